@@ -1,0 +1,76 @@
+#include "app/kvmessagebox.h"
+
+#include "app/appglobals.h"
+#include "app/i18n.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+KvMessageButton::KvMessageButton(int code, const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent), m_code(code)
+{
+}
+
+static KvMessageBox::Responder &testResponder()
+{
+    static KvMessageBox::Responder responder;
+    return responder;
+}
+
+void KvMessageBox::setTestResponder(Responder responder) { testResponder() = std::move(responder); }
+
+KvMessageBox::KvMessageBox(QWidget *parent, const QString &text, int mask, int defaultCode)
+    : QDialog(parent), m_text(text), m_mask(mask), m_defaultCode(defaultCode)
+{
+    setObjectName(QStringLiteral("KvMessageBox"));
+    setWindowTitle(QString::fromUtf8(productName()));
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint & ~Qt::WindowContextHelpButtonHint);
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(text, this);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addStretch(1);
+    layout->addLayout(m_buttonRow);
+    addButtons(mask);
+}
+
+void KvMessageBox::addButtons(int mask)
+{
+    static const struct {
+        int code;
+        const char *key;
+    } order[] = {{Yes, "ids_yes"},           {No, "ids_no"},       {SaveYes, "IDD_PROMTSAVE.yes"},
+                 {SaveNo, "IDD_PROMTSAVE.no"}, {Continue, "IDD_SFT.con"}, {Cancel, "ids_cancel"},
+                 {Ok, "ids_ok"},             {Reselect, "IDD_SFT.res"}};
+    for (const auto &b : order)
+        if (mask & b.code)
+            addButton(b.code, i18nText(b.key));
+}
+
+void KvMessageBox::addButton(int code, const QString &caption)
+{
+    auto *button = new KvMessageButton(code, caption, this);
+    button->setObjectName(QStringLiteral("KvMessageButton_%1").arg(code));
+    if (code == m_defaultCode)
+        button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, &KvMessageBox::messageBtnClicked);
+    m_buttonRow->addWidget(button);
+}
+
+void KvMessageBox::messageBtnClicked()
+{
+    if (auto *button = qobject_cast<KvMessageButton *>(sender()))
+        m_result = button->code();
+    accept();
+}
+
+int KvMessageBox::exec()
+{
+    if (testResponder())
+        return testResponder()(*this);
+    m_result = Cancel;
+    const int rc = QDialog::exec();
+    return rc == QDialog::Accepted ? m_result : Cancel;
+}

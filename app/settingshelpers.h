@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+struct CameraParamEntry;
+
+// Single-value access to the per-user settings store (organisation and application
+// names of the program). Each call opens its own store object, so any thread may call.
+
+// The stored value (def when absent, 0 when it does not convert), clamped to [min, max].
+int64_t readSetting(const char *group, const char *key, int64_t def, int64_t min, int64_t max);
+// readSetting with the entry's value as default and its min and max as range.
+int64_t readSettingRanged(const char *group, const char *key, const CameraParamEntry &entry);
+// Stores the value unchanged as a 64-bit integer under the group.
+void writeSetting(const char *group, const char *key, int64_t value);
+
+// Splits a microsecond count into minutes, seconds, milliseconds and microseconds.
+void splitMicroseconds(uint64_t us, int &minutes, int &seconds, int &milliseconds,
+                       int &microseconds);
+void sleepMs(int ms);
