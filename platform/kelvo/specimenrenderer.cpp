@@ -104,10 +104,18 @@ void fibres(double x, double y, uint32_t seed, std::array<float, 3> &t)
     }
 }
 
-// Stage micrometer: a baseline with ticks every 10 um from -1000 to 1000 um.
+// Stage micrometer: a baseline with ticks every 10 um from -1000 to 1000 um,
+// in a clear band of the slide (no specimen there).
+constexpr double kRulerTop = 95.0, kRulerBase = 130.0, kRulerMargin = 6.0;
+
+bool inRulerBand(double y)
+{
+    return y > kRulerTop - kRulerMargin && y < kRulerBase + kRulerMargin;
+}
+
 void micrometer(double x, double y, std::array<float, 3> &t)
 {
-    constexpr double top = 95.0, base = 130.0, half = 0.75;
+    constexpr double top = kRulerTop, base = kRulerBase, half = 0.75;
     if (y < top - 1 || y > base + half || x < -1000.0 - half || x > 1000.0 + half)
         return;
     bool dark = std::fabs(y - base) <= half;
@@ -187,9 +195,12 @@ bool SpecimenTone::operator==(const SpecimenTone &o) const
 std::array<float, 3> SpecimenRenderer::sampleWorld(double xUm, double yUm, uint32_t seed)
 {
     std::array<float, 3> t{{1.0f, 1.0f, 1.0f}};
+    if (inRulerBand(yUm)) {
+        micrometer(xUm, yUm, t);
+        return t;
+    }
     cells(xUm, yUm, seed, t);
     fibres(xUm, yUm, seed, t);
-    micrometer(xUm, yUm, t);
     return t;
 }
 
