@@ -523,8 +523,53 @@ private slots:
         QVERIFY(plug.waitFor([&] { return plug.hotPlugs >= 2; }));
         QCOMPARE(int(enumerate().size()), 3);
         QCOMPARE(plug.hotPlugs, 2);
+
+        // A camera that leaves on a schedule, never opened.
+        useConfig("[KV-M400C]\nunplug_after_ms = 300\nreplug_after_ms = 200\n");
+        QCOMPARE(int(enumerate().size()), 3);
+        api.advance(300000);
+        QVERIFY(plug.waitFor([&] { return plug.hotPlugs >= 3; }));
+        QCOMPARE(int(enumerate().size()), 2);
+        api.advance(200000);
+        QVERIFY(plug.waitFor([&] { return plug.hotPlugs >= 4; }));
+        QCOMPARE(int(enumerate().size()), 3);
         QCOMPARE(api.GigeEnable(nullptr, nullptr), S_OK);
         QCOMPARE(api.CtiEnable(nullptr, nullptr, 0), S_OK);
+    }
+
+    // Closing from inside the event callback neither hangs nor crashes, and
+    // the callback is not called again.
+    void closeFromItsOwnCallback()
+    {
+        struct Closer
+        {
+            KelvoApi *api;
+            KelvoHandle h = nullptr;
+            std::atomic<int> calls{0};
+            static void onEvent(unsigned, void *ctx)
+            {
+                auto *c = static_cast<Closer *>(ctx);
+                if (c->calls++ == 0)
+                    c->api->Close(c->h);
+            }
+        } closer{&api};
+        closer.h = open("KV-P130");
+        QVERIFY(closer.h); // stays listed for cleanup(): closing a closed handle does nothing
+        api.put_AutoExpoEnable(closer.h, 0);
+        api.put_ExpoTime(closer.h, kInterval);
+        api.put_eSize(closer.h, 1);
+        QCOMPARE(api.StartPullModeWithCallback(closer.h, &Closer::onEvent, &closer), 0);
+        frames(3);
+        QTRY_VERIFY_WITH_TIMEOUT(closer.calls.load() >= 1, 20000);
+        // The camera can be opened again once its thread has let go.
+        KelvoHandle again = nullptr;
+        for (int i = 0; i < 2000 && !again; ++i)
+            if (!(again = open("KV-P130")))
+                QTest::qWait(10);
+        QVERIFY(again);
+        frames(3);
+        QCOMPARE(closer.calls.load(), 1);
+        finish(again);
     }
 
     void stopUnderLoadEndsTheCallbacks()
