@@ -1,14 +1,16 @@
 #include "canvas/kvcanvasservices.h"
 
+#include "app/mainwindow.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFont>
 #include <QPainter>
 
-// Defaults of the seam. The main-window services read the shell's values once the
-// main window exists; until it is linked in they answer with the shell's defaults.
-// The image-file services are replaced by the image-file and measurement-record
-// code where it lives.
+// Defaults of the seam. The main-window services go to `mainWindow` while it
+// exists and answer with the shell's defaults otherwise. The image-file services
+// (FITS writer, measurement record, burned-in shapes) are bound here to their
+// implementations as those land.
 
 namespace {
 
@@ -41,15 +43,27 @@ void paintWatermark(const QString &text, QImage &image)
 KvCanvasServices makeDefaults()
 {
     KvCanvasServices s;
-    s.makeSavePath = [](bool) { return QString(); };
-    s.currentResolution = [] { return 0.0; };
-    s.measureWithLayer = [] { return true; };
-    s.autoEdge = [] { return AutoEdgeSettings(); };
-    s.defaultWorkDir = [] { return workDir(); };
-    s.setDefaultWorkDir = [](const QString &dir) { workDir() = dir; };
-    s.defaultImgFmt = [] { return imgFmt(); };
-    s.setDefaultImgFmt = [](const QString &fmt) { imgFmt() = fmt; };
-    s.messageParent = []() -> QWidget * { return nullptr; };
+    s.makeSavePath = [](bool video) {
+        return mainWindow ? mainWindow->makeSavePath(video) : QString();
+    };
+    s.currentResolution = [] { return mainWindow ? mainWindow->currentResolution() : 0.0; };
+    s.measureWithLayer = [] { return mainWindow ? mainWindow->measureWithLayer : true; };
+    s.autoEdge = [] { return mainWindow ? mainWindow->autoEdge : AutoEdgeSettings(); };
+    s.defaultWorkDir = [] { return mainWindow ? mainWindow->defaultWorkDir : workDir(); };
+    s.setDefaultWorkDir = [](const QString &dir) {
+        if (mainWindow)
+            mainWindow->defaultWorkDir = dir;
+        else
+            workDir() = dir;
+    };
+    s.defaultImgFmt = [] { return mainWindow ? mainWindow->defaultImgFmt : imgFmt(); };
+    s.setDefaultImgFmt = [](const QString &fmt) {
+        if (mainWindow)
+            mainWindow->defaultImgFmt = fmt;
+        else
+            imgFmt() = fmt;
+    };
+    s.messageParent = []() -> QWidget * { return mainWindow; };
     s.saveFileDialog = [](QWidget *parent, const QString &dir, const QString &filter,
                           QString *selected) {
         return QFileDialog::getSaveFileName(parent, QString(), dir, filter, selected,

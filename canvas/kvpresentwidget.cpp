@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QMouseEvent>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QThread>
 
@@ -102,19 +101,19 @@ KvPresentWidget::~KvPresentWidget()
 
 void KvPresentWidget::setClock(Clock clock)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_clock = std::move(clock);
 }
 
 int KvPresentWidget::maxDisplayFps() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_maxDisplayFps;
 }
 
 void KvPresentWidget::initCanvas(int width, int height, QImage::Format format)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     initCanvasLocked(width, height, format);
 }
 
@@ -171,7 +170,7 @@ void KvPresentWidget::showFrame(const void *data, int width, int height)
 {
     bool accepted = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (data && width > 0 && height > 0 && passesCap())
             accepted = copyFrameLocked(static_cast<const uchar *>(data), width, height,
                                        frameRowBytes(width));
@@ -191,7 +190,7 @@ void KvPresentWidget::showSdkImage(ZenoImagePtr record)
         if (sizePtr && picture) {
             const int width = sizePtr[0];
             const int height = sizePtr[1];
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             if (width > 0 && height > 0 && passesCap())
                 accepted = copyFrameLocked(picture, width, height, frameRowBytes(width));
         }
@@ -206,7 +205,7 @@ void KvPresentWidget::setImage(const QImage &image)
 {
     bool accepted = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (passesCap()) {
             if (image.size() != m_image.size() || m_image.isNull())
                 initCanvasLocked(image.width(), image.height(), image.format());
@@ -223,20 +222,20 @@ void KvPresentWidget::setImage(const QImage &image)
 
 void KvPresentWidget::replaceImage(const QImage &image)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_image = image;
     ++m_frameSerial;
 }
 
 QImage KvPresentWidget::imageCopy() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_image.copy();
 }
 
 QRgb KvPresentWidget::pixelAt(int x, int y) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_image.isNull() || !m_image.valid(x, y))
         return qRgb(0, 0, 0);
     return m_image.pixel(x, y);
@@ -465,7 +464,7 @@ void KvPresentWidget::paintEvent(QPaintEvent *event)
     QPoint c;
     QSize size;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         c = m_imageCentre;
         size = m_image.size();
         drawImage(painter, QRect(-c, size));

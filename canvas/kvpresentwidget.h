@@ -6,11 +6,11 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 class KvView;
 
@@ -103,10 +103,11 @@ private:
     QPointF m_edgePoint;
     Clock m_clock;
 
-    // Guards the image pixels and their replacement, the display-cap state and the
-    // frame serial: frame intake (any thread), setImage, initCanvas, painting of
-    // the image and pixelAt. Not recursive; no path takes it twice.
-    mutable QMutex m_mutex;
+    // The canvas mutex. Guards the image pixels and their replacement, the
+    // display-cap state and the frame serial: frame intake (any thread), setImage,
+    // initCanvas, painting of the image and pixelAt. Not recursive; no path takes
+    // it twice. A standard mutex, so thread checkers see the hand-over.
+    mutable std::mutex m_mutex;
     quint64 m_frameSerial = 0;
     // The image scaled to the zoom, made at most once per frame (GUI thread only).
     QImage m_scaled;
