@@ -4,6 +4,7 @@
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvview.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,6 +40,8 @@ constexpr eAuxRectType kPaintOrder[] = {AuxRectBlackBalance, AuxRectWhiteBalance
 // The camera library's frame record: the frame size through the pointer at offset
 // 16, the 8-bit RGB picture (rows padded to 4 bytes) through the pointer at 40.
 constexpr size_t kRecordSizeOffset = 16;
+// Posted by a camera thread to have the GUI thread repaint after a frame.
+const QEvent::Type kFrameEvent = QEvent::Type(QEvent::registerEventType());
 constexpr size_t kRecordPictureOffset = 40;
 
 template <typename T> T readField(const void *record, size_t offset)
@@ -258,14 +261,18 @@ void KvPresentWidget::requestRepaint()
     // repaints, so a frame arriving meanwhile posts the next one.
     if (m_repaintPending.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_repaintPending = false;
-            startClassification();
-            update();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(kFrameEvent));
+}
+
+bool KvPresentWidget::event(QEvent *event)
+{
+    if (event->type() == kFrameEvent) {
+        m_repaintPending = false;
+        startClassification();
+        update();
+        return true;
+    }
+    return KvWidget::event(event);
 }
 
 KvAuxRect *KvPresentWidget::auxRect(int kind) const
