@@ -54,10 +54,9 @@ int languageIndex(const QString &code)
 
 QString i18nFolder()
 {
-    // One level up from the program folder, then into "i18n"; a step that is not
-    // possible leaves the folder where it is.
-    QDir dir(programFolder());
-    dir.cdUp();
+    // The install folder, then into "i18n"; without that folder the files are
+    // looked for in the install folder itself.
+    QDir dir(installFolder());
     dir.cd(QStringLiteral("i18n"));
     return dir.absolutePath();
 }
