@@ -2,6 +2,7 @@
 
 #include "auxdrive.h"
 #include "dorvi.h"
+#include "kelvo_entries.h"
 
 #include <QLibrary>
 #include <QString>
@@ -11,8 +12,9 @@
 // The loaded run-time libraries and every entry point the program resolves in
 // them, filled once at start-up by bindSdkLibraries and read-only afterwards.
 // Prefixed entries are named after their library and suffix (dorvi_Open is the
-// network library's prefix + "_Open"); plain exports keep their own names. An
-// entry that a loaded library lacks stays null.
+// network library's prefix + "_Open", kelvo_Open the camera library's); plain
+// exports keep their own names. An entry that a loaded library lacks stays null.
+// The camera library's entries come from its one list, KELVO_ENTRIES.
 struct SdkBinding
 {
     std::unique_ptr<QLibrary> cameraLibrary;
@@ -24,6 +26,10 @@ struct SdkBinding
 #define SDK_BINDING_PLAIN_FIELD(name) PFN_##name name = nullptr;
     DORVI_PREFIXED_ENTRIES(SDK_BINDING_DORVI_FIELD)
     DORVI_PLAIN_ENTRIES(SDK_BINDING_PLAIN_FIELD)
+
+#define SDK_BINDING_KELVO_FIELD(ret, suffix, params) PFN_kelvo_##suffix kelvo_##suffix = nullptr;
+#define SDK_BINDING_KELVO_PLAIN(ret, name, params) PFN_##name name = nullptr;
+    KELVO_ENTRIES(SDK_BINDING_KELVO_FIELD, SDK_BINDING_KELVO_PLAIN)
 
     PFN_xy_Open xy_Open = nullptr;
     PFN_xy_Close xy_Close = nullptr;

@@ -68,7 +68,8 @@ typedef struct NetDeviceRecord {
 #define DORVI_FOURCC_MJPG DORVI_FOURCC('M', 'J', 'P', 'G')
 #define DORVI_FOURCC_H264 DORVI_FOURCC('H', '2', '6', '4')
 
-/* The entry prefix (8-bit text, owned by the library). */
+/* The entry prefix (8-bit text, owned by the library); the same type as the
+ * camera library's. */
 typedef const char *(*PFN_DllPrefix)(void);
 
 /* Fills up to capacity records; returns the number of cameras found. */
