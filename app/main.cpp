@@ -18,8 +18,8 @@ namespace {
 // frameless, on top and centred on the primary screen while the program starts.
 std::unique_ptr<QWidget> showSplash()
 {
-    const QString path = QDir(installFolder()).filePath(QString::fromUtf8(productName()) +
-                                                        QStringLiteral(".bmp"));
+    const QString path =
+        QDir(installFolder()).filePath(QString::fromUtf8(productName()) + QStringLiteral(".bmp"));
     QPixmap picture;
     if (!picture.load(path))
         return nullptr;
@@ -68,8 +68,8 @@ int main(int argc, char **argv)
 
     int rc = 0;
     {
-        // MAIN WINDOW: placeholder until the main window class is integrated.
-        auto window = std::make_unique<QMainWindow>(); window->setWindowTitle(QString::fromUtf8(productName()));
+        // MAIN WINDOW: a plain placeholder until the main window class is integrated.
+        auto window = std::make_unique<QMainWindow>();
         splash.reset();
         window->show();
         rc = app.exec();

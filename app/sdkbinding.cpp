@@ -41,7 +41,10 @@ QByteArray sdkEntryName(const QByteArray &prefix, const char *suffix)
     return prefix + '_' + suffix;
 }
 
-bool bindSdkLibraries(SdkBinding *binding) { return bindSdkLibraries(binding, programFolder()); }
+bool bindSdkLibraries(SdkBinding *binding)
+{
+    return bindSdkLibraries(binding, programFolder());
+}
 
 bool bindSdkLibraries(SdkBinding *binding, const QString &folder)
 {
@@ -56,14 +59,16 @@ bool bindSdkLibraries(SdkBinding *binding, const QString &folder)
         return false;
 #define SDK_BIND_KELVO(ret, suffix, params)                                                        \
     resolveInto(camera, sdkEntryName(prefix, #suffix), binding->kelvo_##suffix);
-#define SDK_BIND_KELVO_PLAIN(ret, name, params) resolveInto(camera, QByteArray(#name), binding->name);
+#define SDK_BIND_KELVO_PLAIN(ret, name, params)                                                    \
+    resolveInto(camera, QByteArray(#name), binding->name);
     KELVO_ENTRIES(SDK_BIND_KELVO, SDK_BIND_KELVO_PLAIN)
 
     binding->networkLibrary = openLibrary(base, netCameraSdkLibName());
     QLibrary &network = *binding->networkLibrary;
     if (!network.isLoaded() || !entryPrefix(network, &prefix))
         return false;
-#define SDK_BIND_DORVI(suffix) resolveInto(network, sdkEntryName(prefix, #suffix), binding->dorvi_##suffix);
+#define SDK_BIND_DORVI(suffix)                                                                     \
+    resolveInto(network, sdkEntryName(prefix, #suffix), binding->dorvi_##suffix);
 #define SDK_BIND_DORVI_PLAIN(name) resolveInto(network, QByteArray(#name), binding->name);
     DORVI_PREFIXED_ENTRIES(SDK_BIND_DORVI)
     DORVI_PLAIN_ENTRIES(SDK_BIND_DORVI_PLAIN)

@@ -78,7 +78,8 @@ private slots:
         QTest::newRow("chosen wins, English fills")
             << "de" << Entries{{"both", "beide"}, {"onlyde", "nur"}, {"onlyen", "only"}};
         QTest::newRow("English alone") << "en" << Entries{{"both", "both"}, {"onlyen", "only"}};
-        QTest::newRow("language without a file") << "fr" << Entries{{"both", "both"}, {"onlyen", "only"}};
+        QTest::newRow("language without a file")
+            << "fr" << Entries{{"both", "both"}, {"onlyen", "only"}};
     }
     void passes()
     {
@@ -108,15 +109,24 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("code");
-        QTest::newRow("Hong Kong") << "zh_HK" << "hant";
-        QTest::newRow("Macau") << "zh_MO" << "hant";
-        QTest::newRow("Taiwan") << "zh_TW" << "hant";
-        QTest::newRow("mainland") << "zh_CN" << "hans";
-        QTest::newRow("Brazil") << "pt_BR" << "ptbr";
-        QTest::newRow("Portugal") << "pt_PT" << "pt";
-        QTest::newRow("German") << "de_AT" << "de";
-        QTest::newRow("Ukrainian") << "uk_UA" << "uk";
-        QTest::newRow("other language") << "sv_SE" << "en";
+        QTest::newRow("Hong Kong") << "zh_HK"
+                                   << "hant";
+        QTest::newRow("Macau") << "zh_MO"
+                               << "hant";
+        QTest::newRow("Taiwan") << "zh_TW"
+                                << "hant";
+        QTest::newRow("mainland") << "zh_CN"
+                                  << "hans";
+        QTest::newRow("Brazil") << "pt_BR"
+                                << "ptbr";
+        QTest::newRow("Portugal") << "pt_PT"
+                                  << "pt";
+        QTest::newRow("German") << "de_AT"
+                                << "de";
+        QTest::newRow("Ukrainian") << "uk_UA"
+                                   << "uk";
+        QTest::newRow("other language") << "sv_SE"
+                                        << "en";
     }
     void systemLanguage()
     {
