@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QSettings>
 
 I18nMap *i18nMap = nullptr;
 
@@ -80,7 +81,8 @@ void loadI18n(I18nMap *map, const QString &settingLang)
 
 void loadI18n(I18nMap *map)
 {
-    loadI18n(map, QStringLiteral("def"));
+    // The language in force is the stored one, just read by the main window.
+    loadI18n(map, QSettings().value(QStringLiteral("SettingLang")).toString());
 }
 
 namespace {

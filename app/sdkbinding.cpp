@@ -7,6 +7,12 @@ const char *const accessoryLibName = "auxdrive";
 
 namespace {
 
+#define SDK_COUNT_ONE(...) +1
+static_assert(0 KELVO_ENTRIES(SDK_COUNT_ONE, SDK_COUNT_ONE) == 92, "92 camera library entries");
+static_assert(0 DORVI_PREFIXED_ENTRIES(SDK_COUNT_ONE) DORVI_PLAIN_ENTRIES(SDK_COUNT_ONE) == 22,
+              "22 network library entries");
+#undef SDK_COUNT_ONE
+
 template <typename Fn> void resolveInto(QLibrary &library, const QByteArray &name, Fn &entry)
 {
     entry = reinterpret_cast<Fn>(library.resolve(name.constData()));

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -103,6 +105,26 @@ private slots:
         QVERIFY(QDir(root.path()).mkpath(QStringLiteral("i18n")));
         QCOMPARE(i18nFolder(), QDir(root.filePath(QStringLiteral("i18n"))).absolutePath());
         setProgramFolderForTesting(QString());
+    }
+
+    // The stored language chooses the file in the install folder's "i18n".
+    void storedLanguage()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("bin")) && dir.mkpath(QStringLiteral("i18n")));
+        for (const char *name : {"de.xml", "en.xml"})
+            QVERIFY(QFile::copy(data("pair/") + QLatin1String(name),
+                                dir.filePath(QStringLiteral("i18n/")) + QLatin1String(name)));
+        setProgramFolderForTesting(dir.filePath(QStringLiteral("bin")));
+        QSettings().setValue(QStringLiteral("SettingLang"), QStringLiteral("de"));
+        I18nMap map;
+        loadI18n(&map);
+        setProgramFolderForTesting(QString());
+        QSettings().remove(QStringLiteral("SettingLang"));
+        QCOMPARE(map, (I18nMap{{"both", "beide"}, {"onlyde", "nur"}, {"onlyen", "only"}}));
     }
 
     void systemLanguage_data()
