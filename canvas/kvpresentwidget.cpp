@@ -2,6 +2,7 @@
 
 #include "app/i18n.h"
 #include "canvas/kvcanvasservices.h"
+#include "canvas/kvmeasuremanager.h"
 #include "canvas/kvview.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,14 @@ Qt::CursorShape cursorForHandle(int code)
     case 7: return Qt::SizeVerCursor;
     default: return Qt::ArrowCursor;
     }
+}
+
+// The shapes size handles, fonts and one-pixel pens by the zoom of the canvas they
+// are drawn on or hit on.
+void publishZoom(double zoom)
+{
+    measureContext.hasView = true;
+    measureContext.zoom = zoom;
 }
 
 QPointF roundedPos(const QMouseEvent *event)
@@ -320,21 +329,16 @@ void KvPresentWidget::startClassification()
 
 bool KvPresentWidget::managerCreating() const
 {
-#if OSTREL_HAVE_MEASURE_MANAGER
-    return m_manager && m_manager->state == 1;
-#else
-    return false;
-#endif
+    return m_manager && m_manager->creationState() == 1;
 }
 
 void KvPresentWidget::mousePressEvent(QMouseEvent *event)
 {
+    publishZoom(m_zoom);
     const QPointF pos = roundedPos(event);
     const QPointF p = mapToImage(pos);
     if (managerCreating()) {
-#if OSTREL_HAVE_MEASURE_MANAGER
         m_manager->onMousePress(event, p);
-#endif
         QWidget::mousePressEvent(event);
         return;
     }
@@ -343,10 +347,8 @@ void KvPresentWidget::mousePressEvent(QMouseEvent *event)
             m_activeRect->setPressPoint(p);
             m_dragging = true;
             update();
-#if OSTREL_HAVE_MEASURE_MANAGER
             m_manager->setTool(ActSelect);
             m_manager->setCurrentShape(nullptr);
-#endif
         } else {
             m_activeRect = regionRectAt(p);
         }
@@ -358,22 +360,17 @@ void KvPresentWidget::mousePressEvent(QMouseEvent *event)
         emit mousePress(p);
     if (!m_activeRect) {
         const QPointF snapped = snapToEdge(p);
-#if OSTREL_HAVE_MEASURE_MANAGER
         m_manager->onMousePress(event, snapped);
-#else
-        Q_UNUSED(snapped);
-#endif
     }
     QWidget::mousePressEvent(event);
 }
 
 void KvPresentWidget::mouseMoveEvent(QMouseEvent *event)
 {
+    publishZoom(m_zoom);
     const QPointF p = mapToImage(roundedPos(event));
     if (managerCreating()) {
-#if OSTREL_HAVE_MEASURE_MANAGER
         m_manager->onMouseMove(p);
-#endif
         QWidget::mouseMoveEvent(event);
         return;
     }
@@ -394,36 +391,28 @@ void KvPresentWidget::mouseMoveEvent(QMouseEvent *event)
     if (!m_activeRect) {
         if (KvCanvasServices::instance().autoEdge().prediction)
             m_edgePoint = snapToEdge(p);
-#if OSTREL_HAVE_MEASURE_MANAGER
         m_manager->onMouseMove(p);
-#endif
     }
     QWidget::mouseMoveEvent(event);
 }
 
 void KvPresentWidget::mouseReleaseEvent(QMouseEvent *event)
 {
+    publishZoom(m_zoom);
     const QPointF p = mapToImage(roundedPos(event));
     m_dragging = false;
     if (m_withRegions && m_activeRect)
         m_activeRect->finishDrag();
-#if OSTREL_HAVE_MEASURE_MANAGER
     m_manager->onMouseRelease(event, p);
-#else
-    Q_UNUSED(p);
-#endif
     update();
     QWidget::mouseReleaseEvent(event);
 }
 
 void KvPresentWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    publishZoom(m_zoom);
     const QPointF p = mapToImage(roundedPos(event));
-#if OSTREL_HAVE_MEASURE_MANAGER
     m_manager->onMouseDoubleClick(event, p);
-#else
-    Q_UNUSED(p);
-#endif
 }
 
 void KvPresentWidget::drawImage(QPainter &painter, const QRect &target)
@@ -481,11 +470,10 @@ void KvPresentWidget::paintEvent(QPaintEvent *event)
             m_rects[kind - 1]->paint(&painter, c);
     }
     setPaintOffset(QPointF(-c));
+    publishZoom(m_zoom);
     painter.setClipRect(QRect(-c, QPoint(size.width() - 1 - c.x(), size.height() - 1 - c.y())),
                         Qt::ReplaceClip);
-#if OSTREL_HAVE_MEASURE_MANAGER
     m_manager->paint(&painter);
-#endif
     painter.setClipping(false);
     if (!m_overlayText.isEmpty()) {
         painter.setPen(QColor(Qt::green));
