@@ -1,12 +1,12 @@
 #include "app/appglobals.h"
 #include "app/i18n.h"
+#include "app/mainwindow.h"
 #include "app/sdkbinding.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
 
@@ -68,8 +68,7 @@ int main(int argc, char **argv)
 
     int rc = 0;
     {
-        // MAIN WINDOW: a plain placeholder until the main window class is integrated.
-        auto window = std::make_unique<QMainWindow>();
+        auto window = std::make_unique<MainWindow>(nullptr);
         splash.reset();
         window->show();
         rc = app.exec();
