@@ -64,6 +64,7 @@ private slots:
     void init();
     void cleanup();
     void mouseReachesManager();
+    void syncImageSize();
     void saveFits_data();
     void saveFits();
     void saveWithLayer();
@@ -96,6 +97,20 @@ void TestCanvasWidget::mouseReachesManager()
     QCOMPARE(points.last().x(), 250.0);
     QVERIFY(c.manager()->undoStack()->canUndo());
     QVERIFY(c.widget.undoAction()->isEnabled());
+}
+
+void TestCanvasWidget::syncImageSize()
+{
+    // Another tab's image size is in force; switching back restores this canvas's.
+    Canvas c;
+    KvWidget::setSharedImageSize(QSizeF(1280.4, 720.6));
+    QCOMPARE(c.widget.mapToImage(QPointF(5000, 5000)), QPointF(1280, 721));
+    c.widget.syncImageSize();
+    QCOMPARE(KvWidget::sharedImageSize(), QSizeF(400, 300));
+    QCOMPARE(ShapeSpace.imageWidth, 400.0);
+    QCOMPARE(ShapeSpace.imageHeight, 300.0);
+    QCOMPARE(c.widget.mapToImage(QPointF(5000, 5000)), QPointF(400, 300));
+    QCOMPARE(c.widget.viewCenter(), QPointF(199, 149));
 }
 
 void TestCanvasWidget::saveFits_data()
