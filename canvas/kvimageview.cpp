@@ -2,6 +2,8 @@
 
 #include "app/i18n.h"
 #include "canvas/kvcanvasservices.h"
+#include "canvas/kvmeasuremanager.h"
+#include "canvas/measureunits.h"
 #include "canvas/kvpresentwidget.h"
 
 #include <QHBoxLayout>
@@ -10,8 +12,6 @@
 #include <QUndoStack>
 
 #include <cmath>
-
-bool kvIsCommonImageSuffix(const QString &path, QString *filter);
 
 KvImageView::KvImageView(bool neverSaved, QTabWidget *parent)
     : KvView(parent), m_canvas(new KvPresentWidget(false, this)), m_neverSaved(neverSaved)
@@ -66,10 +66,8 @@ double KvImageView::zoom() { return m_canvas->zoom(); }
 QString KvImageView::resolutionText()
 {
     double resolution = 0;
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (KvMeasureManager *m = m_canvas->measureManager())
         resolution = m->resolution;
-#endif
     const QString value =
         resolution > 0 ? QString::number(resolution, 'f', 2) : QStringLiteral("NA");
     return i18nText("ids_res") + QStringLiteral(": ") + value + QLatin1Char(' ')
@@ -105,7 +103,7 @@ QString KvImageView::watermark() { return m_canvas->overlayText(); }
 
 QString KvImageView::savePath()
 {
-    if (!filePath.isEmpty() && kvIsCommonImageSuffix(filePath, nullptr))
+    if (!filePath.isEmpty() && isCommonImageSuffix(filePath, nullptr))
         return filePath;
     return KvView::savePath();
 }

@@ -2,8 +2,10 @@
 
 #include "app/i18n.h"
 #include "canvas/kvcanvasservices.h"
+#include "canvas/kvmeasuremanager.h"
 #include "canvas/kvview.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,20 +27,22 @@ constexpr RegionSpec kRegions[6] = {
     {AuxRectBlackBalance, "ids_blackbalance", Qt::red},
     {AuxRectAutoExposure, "ids_autoe", Qt::green},
     {AuxRectAutoFocus, "ids_farea", Qt::red},
-    {AuxRectTraining, "ids_capture", Qt::blue},
-    {AuxRectPrediction, "ids_live", Qt::yellow},
+    {AuxRectSaveRoi, "ids_capture", Qt::blue},
+    {AuxRectPredict, "ids_live", Qt::yellow},
 };
 // Order in which a point is offered to the rectangles (auto focus never), and the
 // paint order.
 constexpr eAuxRectType kHitOrder[] = {AuxRectBlackBalance, AuxRectWhiteBalance,
-                                      AuxRectAutoExposure, AuxRectTraining, AuxRectPrediction};
+                                      AuxRectAutoExposure, AuxRectSaveRoi, AuxRectPredict};
 constexpr eAuxRectType kPaintOrder[] = {AuxRectBlackBalance, AuxRectWhiteBalance,
                                         AuxRectAutoExposure, AuxRectAutoFocus,
-                                        AuxRectTraining,     AuxRectPrediction};
+                                        AuxRectSaveRoi,     AuxRectPredict};
 
 // The camera library's frame record: the frame size through the pointer at offset
 // 16, the 8-bit RGB picture (rows padded to 4 bytes) through the pointer at 40.
 constexpr size_t kRecordSizeOffset = 16;
+// Posted by a camera thread to have the GUI thread repaint after a frame.
+const QEvent::Type kFrameEvent = QEvent::Type(QEvent::registerEventType());
 constexpr size_t kRecordPictureOffset = 40;
 
 template <typename T> T readField(const void *record, size_t offset)
@@ -67,6 +71,14 @@ Qt::CursorShape cursorForHandle(int code)
     case 7: return Qt::SizeVerCursor;
     default: return Qt::ArrowCursor;
     }
+}
+
+// The shapes size handles, fonts and one-pixel pens by the zoom of the canvas they
+// are drawn on or hit on.
+void publishZoom(double zoom)
+{
+    measureContext.hasView = true;
+    measureContext.zoom = zoom;
 }
 
 QPointF roundedPos(const QMouseEvent *event)
@@ -258,14 +270,18 @@ void KvPresentWidget::requestRepaint()
     // repaints, so a frame arriving meanwhile posts the next one.
     if (m_repaintPending.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_repaintPending = false;
-            startClassification();
-            update();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(kFrameEvent));
+}
+
+bool KvPresentWidget::event(QEvent *event)
+{
+    if (event->type() == kFrameEvent) {
+        m_repaintPending = false;
+        startClassification();
+        update();
+        return true;
+    }
+    return KvWidget::event(event);
 }
 
 KvAuxRect *KvPresentWidget::auxRect(int kind) const
@@ -289,8 +305,8 @@ KvAuxRect *KvPresentWidget::regionRectAt(const QPointF &p) const
 
 void KvPresentWidget::setPredictClasses(int kind, const QHash<QString, QColor> &classes)
 {
-    if (m_withRegions && kind == AuxRectPrediction)
-        m_rects[AuxRectPrediction - 1]->setClassColors(classes);
+    if (m_withRegions && kind == AuxRectPredict)
+        m_rects[AuxRectPredict - 1]->setClassColors(classes);
 }
 
 QPointF KvPresentWidget::snapToEdge(const QPointF &p)
@@ -307,27 +323,22 @@ void KvPresentWidget::startClassification()
     if (!m_withRegions || m_classifying)
         return;
     const AutoEdgeSettings edge = KvCanvasServices::instance().autoEdge();
-    if (!edge.prediction && m_rects[AuxRectPrediction - 1]->isHidden())
+    if (!edge.prediction && m_rects[AuxRectPredict - 1]->isHidden())
         return;
 }
 
 bool KvPresentWidget::managerCreating() const
 {
-#if OSTREL_HAVE_MEASURE_MANAGER
-    return m_manager && m_manager->state == 1;
-#else
-    return false;
-#endif
+    return m_manager && m_manager->creationState() == 1;
 }
 
 void KvPresentWidget::mousePressEvent(QMouseEvent *event)
 {
+    publishZoom(m_zoom);
     const QPointF pos = roundedPos(event);
     const QPointF p = mapToImage(pos);
     if (managerCreating()) {
-#if OSTREL_HAVE_MEASURE_MANAGER
         m_manager->onMousePress(event, p);
-#endif
         QWidget::mousePressEvent(event);
         return;
     }
@@ -336,10 +347,8 @@ void KvPresentWidget::mousePressEvent(QMouseEvent *event)
             m_activeRect->setPressPoint(p);
             m_dragging = true;
             update();
-#if OSTREL_HAVE_MEASURE_MANAGER
             m_manager->setTool(ActSelect);
             m_manager->setCurrentShape(nullptr);
-#endif
         } else {
             m_activeRect = regionRectAt(p);
         }
@@ -351,22 +360,17 @@ void KvPresentWidget::mousePressEvent(QMouseEvent *event)
         emit mousePress(p);
     if (!m_activeRect) {
         const QPointF snapped = snapToEdge(p);
-#if OSTREL_HAVE_MEASURE_MANAGER
         m_manager->onMousePress(event, snapped);
-#else
-        Q_UNUSED(snapped);
-#endif
     }
     QWidget::mousePressEvent(event);
 }
 
 void KvPresentWidget::mouseMoveEvent(QMouseEvent *event)
 {
+    publishZoom(m_zoom);
     const QPointF p = mapToImage(roundedPos(event));
     if (managerCreating()) {
-#if OSTREL_HAVE_MEASURE_MANAGER
         m_manager->onMouseMove(p);
-#endif
         QWidget::mouseMoveEvent(event);
         return;
     }
@@ -387,36 +391,28 @@ void KvPresentWidget::mouseMoveEvent(QMouseEvent *event)
     if (!m_activeRect) {
         if (KvCanvasServices::instance().autoEdge().prediction)
             m_edgePoint = snapToEdge(p);
-#if OSTREL_HAVE_MEASURE_MANAGER
         m_manager->onMouseMove(p);
-#endif
     }
     QWidget::mouseMoveEvent(event);
 }
 
 void KvPresentWidget::mouseReleaseEvent(QMouseEvent *event)
 {
+    publishZoom(m_zoom);
     const QPointF p = mapToImage(roundedPos(event));
     m_dragging = false;
     if (m_withRegions && m_activeRect)
         m_activeRect->finishDrag();
-#if OSTREL_HAVE_MEASURE_MANAGER
     m_manager->onMouseRelease(event, p);
-#else
-    Q_UNUSED(p);
-#endif
     update();
     QWidget::mouseReleaseEvent(event);
 }
 
 void KvPresentWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    publishZoom(m_zoom);
     const QPointF p = mapToImage(roundedPos(event));
-#if OSTREL_HAVE_MEASURE_MANAGER
     m_manager->onMouseDoubleClick(event, p);
-#else
-    Q_UNUSED(p);
-#endif
 }
 
 void KvPresentWidget::drawImage(QPainter &painter, const QRect &target)
@@ -474,11 +470,10 @@ void KvPresentWidget::paintEvent(QPaintEvent *event)
             m_rects[kind - 1]->paint(&painter, c);
     }
     setPaintOffset(QPointF(-c));
+    publishZoom(m_zoom);
     painter.setClipRect(QRect(-c, QPoint(size.width() - 1 - c.x(), size.height() - 1 - c.y())),
                         Qt::ReplaceClip);
-#if OSTREL_HAVE_MEASURE_MANAGER
     m_manager->paint(&painter);
-#endif
     painter.setClipping(false);
     if (!m_overlayText.isEmpty()) {
         painter.setPen(QColor(Qt::green));

@@ -5,6 +5,7 @@
 #include "app/kvmessagebox.h"
 #include "canvas/kvcanvasmath.h"
 #include "canvas/kvcanvasservices.h"
+#include "canvas/measureunits.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -33,30 +34,6 @@ constexpr FilterSuffix kFilterSuffixes[] = {
 };
 
 } // namespace
-
-// Seam: the suffix rules of the measurement core's name helpers.
-bool kvIsCommonImageSuffix(const QString &path, QString *filter)
-{
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return false;
-    const QString suffix = path.mid(dot + 1);
-    static const char *const common[] = {"jpg", "jpeg", "png", "tiff", "tif"};
-    for (const char *s : common) {
-        if (suffix == QLatin1String(s))
-            return true;
-    }
-    if (filter)
-        *filter = QStringLiteral("*.") + suffix;
-    return false;
-}
-
-void kvAppendSuffix(QString &path, const char *suffix)
-{
-    if (!path.endsWith(QLatin1Char('.')))
-        path += QLatin1Char('.');
-    path += QLatin1String(suffix);
-}
 
 KvView::KvView(QWidget *parent) : QWidget(parent)
 {
@@ -267,7 +244,7 @@ QString KvView::savePath()
             services.saveFileDialog(this, services.defaultWorkDir(), filterText, &selected);
         if (name.isEmpty())
             return QString();
-        if (!kvIsCommonImageSuffix(name, &selected)) {
+        if (!isCommonImageSuffix(name, &selected)) {
             KvMessageBox box(services.messageParent(),
                              i18nText("IDD_SFT.com")
                                  + QStringLiteral("<p>  JPEG(*.jpg;*.jpeg)<p>  PNG(*.png)"
@@ -290,7 +267,7 @@ QString KvView::savePath()
             for (const char *a : fs.accepted)
                 has = has || (a && ext.compare(QLatin1String(a), Qt::CaseInsensitive) == 0);
             if (!has)
-                kvAppendSuffix(name, fs.append);
+                appendSuffix(name, fs.append);
             break;
         }
         return name;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/kvmeasurehook.h"
+#include "canvas/measuretypes.h"
 
 #include <QImage>
 #include <QPointF>
@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class KvMeasureManager;
 class QHBoxLayout;
 class QScrollBar;
 

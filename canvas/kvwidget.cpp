@@ -1,6 +1,7 @@
 #include "canvas/kvwidget.h"
 
 #include "canvas/kvcanvasservices.h"
+#include "canvas/kvmeasuremanager.h"
 
 #include <QAction>
 #include <QBitmap>
@@ -58,10 +59,8 @@ QSizeF KvWidget::sharedImageSize()
 void KvWidget::setSharedImageSize(const QSizeF &size)
 {
     g_sharedImageSize = size;
-#if OSTREL_HAVE_MEASURE_MANAGER
-    ShapeSpace::imageWidth = size.width();
-    ShapeSpace::imageHeight = size.height();
-#endif
+    ShapeSpace.imageWidth = size.width();
+    ShapeSpace.imageHeight = size.height();
 }
 
 QPointF KvWidget::paintOffset()
@@ -72,21 +71,17 @@ QPointF KvWidget::paintOffset()
 void KvWidget::setPaintOffset(const QPointF &offset)
 {
     g_paintOffset = offset;
-#if OSTREL_HAVE_MEASURE_MANAGER
-    ShapeSpace::offsetX = offset.x();
-    ShapeSpace::offsetY = offset.y();
-#endif
+    ShapeSpace.offsetX = offset.x();
+    ShapeSpace.offsetY = offset.y();
 }
 
 KvWidget::KvWidget(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setAutoFillBackground(false);
-#if OSTREL_HAVE_MEASURE_MANAGER
     m_manager = new KvMeasureManager(nullptr);
     connect(m_manager, qOverload<eMMsg, int, int>(&KvMeasureManager::postMeasureMsg), this,
             &KvWidget::onRecvMeasureMsg, Qt::DirectConnection);
-#endif
     if (QUndoStack *stack = undoStack()) {
         m_undoAction = stack->createUndoAction(this, QString());
         m_redoAction = stack->createRedoAction(this, QString());
@@ -99,19 +94,13 @@ KvWidget::KvWidget(QWidget *parent) : QWidget(parent)
 
 KvWidget::~KvWidget()
 {
-#if OSTREL_HAVE_MEASURE_MANAGER
     delete m_manager;
-#endif
     m_manager = nullptr;
 }
 
 QUndoStack *KvWidget::undoStack() const
 {
-#if OSTREL_HAVE_MEASURE_MANAGER
-    return m_manager ? m_manager->undoStack : nullptr;
-#else
-    return nullptr;
-#endif
+    return m_manager ? m_manager->undoStack() : nullptr;
 }
 
 void KvWidget::setOverlayText(const QString &text)
@@ -184,10 +173,8 @@ bool KvWidget::save(const QString &path, bool withLayer)
     QImage burned = current;
     services.burnWatermark(m_overlayText, burned);
     QList<KvShape *> shapes;
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (m_manager)
         shapes = m_manager->shapes();
-#endif
     if (withLayer) {
         if (!writeImage(path, burned))
             return false;
@@ -202,10 +189,8 @@ bool KvWidget::save(const QString &path, bool withLayer)
     if (!writeImage(path, burned))
         return false;
     replaceImage(burned);
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (m_manager)
         m_manager->clearShapesAndHistory();
-#endif
     update();
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/kvcanvasmath.h"
-#include "canvas/kvmeasurehook.h"
+#include "canvas/measuretypes.h"
 
 #include <QImage>
 #include <QPoint>
@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+class KvMeasureManager;
 class QAction;
 class QUndoStack;
 

@@ -1,10 +1,10 @@
 #include "canvas/kvpresentwidget.h"
 
-#include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -238,7 +238,8 @@ void TestCanvasIntake::workerThreadIntake()
         }
     }
 
-    QThread *worker = QThread::create([&] {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
         Frame good(64, 48, 0), wrong(48, 64, 0);
         for (int i = 0; i < frames; ++i) {
             now = qint64(i) * 12;
@@ -246,15 +247,13 @@ void TestCanvasIntake::workerThreadIntake()
             f.fill(uchar(i));
             canvas.showFrame(f.bytes.data(), f.width, f.height);
         }
+        done = true;
     });
-    QSignalSpy finished(worker, &QThread::finished);
-    worker->start();
-    while (finished.isEmpty()) {
+    while (!done) {
         canvas.repaint();
         QCoreApplication::processEvents();
     }
-    worker->wait();
-    delete worker;
+    worker.join();
     QCoreApplication::processEvents();
 
     QCOMPARE(canvas.acceptedFrames(), expectedAccepted);
