@@ -42,6 +42,9 @@ public:
     QString text() const { return m_text; }
     int mask() const { return m_mask; }
     int defaultCode() const { return m_defaultCode; }
+    // The code exec() returns for how the box ended: the pressed button's code when
+    // a button accepted it, Cancel otherwise (close button, Escape, not yet ended).
+    int pressedCode() const { return result() == QDialog::Accepted ? m_result : Cancel; }
 
     // Tests answer message boxes without a modal loop: while a responder is set,
     // exec() returns its answer for the box instead of running the dialog.
