@@ -1,4 +1,5 @@
 #include "app/i18n.h"
+#include "panels/camerarows.h"
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvlabel.h"
 
@@ -40,7 +41,25 @@ private slots:
     void clearResetsRows();
     void clearFromClickHandlerDeletesLater();
     void refreshOrderAndNoDevice();
+    void kelvoRowsFromEnumeration();
 };
+
+namespace {
+void putName(SdkDeviceRecord &r, const QString &name)
+{
+    for (int i = 0; i < name.size() && i < KELVO_DEVICE_TEXT; ++i)
+        r.displayName[i] = char16_t(name.at(i).unicode());
+}
+unsigned enumTwo(SdkDeviceRecord *devices)
+{
+    putName(devices[0], QStringLiteral("Model 7"));
+    // A name that fills the whole field without a terminating zero.
+    putName(devices[1], QString(KELVO_DEVICE_TEXT, QLatin1Char('x')));
+    devices[1].id[0] = u'Z';
+    return 2;
+}
+unsigned enumTooMany(SdkDeviceRecord *) { return 5000; }
+} // namespace
 
 void TestKvCamListPanel::initTestCase()
 {
@@ -179,6 +198,29 @@ void TestKvCamListPanel::refreshOrderAndNoDevice()
     QSignalSpy spy(&p, &KvCamListPanel::camClicked);
     QTest::mousePress(labelAt(p, 0), Qt::LeftButton);
     QCOMPARE(spy.count(), 0);
+}
+
+void TestKvCamListPanel::kelvoRowsFromEnumeration()
+{
+    std::vector<SdkDeviceRecord> table;
+    QList<KVCamList> rows = kelvoCameraRows(&enumTwo, table);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(int(table.size()), 2);
+    QCOMPARE(rows.at(0).name, QStringLiteral("Model 7"));
+    QCOMPARE(rows.at(1).name, QString(KELVO_DEVICE_TEXT, QLatin1Char('x')));
+    QCOMPARE(rows.at(1).index, 1);
+    QCOMPARE(rows.at(1).kind, int(CameraKindKelvo));
+
+    rows = kelvoCameraRows(&enumTooMany, table);
+    QCOMPARE(rows.size(), KELVO_MAX_DEVICES);
+    QCOMPARE(int(table.size()), KELVO_MAX_DEVICES);
+
+    rows = kelvoCameraRows(static_cast<unsigned (*)(SdkDeviceRecord *)>(nullptr), table);
+    QVERIFY(rows.isEmpty() && table.empty());
+
+    KvCamListPanel p;
+    p.refresh({[&] { return kelvoCameraRows(&enumTwo, table); }});
+    QCOMPARE(p.cameraItems().size(), 2);
 }
 
 QTEST_MAIN(TestKvCamListPanel)
