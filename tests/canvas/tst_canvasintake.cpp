@@ -219,6 +219,9 @@ void TestCanvasIntake::workerThreadIntake()
     canvas.resize(320, 240);
     canvas.setClock([&now] { return now.load(); });
     canvas.initCanvas(64, 48, QImage::Format_RGB888);
+    // Zoomed out, so every paint of a new frame scales it in the canvas's own code,
+    // where a thread checker sees each read of the pixels.
+    canvas.setZoom(0.75);
     canvas.show();
 
     // Which frames the cap and the size check let through, worked out beforehand.
