@@ -311,20 +311,24 @@ void KvPresentWidget::setPredictClasses(int kind, const QHash<QString, QColor> &
 
 QPointF KvPresentWidget::snapToEdge(const QPointF &p)
 {
-    // Edge search belongs to the image-processing library; without it (or with
-    // snapping off) points stay where they are.
+    // Hook: edge search comes with the image-processing library's edge detector;
+    // until it is bound (and whenever snapping is off) points stay where they are.
     return p;
 }
 
 void KvPresentWidget::startClassification()
 {
-    // The background task (snap marker and classification of the prediction
-    // region) runs only for the live canvas; it is started here on the GUI thread.
+    // Runs on the GUI thread only (camera threads reach it through the posted
+    // frame event). The task is for the live canvas, one at a time, and only while
+    // prediction is on or the prediction rectangle is shown.
     if (!m_withRegions || m_classifying)
         return;
     const AutoEdgeSettings edge = KvCanvasServices::instance().autoEdge();
     if (!edge.prediction && m_rects[AuxRectPredict - 1]->isHidden())
         return;
+    // Hook: the task itself (snap marker under the cursor, classification of the
+    // prediction region on the thread pool) comes with the edge detector and the
+    // classifier binding.
 }
 
 bool KvPresentWidget::managerCreating() const
