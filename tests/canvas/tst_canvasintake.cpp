@@ -113,7 +113,7 @@ void TestCanvasIntake::sizeMismatchRestartsInterval()
     canvas.showFrame(good.bytes.data(), 7, 5);
     clock.now += 25;
     canvas.showFrame(other.bytes.data(), 5, 7); // passes the cap, dropped for its size
-    clock.now += 15;                           // 40 ms after the first, 15 after the other
+    clock.now += 15;                            // 40 ms after the first, 15 after the other
     canvas.showFrame(good.bytes.data(), 7, 5);
     QCOMPARE(canvas.acceptedFrames(), quint64(1));
     QCOMPARE(canvas.droppedFrames(), quint64(2));

@@ -122,10 +122,10 @@ void TestCanvasWidget::saveFits_data()
     QTest::addColumn<bool>("written");
     QTest::newRow("8-bit RGB") << int(QImage::Format_RGB888) << "fits" << 3 << 8 << true;
     QTest::newRow("64-bit RGBX") << int(QImage::Format_RGBX64) << "fits" << 4 << 16 << true;
-    QTest::newRow("32-bit RGB is converted") << int(QImage::Format_RGB32) << "fits" << 3 << 8
-                                             << true;
-    QTest::newRow("FITS in capitals fails") << int(QImage::Format_RGB888) << "FITS" << 0 << 0
-                                            << false;
+    QTest::newRow("32-bit RGB is converted")
+        << int(QImage::Format_RGB32) << "fits" << 3 << 8 << true;
+    QTest::newRow("FITS in capitals fails")
+        << int(QImage::Format_RGB888) << "FITS" << 0 << 0 << false;
 }
 
 void TestCanvasWidget::saveFits()
