@@ -148,6 +148,9 @@ protected:
     // Draws text left-aligned and vertically centred in rect, at the paint offset.
     void drawLabelText(QPainter *painter, const QRectF &rect, const QString &text) const;
     static QPointF paintOffset();
+    // The rectangle rounded to whole pixels; empty when it is not finite or far
+    // outside any image.
+    static QRectF wholePixelRect(const QRectF &r);
 
 private:
     struct LabelCache
@@ -166,4 +169,5 @@ private:
     };
     quint64 m_revision = 0;
     mutable LabelCache m_labelCache;
+    QRect m_hitBounds; // extents of hitRegion, checked before the region itself
 };
