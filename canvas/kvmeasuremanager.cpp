@@ -4,6 +4,7 @@
 #include "canvas/measureunits.h"
 #include "canvas/shapes/kvshape.h"
 #include "canvas/shapes/shapefactory.h"
+#include "canvas/texteditdialog.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,7 +15,7 @@
 
 namespace {
 
-KvMeasureManager::TextEntryHook textEntryHook;
+KvMeasureManager::TextEntryHook textEntryHook = &TextEditDialog::run;
 KvMeasureManager::PropertyDialogHook propertyDialogHook;
 KvMeasureManager::ShapeFactory shapeFactory;
 QWidget *dialogParent = nullptr;

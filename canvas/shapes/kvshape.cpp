@@ -68,6 +68,11 @@ KvShape::KvShape(const KvShape &o)
 
 KvShape::~KvShape() = default;
 
+double KvShape::safeAcos(double cosine)
+{
+    return std::acos(std::clamp(cosine, -1.0, 1.0));
+}
+
 void KvShape::geometryChanged()
 {
     dirty = true;

@@ -116,6 +116,10 @@ public:
     static QRegion lineHitRegion(QPointF a, QPointF b, int margin);
     static QRegion segmentOutline(QPointF a, QPointF b, int margin) { return lineHitRegion(a, b, margin); }
 
+    // acos of a cosine clamped into [-1, 1]: rounding can push a computed cosine
+    // just outside, where acos gives NaN. A NaN (a zero-length vector) stays NaN.
+    static double safeAcos(double cosine);
+
     // Marks the hit region and label cache stale.
     void geometryChanged();
 

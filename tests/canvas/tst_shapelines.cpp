@@ -508,6 +508,21 @@ private slots:
         }
     }
 
+    void safeAcos_data()
+    {
+        QTest::addColumn<double>("cosine");
+        QTest::addColumn<double>("degrees");
+        QTest::newRow("just above 1") << 1.0000000000000002 << 0.0;
+        QTest::newRow("just below -1") << -1.0000000000000002 << 180.0;
+        QTest::newRow("half") << 0.5 << 60.0;
+    }
+    void safeAcos()
+    {
+        QFETCH(double, cosine);
+        QFETCH(double, degrees);
+        QVERIFY(qAbs(KvShape::safeAcos(cosine) * 180.0 / M_PI - degrees) < 1e-9);
+    }
+
     // Shapes read from files may carry any coordinate.
     void hostileCoordinates()
     {
