@@ -296,7 +296,9 @@ private slots:
         QCOMPARE(m.current(), s);
         QCOMPARE(m.undoStack()->index(), index + 1);
         QCOMPARE(s->name, QStringLiteral("gap"));
-        QCOMPARE(messagesOf(spy).first(), msg(MMsgCurrentChanged));
+        // Current first, then one change per command (name, colour, points).
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged), msg(MMsgChanged), msg(MMsgChanged),
+                                        msg(MMsgChanged)}));
         m.undoStack()->undo();
         QCOMPARE(s->name, QStringLiteral("L2"));
         QCOMPARE(s->penColor, QColor("deeppink"));
