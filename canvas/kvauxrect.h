@@ -11,17 +11,8 @@
 class KvPresentWidget;
 class QPainter;
 
-// Region rectangles of the live view. The values and their meaning are shared with
-// the cameras, which apply the region the user drags.
-enum eAuxRectType {
-    AuxRectNone = 0,
-    AuxRectWhiteBalance = 1,
-    AuxRectBlackBalance = 2,
-    AuxRectAutoExposure = 3,
-    AuxRectAutoFocus = 4,
-    AuxRectTraining = 5,
-    AuxRectPrediction = 6,
-};
+// Region rectangles of the live view: eAuxRectType of the camera event codes.
+#include "camera/kvcameraevents.h"
 
 // One region rectangle drawn over the live picture, in image pixels. It is moved
 // with the mouse and, when resizable, resized by eight handles; every accepted
@@ -87,4 +78,3 @@ private:
     QHash<QString, QColor> m_classColors;
 };
 
-Q_DECLARE_METATYPE(eAuxRectType)
