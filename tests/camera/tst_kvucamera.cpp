@@ -1,6 +1,8 @@
 #include "camera/kvucamera.h"
 
 #include "app/savenaming.h"
+#include "canvas/kvpresentwidget.h"
+#include "canvas/kvvideoview.h"
 #include "support/fakecamerahost.h"
 #include "support/fakekelvo.h"
 
@@ -28,6 +30,18 @@ void deliver(FakeKelvo &lib, unsigned event, int times = 1)
         QCoreApplication::processEvents();
     }
 }
+
+// A host whose current view is a real live view.
+class ViewHost : public FakeCameraHost
+{
+public:
+    KvVideoView *view = nullptr;
+    void showSdkImage(const SdkImageRecord *record) override
+    {
+        FakeCameraHost::showSdkImage(record);
+        view->showSdkImage(const_cast<SdkImageRecord *>(record));
+    }
+};
 
 } // namespace
 
@@ -121,6 +135,28 @@ private slots:
         QVERIFY(lib.calls.lastIndexOf("Stop") < lib.calls.lastIndexOf("Close"));
         QCOMPARE(host.sdkImagesShown, 5);
         QVERIFY(!cam.frameData);
+    }
+
+    // The live view keeps its own copy: the frame's buffers are given back (and freed
+    // by the library) while the view still shows the picture.
+    void streamIntoLiveView()
+    {
+        FakeKelvo lib;
+        ViewHost host;
+        KvVideoView view;
+        qint64 now = 0;
+        view.canvas()->setClock([&now] { return now += 1000; });
+        view.initCanvas(7, 5, QImage::Format_RGB888);
+        host.view = &view;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        deliver(lib, KelvoEventImage, 6);
+        QCOMPARE(view.canvas()->acceptedFrames(), quint64(6));
+        const uint8_t *last = lib.lent8.at(6).data();
+        const QRgb expected = qRgb(last[3 * 4 + 24 * 2], last[3 * 4 + 24 * 2 + 1], last[3 * 4 + 24 * 2 + 2]);
+        cam.close();
+        QCOMPARE(lib.outstanding(), 0);
+        QCOMPARE(view.canvas()->pixelAt(4, 2), expected);
     }
 
     void imageViewGetsNoFrames()
@@ -331,5 +367,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKvUCamera)
+QTEST_MAIN(TestKvUCamera)
 #include "tst_kvucamera.moc"
