@@ -53,16 +53,12 @@ enum eEvent : int {
 
 // Region rectangles on the live view.
 enum eAuxRectType : int {
-    AuxRectNone = 0,
     AuxRectWhiteBalance = 1,
     AuxRectBlackBalance = 2,
     AuxRectAutoExposure = 3,
     AuxRectAutoFocus = 4,
     AuxRectSaveRoi = 5,
     AuxRectPredict = 6,
-    // Names the canvas uses for the two inspection rectangles.
-    AuxRectTraining = AuxRectSaveRoi,
-    AuxRectPrediction = AuxRectPredict,
 };
 
 // Trigger commands of the capture panels.

@@ -52,7 +52,7 @@ KvAuxRect::KvAuxRect(const QString &caption, const QColor &color, eAuxRectType k
     : QObject(nullptr),
       m_kind(kind),
       m_caption(caption),
-      m_resizable(kind != AuxRectAutoFocus && kind != AuxRectPrediction),
+      m_resizable(kind != AuxRectAutoFocus && kind != AuxRectPredict),
       m_pen(QBrush(color), 0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin),
       m_owner(owner)
 {
@@ -153,7 +153,7 @@ void KvAuxRect::paint(QPainter *painter, const QPoint &c) const
 
     if (!m_statusText.isEmpty()) {
         painter->save();
-        if (m_kind == AuxRectPrediction) {
+        if (m_kind == AuxRectPredict) {
             QFont big = font;
             big.setPointSizeF(45.0 / zoom);
             painter->setFont(big);

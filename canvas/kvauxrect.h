@@ -8,11 +8,10 @@
 #include <QRect>
 #include <QString>
 
+#include "camera/kvcameraevents.h"
+
 class KvPresentWidget;
 class QPainter;
-
-// Region rectangles of the live view: eAuxRectType of the camera event codes.
-#include "camera/kvcameraevents.h"
 
 // One region rectangle drawn over the live picture, in image pixels. It is moved
 // with the mouse and, when resizable, resized by eight handles; every accepted

@@ -27,16 +27,16 @@ constexpr RegionSpec kRegions[6] = {
     {AuxRectBlackBalance, "ids_blackbalance", Qt::red},
     {AuxRectAutoExposure, "ids_autoe", Qt::green},
     {AuxRectAutoFocus, "ids_farea", Qt::red},
-    {AuxRectTraining, "ids_capture", Qt::blue},
-    {AuxRectPrediction, "ids_live", Qt::yellow},
+    {AuxRectSaveRoi, "ids_capture", Qt::blue},
+    {AuxRectPredict, "ids_live", Qt::yellow},
 };
 // Order in which a point is offered to the rectangles (auto focus never), and the
 // paint order.
 constexpr eAuxRectType kHitOrder[] = {AuxRectBlackBalance, AuxRectWhiteBalance,
-                                      AuxRectAutoExposure, AuxRectTraining, AuxRectPrediction};
+                                      AuxRectAutoExposure, AuxRectSaveRoi, AuxRectPredict};
 constexpr eAuxRectType kPaintOrder[] = {AuxRectBlackBalance, AuxRectWhiteBalance,
                                         AuxRectAutoExposure, AuxRectAutoFocus,
-                                        AuxRectTraining,     AuxRectPrediction};
+                                        AuxRectSaveRoi,     AuxRectPredict};
 
 // The camera library's frame record: the frame size through the pointer at offset
 // 16, the 8-bit RGB picture (rows padded to 4 bytes) through the pointer at 40.
@@ -305,8 +305,8 @@ KvAuxRect *KvPresentWidget::regionRectAt(const QPointF &p) const
 
 void KvPresentWidget::setPredictClasses(int kind, const QHash<QString, QColor> &classes)
 {
-    if (m_withRegions && kind == AuxRectPrediction)
-        m_rects[AuxRectPrediction - 1]->setClassColors(classes);
+    if (m_withRegions && kind == AuxRectPredict)
+        m_rects[AuxRectPredict - 1]->setClassColors(classes);
 }
 
 QPointF KvPresentWidget::snapToEdge(const QPointF &p)
@@ -323,7 +323,7 @@ void KvPresentWidget::startClassification()
     if (!m_withRegions || m_classifying)
         return;
     const AutoEdgeSettings edge = KvCanvasServices::instance().autoEdge();
-    if (!edge.prediction && m_rects[AuxRectPrediction - 1]->isHidden())
+    if (!edge.prediction && m_rects[AuxRectPredict - 1]->isHidden())
         return;
 }
 

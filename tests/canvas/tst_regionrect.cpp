@@ -49,8 +49,8 @@ void TestRegionRect::hitCodes_data()
     QTest::newRow("top-right") << wb << QPointF(299, 97) << 3;
     QTest::newRow("far outside") << wb << QPointF(20, 30) << -1;
     // Not resizable: only "inside" survives.
-    QTest::newRow("prediction corner") << int(AuxRectPrediction) << QPointF(103, 98) << -1;
-    QTest::newRow("prediction inside") << int(AuxRectPrediction) << QPointF(200, 150) << 0;
+    QTest::newRow("prediction corner") << int(AuxRectPredict) << QPointF(103, 98) << -1;
+    QTest::newRow("prediction inside") << int(AuxRectPredict) << QPointF(200, 150) << 0;
     QTest::newRow("focus edge") << int(AuxRectAutoFocus) << QPointF(200, 100) << -1;
     QTest::newRow("focus inside") << int(AuxRectAutoFocus) << QPointF(110, 190) << 0;
 }
@@ -176,7 +176,7 @@ void TestRegionRect::frameColourFromClassTable()
 {
     QImage bg(200, 150, QImage::Format_RGB32);
     bg.fill(Qt::white);
-    KvAuxRect rect(QString(), Qt::yellow, AuxRectPrediction, nullptr);
+    KvAuxRect rect(QString(), Qt::yellow, AuxRectPredict, nullptr);
     rect.setHidden(false);
     rect.setRect(QRect(QPoint(40, 50), QPoint(170, 130)));
     rect.setClassColors({{QStringLiteral("crack"), QColor(Qt::red)}});
