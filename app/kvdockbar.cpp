@@ -16,7 +16,8 @@ KvDockBar::KvDockBar(QWidget *parent, int panelArea) : QToolBar(parent), m_panel
     setIconSize(QSize(dpiScale(20), dpiScale(20)));
     setFloatable(false);
     setMovable(false);
-    setAllowedAreas(Qt::LeftToolBarArea);
+    // The bar stays on the camera dock's side.
+    setAllowedAreas(panelArea == 2 ? Qt::RightToolBarArea : Qt::LeftToolBarArea);
     setOrientation(Qt::Vertical);
 
     m_showAction = addAction(QIcon(panelArea == 2 ? QStringLiteral(":/images/show_r.png")
