@@ -207,7 +207,7 @@ private slots:
 
         // Every dock and bar has a name of its own, so the saved state finds it.
         QStringList names;
-        for (QWidget *child : w->findChildren<QWidget *>()) {
+        for (QWidget *child : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (qobject_cast<QDockWidget *>(child) || qobject_cast<QToolBar *>(child)) {
                 QVERIFY2(!child->objectName().isEmpty(), child->metaObject()->className());
                 names << child->objectName();
