@@ -1,6 +1,7 @@
 #include "app/kvdockbar.h"
 
 #include "app/appglobals.h"
+#include "panels/kvpanel.h"
 
 #include <QActionGroup>
 #include <QIcon>
@@ -35,6 +36,12 @@ KvDockBar::KvDockBar(QWidget *parent, int panelArea) : QToolBar(parent), m_panel
     m_popup->hide();
 
     setStyleSheet(QStringLiteral(";") + QStringLiteral("border-bottom: none;"));
+}
+
+void KvDockBar::addPanelAction(KvPanel *panel)
+{
+    if (panel)
+        addPanelEntry(panel, panel->iconPath(), panel->caption());
 }
 
 void KvDockBar::addPanelEntry(QWidget *panel, const QString &iconPath, const QString &caption)

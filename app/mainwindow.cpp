@@ -17,6 +17,7 @@
 #include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
 #include "panels/kvctrlpanel.h"
+#include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
 
@@ -853,10 +854,10 @@ void MainWindow::onSaveDone(QString path)
 
 // --- Side docks -----------------------------------------------------------------
 
-// The panels' compact mode and the dock bar's actions follow the panel list; the
-// panel base joins here when its class exists.
 void MainWindow::onHideSideDocks()
 {
+    for (KvPanel *panel : ctrlPanel->panelList())
+        panel->toggleCompactMode();
     cameraDock->hide();
     dockBar->show();
 }
@@ -864,12 +865,22 @@ void MainWindow::onHideSideDocks()
 void MainWindow::onShowSideDocks(bool)
 {
     ctrlPanel->restorePanels();
+    for (KvPanel *panel : ctrlPanel->panelList())
+        panel->toggleCompactMode();
     cameraDock->show();
 }
 
+// The dock bar's actions follow the control panel's panels; in the folded state
+// the panels are compact and shown only in the bar's pop-up.
 void MainWindow::reLayoutActions()
 {
     dockBar->rebuild();
+    const bool folded = !dockBar->isHidden();
+    for (KvPanel *panel : ctrlPanel->panelList()) {
+        panel->setCompactMode(folded);
+        panel->setVisible(!folded);
+        dockBar->addPanelAction(panel);
+    }
 }
 
 void MainWindow::onInfoBtnClicked()

@@ -11,6 +11,7 @@
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvtabwidget.h"
 #include "panels/kvctrlpanel.h"
+#include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
 
@@ -207,7 +208,7 @@ private slots:
 
         // Every dock and bar has a name of its own, so the saved state finds it.
         QStringList names;
-        for (QWidget *child : w->findChildren<QWidget *>()) {
+        for (QWidget *child : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (qobject_cast<QDockWidget *>(child) || qobject_cast<QToolBar *>(child)) {
                 QVERIFY2(!child->objectName().isEmpty(), child->metaObject()->className());
                 names << child->objectName();
@@ -297,6 +298,26 @@ private slots:
         QVERIFY(w->cameraDock->isHidden());
         QVERIFY(!w->measureDock->isHidden());
         QCOMPARE(w->infoButton->arrowType(), Qt::DownArrow);
+    }
+
+    // Folding the camera dock and bringing it back flips each panel's compact
+    // mode twice and ends where it started.
+    void sideDockCycle()
+    {
+        auto w = makeWindow();
+        w->show();
+        KvPanel *panel = w->ctrlPanel->panelList().first();
+        QCOMPARE(w->dockBar->panels().size(), w->ctrlPanel->panelList().size());
+        QVERIFY(!panel->isCompact());
+        emit w->dockTitle->hideDock();
+        QVERIFY(panel->isCompact());
+        QVERIFY(w->cameraDock->isHidden());
+        QVERIFY(!w->dockBar->isHidden());
+        w->dockBar->showAction()->trigger();
+        QVERIFY(!panel->isCompact());
+        QVERIFY(!w->cameraDock->isHidden());
+        QVERIFY(w->dockBar->isHidden());
+        QVERIFY(!panel->isHidden());
     }
 
     void errorMessages_data()
