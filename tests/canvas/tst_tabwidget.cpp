@@ -1,4 +1,6 @@
 #include "app/kvmessagebox.h"
+#include "canvas/kvcanvasservices.h"
+#include "canvas/kvimageview.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/kvview.h"
 
@@ -79,6 +81,7 @@ private slots:
     void closeMany_data();
     void closeMany();
     void closeOthersFromCurrent();
+    void imageViewSaveCancelledKeepsTab();
     void doubleClick();
     void markModified_data();
     void markModified();
@@ -199,6 +202,33 @@ void TestTabWidget::closeOthersFromCurrent()
     QCOMPARE(prompts.masks, (QList<int>{kMany, kMany, kMany}));
     QCOMPARE(g_log, (QStringList{"v3:keep", "v2:keep", "v1:keep"}));
     QCOMPARE(remaining(tabs), QStringList{"v0"});
+}
+
+void TestTabWidget::imageViewSaveCancelledKeepsTab()
+{
+    // A capture answered "Yes", then the save dialog cancelled: the capture stays.
+    int dialogs = 0;
+    KvCanvasServices::instance().saveFileDialog = [&dialogs](QWidget *, const QString &,
+                                                             const QString &, QString *) {
+        ++dialogs;
+        return QString();
+    };
+    Prompts prompts;
+    prompts.answers = {KvMessageBox::Yes, KvMessageBox::Yes};
+    prompts.install();
+    KvTabWidget tabs;
+    auto *capture = new KvImageView(true, &tabs);
+    QImage image(7, 5, QImage::Format_RGB888);
+    image.fill(Qt::darkCyan);
+    capture->setImage(image);
+    tabs.addTab(capture, QStringLiteral("capture 1"));
+    emit tabs.tabCloseRequested(0);
+    QCOMPARE(tabs.count(), 1);
+    QVERIFY(!tabs.closeAll(-1));
+    QCOMPARE(tabs.count(), 1);
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(capture->image().pixelColor(6, 4), QColor(Qt::darkCyan));
+    KvCanvasServices::reset();
 }
 
 void TestTabWidget::doubleClick()
