@@ -9,9 +9,9 @@
 #include <QPainter>
 
 // Defaults of the seam. The main-window services go to `mainWindow` while it
-// exists and answer with the shell's defaults otherwise. The image-file services
-// (FITS writer, measurement record, burned-in shapes) are bound here to their
-// implementations as those land.
+// exists and answer with the shell's defaults otherwise. FITS goes to the FITS
+// writer; the measurement record and the burned-in shapes keep stand-ins (no
+// record, nothing burned) until the image-file code of the record lands.
 
 namespace {
 

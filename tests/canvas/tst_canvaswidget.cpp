@@ -67,6 +67,7 @@ private slots:
     void syncImageSize();
     void saveFits_data();
     void saveFits();
+    void saveFitsFile();
     void saveWithLayer();
     void burnModeFailureLosesNothing();
     void burnModeSuccess();
@@ -177,6 +178,20 @@ void TestCanvasWidget::saveFits()
     // The writer's failure is the result.
     KvCanvasServices::instance().saveFits = [](const QByteArray &, int, int, const void *, int,
                                                int) { return false; };
+    QVERIFY(!canvas.save(path, true));
+}
+
+void TestCanvasWidget::saveFitsFile()
+{
+    // Through the real writer: a file appears; an existing one is not replaced.
+    KvPresentWidget canvas(false, nullptr);
+    QImage image(5, 3, QImage::Format_RGB888);
+    image.fill(QColor(9, 80, 200));
+    canvas.setImage(image);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.fits"));
+    QVERIFY(canvas.save(path, true));
+    QVERIFY(QFileInfo(path).size() > 0);
     QVERIFY(!canvas.save(path, true));
 }
 
