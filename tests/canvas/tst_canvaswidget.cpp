@@ -71,6 +71,7 @@ private slots:
     void saveWithLayer();
     void burnModeFailureLosesNothing();
     void burnModeSuccess();
+    void burnedShapesReachTheFile();
     void messages_data();
     void messages();
     void cursors_data();
@@ -257,6 +258,23 @@ void TestCanvasWidget::burnModeSuccess()
     QCOMPARE(c.manager()->shapeCount(), 0);
     QCOMPARE(QColor(c.widget.pixelAt(200, 150)), QColor(Qt::white));
     QCOMPARE(QImage(path).pixelColor(200, 150), QColor(Qt::white));
+}
+
+void TestCanvasWidget::burnedShapesReachTheFile()
+{
+    Canvas c;
+    c.drawLine();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("burned.png"));
+    QVERIFY(c.widget.save(path, false));
+    const QImage file(path);
+    int changed = 0;
+    for (int x = 60; x < 240; ++x)
+        changed += file.pixelColor(x, 60) != QColor(20, 90, 160) ? 1 : 0;
+    QVERIFY2(changed > 150, qPrintable(QString::number(changed)));
+    QCOMPARE(file.pixelColor(150, 200), QColor(20, 90, 160));
+    QCOMPARE(c.manager()->shapeCount(), 0);
+    QCOMPARE(ShapeSpace.offsetX, KvWidget::paintOffset().x());
 }
 
 void TestCanvasWidget::messages_data()
