@@ -105,7 +105,10 @@ KvCanvasServices makeDefaults()
     };
     s.burnWatermark = paintWatermark;
     s.burnShapes = paintShapes;
-    s.writeMeasureNote = [](const QString &, double, const QList<KvShape *> &) { return true; };
+    // Stand-in: nothing is recorded, so only a save that needs no record succeeds.
+    s.writeMeasureNote = [](const QString &, double resolution, const QList<KvShape *> &shapes) {
+        return shapes.isEmpty() && !(resolution > 0);
+    };
     return s;
 }
 

@@ -69,6 +69,7 @@ private slots:
     void saveFits();
     void saveFitsFile();
     void saveWithLayer();
+    void layerSaveWithoutRecordKeepsHistory();
     void burnModeFailureLosesNothing();
     void burnModeSuccess();
     void burnedShapesReachTheFile();
@@ -226,6 +227,20 @@ void TestCanvasWidget::saveWithLayer()
     QVERIFY(!c.widget.undoAction()->isEnabled());
     QCOMPARE(QImage(path).pixelColor(0, 0), QColor(0, 255, 0));
     QCOMPARE(QColor(c.widget.pixelAt(0, 0)), QColor(0, 255, 0));
+}
+
+void TestCanvasWidget::layerSaveWithoutRecordKeepsHistory()
+{
+    Canvas c;
+    c.drawLine();
+    KvCanvasServices::instance().writeMeasureNote = [](const QString &, double,
+                                                       const QList<KvShape *> &) { return false; };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.png"));
+    QVERIFY(c.widget.save(path, true)); // the image itself was written
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(c.manager()->shapeCount(), 1);
+    QVERIFY(c.manager()->undoStack()->canUndo());
 }
 
 void TestCanvasWidget::burnModeFailureLosesNothing()
