@@ -127,7 +127,23 @@ void KvMeasureManager::startShape(int type, QPointF p)
     setControlPoint(s, pointCount, p);
     ++pointCount;
     state = 1;
+    creatingShape = s;
     m_undoStack->push(new AddShapeCommand(this, s));
+}
+
+void KvMeasureManager::endCreation()
+{
+    state = 0;
+    pointCount = 0;
+    creatingShape = nullptr;
+}
+
+// An undo during creation takes the new shape out of the list; the points that
+// follow would otherwise go to whichever shape became current instead.
+void KvMeasureManager::creationShapeLeft(const KvShape *s)
+{
+    if (s && s == creatingShape && state == 1)
+        endCreation();
 }
 
 void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
@@ -194,8 +210,7 @@ void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
             m_undoStack->undo();
         }
     }
-    state = 0;
-    pointCount = 0;
+    endCreation();
 }
 
 void KvMeasureManager::pressSelect(QPointF p)
@@ -250,8 +265,7 @@ void KvMeasureManager::pressSelect(QPointF p)
 void KvMeasureManager::toolReset()
 {
     tool = ActSelect;
-    state = 0;
-    pointCount = 0;
+    endCreation();
     post(MMsgToolReset);
 }
 
@@ -272,7 +286,7 @@ void KvMeasureManager::pressRight(QMouseEvent *event)
                 currentShape->removeLastPoint();
                 post(MMsgChanged);
             }
-            state = 0;
+            endCreation();
         } else {
             toolReset();
         }
@@ -291,8 +305,7 @@ void KvMeasureManager::pressRight(QMouseEvent *event)
     }
     if (currentShape && state == 1) {
         m_undoStack->undo();
-        state = 0;
-        pointCount = 0;
+        endCreation();
     } else {
         toolReset();
     }
@@ -423,8 +436,7 @@ void KvMeasureManager::onMouseRelease(QMouseEvent *event, QPointF p)
         event->accept();
         releaseSelect();
     } else if (tool == ActCurve) {
-        state = 0;
-        pointCount = 0;
+        endCreation();
         event->ignore();
     } else {
         event->accept();
@@ -496,8 +508,7 @@ void KvMeasureManager::paint(QPainter *painter)
 void KvMeasureManager::setTool(int t)
 {
     tool = t;
-    state = 0;
-    pointCount = 0;
+    endCreation();
     if (t == ActScaleBar || t == ActCalibration)
         state = 2;
     if (t == ActSelect)
@@ -627,6 +638,8 @@ void KvMeasureManager::replaceList(const QList<KvShape *> &list)
         forgetShapesInStack(dropped);
         if (dropped.contains(currentShape))
             currentShape = nullptr;
+        if (dropped.contains(creatingShape))
+            endCreation();
         qDeleteAll(dropped);
     }
     shapeList = list;
@@ -682,6 +695,8 @@ void KvMeasureManager::collectShapeInfos(QList<ShapeInfo> &out) const
 void KvMeasureManager::deleteAllShapes()
 {
     currentShape = nullptr;
+    if (creatingShape)
+        endCreation();
     QList<KvShape *> gone = shapeList;
     if (calibrationShape)
         gone << calibrationShape;
@@ -924,6 +939,7 @@ void KvMeasureManager::removeShape(KvShape *shape)
         shapeList.removeAt(row);
         post(MMsgRemoved, row);
     }
+    creationShapeLeft(shape);
     chooseCurrentAfterRemoval();
 }
 
@@ -934,7 +950,7 @@ void KvMeasureManager::removeShapesAtRows(const QList<int> &rows)
     for (int i = rows.size() - 1; i >= 0; --i) {
         const int r = rows.at(i);
         if (r >= 0 && r < shapeList.size())
-            shapeList.removeAt(r);
+            creationShapeLeft(shapeList.takeAt(r));
         post(MMsgRemoved, r);
     }
     chooseCurrentAfterRemoval();
@@ -942,6 +958,8 @@ void KvMeasureManager::removeShapesAtRows(const QList<int> &rows)
 
 void KvMeasureManager::removeAllShapesNow()
 {
+    if (creatingShape && shapeList.contains(creatingShape))
+        creationShapeLeft(creatingShape);
     shapeList.clear();
     deselectAll();
     currentShape = nullptr;

@@ -165,6 +165,8 @@ private:
     void replaceList(const QList<KvShape *> &list);
     KvShape *makeShape(int type) const;
     void releaseSelect();
+    void endCreation();
+    void creationShapeLeft(const KvShape *s);
 
     QUndoStack *m_undoStack = nullptr;
     QList<KvShape *> shapeList;
@@ -182,4 +184,5 @@ private:
     bool shapeMoved = false;
     bool labelMoved = false;
     int handleIndex = -1;
+    KvShape *creatingShape = nullptr; // the shape of state 1, while it is in the list
 };

@@ -128,6 +128,28 @@ private slots:
         QCOMPARE(m.currentTool(), int(ActSelect));
     }
 
+    // An undo while a line is being drawn ends the creation: the next moves must not
+    // reach the shape that becomes current.
+    void undoDuringCreation()
+    {
+        KvMeasureManager m;
+        m.setTool(ActArbLine);
+        clickAt(m, QPointF(10, 10));
+        clickAt(m, QPointF(90, 60));
+        KvShape *done = m.shapes().first();
+        const QList<QPointF> before = done->points;
+        pressAt(m, QPointF(200, 200));
+        QCOMPARE(m.creationState(), 1);
+        m.undoStack()->undo();
+        QCOMPARE(m.creationState(), 0);
+        QCOMPARE(m.current(), done);
+        m.onMouseMove(QPointF(250, 270));
+        pressAt(m, QPointF(250, 270));
+        QCOMPARE(done->points, before);
+        QCOMPARE(m.shapeCount(), 2);
+        QCOMPARE(m.creationState(), 1);
+    }
+
     void polygon()
     {
         KvMeasureManager m;
