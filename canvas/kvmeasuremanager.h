@@ -66,6 +66,12 @@ public:
     void setShapes(const QList<KvShape *> &list);
     // Copies of the shapes of the list (types 0 to 26); the caller owns them.
     void cloneShapes(QList<KvShape *> &out) const;
+    QList<KvShape *> cloneShapes() const
+    {
+        QList<KvShape *> out;
+        cloneShapes(out);
+        return out;
+    }
     // Deletes the records in out, then one record per shape.
     void collectShapeInfos(QList<ShapeInfo *> &out) const;
     void collectShapeInfos(QList<ShapeInfo> &out) const;
