@@ -163,7 +163,9 @@ void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
         }
         return;
     case ActCurve:
+        // Every press starts a new curve at its first point.
         event->accept();
+        pointCount = 0;
         startShape(ShapeCurve, p);
         return;
     case ActPoint: {
