@@ -43,7 +43,7 @@ protected:
     void stop();
     // Called on the simulator thread with new bytes (buffer_ already extended).
     virtual void onBytes() = 0;
-    // Records a recognised frame and wakes waiting tests (after any answer was sent).
+    // Records a recognised frame and wakes waiting tests.
     void recordFrame(const Bytes &frame);
 
     Bytes buffer_; // unparsed bytes; only on the simulator thread

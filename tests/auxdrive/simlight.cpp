@@ -47,8 +47,9 @@ void SimLight::onBytes()
             if (silent_)
                 out.clear();
         }
+        // Recorded before the answer: the library returns as soon as it has it.
+        recordFrame(f);
         if (!out.empty())
             send(out);
-        recordFrame(f);
     }
 }
