@@ -481,7 +481,7 @@ void TstAuxStage::closeWhilePendingReportsTimeOut()
 
 namespace {
 struct SelfClosing {
-    XyHandle h = nullptr;
+    std::atomic<XyHandle> h{nullptr};
     std::atomic<int> events{0};
     std::atomic<bool> closed{false};
     static void callback(void *context, int, SdkResult, int)
