@@ -191,6 +191,9 @@ int ComL::ReadDeadline(uint8_t *buffer, int length, int constantMs)
     }
     auto deadline = Clock::now() + std::chrono::milliseconds(constantMs + int64_t(timings_.readPerByteMs) * length);
     int got = 0;
+    bool hungUp = false;
+    // A raw line (VMIN 0, VTIME 0) reads 0 while nothing has arrived; poll
+    // tells a quiet line from one that hung up.
     while (got < length) {
         ssize_t n = ::read(fd_, buffer + got, size_t(length - got));
         if (n > 0) {
@@ -200,10 +203,10 @@ int ComL::ReadDeadline(uint8_t *buffer, int length, int constantMs)
                 break;
             continue;
         }
-        int error = n == 0 ? EIO : errno; // a hung-up line reads 0 at once
-        if (n < 0 && error == EINTR)
+        if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && error != EAGAIN) {
+        if ((n < 0 && errno != EAGAIN) || hungUp) {
+            int error = n < 0 ? errno : EIO;
             if (got > 0)
                 return got;
             errno = error;
@@ -214,17 +217,11 @@ int ComL::ReadDeadline(uint8_t *buffer, int length, int constantMs)
             break;
         struct pollfd p = {fd_, POLLIN, 0};
         int r = poll(&p, 1, left);
-        if (r < 0 && errno != EINTR) {
-            if (got > 0)
-                return got;
-            return -1;
-        }
-        if (r > 0 && !(p.revents & POLLIN) && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-            if (got > 0)
-                return got;
-            errno = EIO;
-            return -1;
-        }
+        if (r < 0 && errno != EINTR)
+            return got > 0 ? got : -1;
+        // After a hang-up, one more read takes what is left, then the read fails.
+        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            hungUp = true;
     }
     return got;
 }

@@ -65,6 +65,7 @@ private slots:
     void openIsExclusive();
     void acmFallback();
     void writeOnlyCommandJudgedByWrite();
+    void hungUpLineFailsRead();
     void hexDumpIsBounded();
 };
 
@@ -257,6 +258,22 @@ void TstAuxTransport::writeOnlyCommandJudgedByWrite()
     QVERIFY(dev.waitForFrames(1));
     dev.unplug();
     QVERIFY(!port.CmdPri(command, 4, nullptr, nullptr));
+}
+
+void TstAuxTransport::hungUpLineFailsRead()
+{
+    AuxTestEnv env;
+    ScriptedDevice dev({});
+    env.tree.linkDevice("ttyUSB3", dev.slavePath());
+    ComL port(3, 0);
+    uint8_t buffer[4];
+    int length = 4;
+    QCOMPARE(port.ReadCom(buffer, &length, 0), 0); // nothing sent: a time-out
+    QCOMPARE(port.ProbeLine(), 0);
+    dev.unplug();
+    length = 4;
+    QCOMPARE(port.ReadCom(buffer, &length, 0), -1); // a failure, not a time-out
+    QVERIFY(port.ProbeLine() != 0);
 }
 
 void TstAuxTransport::hexDumpIsBounded()
