@@ -124,7 +124,8 @@ void SimDevice::clearFrames()
 bool SimDevice::waitForFrames(size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> l(mutex_);
-    return cv_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return frames_.size() >= count; });
+    return cv_.wait_for(l, std::chrono::milliseconds(timeoutMs),
+                        [&] { return frames_.size() >= count; });
 }
 
 Bytes SimDevice::received() const

@@ -14,7 +14,8 @@
 
 using Bytes = std::vector<uint8_t>;
 
-class SimDevice {
+class SimDevice
+{
 public:
     SimDevice();
     virtual ~SimDevice();

@@ -1,7 +1,6 @@
 #include "simlight.h"
 
-SimLight::SimLight(int version)
-    : version_(version)
+SimLight::SimLight(int version) : version_(version)
 {
     start();
 }

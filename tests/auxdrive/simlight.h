@@ -8,7 +8,8 @@
 
 #include "simdevice.h"
 
-class SimLight : public SimDevice {
+class SimLight : public SimDevice
+{
 public:
     explicit SimLight(int version);
     ~SimLight() override;

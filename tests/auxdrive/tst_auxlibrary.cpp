@@ -10,9 +10,25 @@
 namespace {
 
 const char *const kExports[] = {
-    "xy_DetectPortNum", "xy_Open", "xy_Close", "xy_FwVersion", "xy_Get", "xy_Set", "xy_Range",
-    "xy_Reset", "xy_GoToHomePoint", "xy_Stop", "xy_Reboot", "xy_Update", "light_DetectPortNum",
-    "light_Open", "light_Close", "light_FwVersion", "light_GetLedCount", "light_Get", "light_Set",
+    "xy_DetectPortNum",
+    "xy_Open",
+    "xy_Close",
+    "xy_FwVersion",
+    "xy_Get",
+    "xy_Set",
+    "xy_Range",
+    "xy_Reset",
+    "xy_GoToHomePoint",
+    "xy_Stop",
+    "xy_Reboot",
+    "xy_Update",
+    "light_DetectPortNum",
+    "light_Open",
+    "light_Close",
+    "light_FwVersion",
+    "light_GetLedCount",
+    "light_Get",
+    "light_Set",
 };
 
 QString libraryPath()
@@ -33,7 +49,8 @@ QStringList texts(const QString &logPath)
 
 } // namespace
 
-class TstAuxLibrary : public QObject {
+class TstAuxLibrary : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -72,7 +89,8 @@ void TstAuxLibrary::programBindingFindsStageEntries()
     auto set = reinterpret_cast<PFN_xy_Set>(lib.resolve("xy_Set"));
     auto get = reinterpret_cast<PFN_xy_Get>(lib.resolve("xy_Get"));
     auto range = reinterpret_cast<PFN_xy_Range>(lib.resolve("xy_Range"));
-    QVERIFY(open && close && detect && version && reset && reboot && home && stop && set && get && range);
+    QVERIFY(open && close && detect && version && reset && reboot && home && stop && set && get &&
+            range);
     int v = 77;
     QCOMPARE(get(nullptr, 13, 0, &v), E_FAIL);
     QVERIFY(SDK_FAILED(range(nullptr, 1, 0, &v, &v, &v)));
@@ -122,7 +140,9 @@ void TstAuxLibrary::logWrittenWhenItsFileExists()
     QVERIFY(lines.contains("exe: tst_auxlibrary"));
     QVERIFY(!lines.contains("old content"));
     QVERIFY(lines.filter(QRegularExpression("^xy_Close: ")).size() == 1);
-    QCOMPARE(lines.filter(QRegularExpression("^xy_Set: h = .+, nId = 3, axisId = 1, val = -42$")).size(), 1);
+    QCOMPARE(
+        lines.filter(QRegularExpression("^xy_Set: h = .+, nId = 3, axisId = 1, val = -42$")).size(),
+        1);
 }
 
 void TstAuxLibrary::noLogWithoutItsFile()

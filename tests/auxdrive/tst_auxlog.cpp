@@ -39,7 +39,8 @@ QString textOf(const QString &line)
 
 } // namespace
 
-class TstAuxLog : public QObject {
+class TstAuxLog : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -63,17 +64,18 @@ void TstAuxLog::fileChoice_data()
     QTest::addColumn<QString>("module");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QString>("chosen");
-    QTest::newRow(".log") << "lib/libauxdrive.so" << QStringList{"lib/libauxdrive.log"} << "lib/libauxdrive.log";
+    QTest::newRow(".log") << "lib/libauxdrive.so" << QStringList{"lib/libauxdrive.log"}
+                          << "lib/libauxdrive.log";
     QTest::newRow(".log.txt") << "lib/libauxdrive.so" << QStringList{"lib/libauxdrive.log.txt"}
                               << "lib/libauxdrive.log.txt";
-    QTest::newRow("both: .log wins") << "lib/libauxdrive.so"
-                                     << QStringList{"lib/libauxdrive.log.txt", "lib/libauxdrive.log"}
-                                     << "lib/libauxdrive.log";
+    QTest::newRow("both: .log wins")
+        << "lib/libauxdrive.so" << QStringList{"lib/libauxdrive.log.txt", "lib/libauxdrive.log"}
+        << "lib/libauxdrive.log";
     QTest::newRow("neither") << "lib/libauxdrive.so" << QStringList{"lib/auxdrive.log"} << "";
     // A dot in a folder name must not place the log outside the library's folder.
     QTest::newRow("dot only in a folder") << "my.app/auxdrive" << QStringList{"my.log"} << "";
-    QTest::newRow("last dot of the name") << "my.app/aux.drive.so" << QStringList{"my.app/aux.drive.log"}
-                                          << "my.app/aux.drive.log";
+    QTest::newRow("last dot of the name")
+        << "my.app/aux.drive.so" << QStringList{"my.app/aux.drive.log"} << "my.app/aux.drive.log";
 }
 
 void TstAuxLog::fileChoice()
@@ -86,7 +88,8 @@ void TstAuxLog::fileChoice()
     for (const QString &p : present)
         touch(dir.filePath(p));
     QString expected = chosen.isEmpty() ? QString() : dir.filePath(chosen);
-    QCOMPARE(QString::fromStdString(logFileForModule(dir.filePath(module).toStdString())), expected);
+    QCOMPARE(QString::fromStdString(logFileForModule(dir.filePath(module).toStdString())),
+             expected);
 }
 
 void TstAuxLog::noFileNoLog()
@@ -110,13 +113,16 @@ void TstAuxLog::header()
     QStringList lines = readLines(dir.filePath("libauxdrive.log"));
     QVERIFY(lines.size() >= 5);
     QVERIFY(!lines.join('\n').contains("stale line"));
-    QVERIFY2(QRegularExpression(R"(^sdk: libauxdrive\.so, [A-Z][a-z]{2} [ \d]\d \d{4}$)").match(textOf(lines[0])).hasMatch(),
+    QVERIFY2(QRegularExpression(R"(^sdk: libauxdrive\.so, [A-Z][a-z]{2} [ \d]\d \d{4}$)")
+                 .match(textOf(lines[0]))
+                 .hasMatch(),
              qPrintable(lines[0]));
     QCOMPARE(textOf(lines[1]), QString("exe: tst_auxlog"));
     QStringList texts;
     for (const QString &l : lines)
         texts << textOf(l);
-    QVERIFY(texts.filter(QRegularExpression(R"(^cpu: cores = \d+, threads = [1-9]\d*$)")).size() == 1);
+    QVERIFY(texts.filter(QRegularExpression(R"(^cpu: cores = \d+, threads = [1-9]\d*$)")).size() ==
+            1);
     QVERIFY(texts.filter(QRegularExpression(R"(^mem: \d+[GM]$)")).size() == 1);
     QVERIFY(texts.filter(QRegularExpression(R"(^os: linux, \d+\.\d+\.\d+$)")).size() == 1);
     QCOMPARE(texts.filter(QRegularExpression("^arch: ")).size(), 1);
@@ -167,9 +173,13 @@ void TstAuxLog::exeName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("line");
-    QTest::newRow("ascii") << "/usr/bin/Ostrel" << "Ostrel";
-    QTest::newRow("with extension") << "/opt/tools/scan.bin" << "scan.bin";
-    QTest::newRow("non-ascii name") << QString::fromUtf8("/opt/bin/pr\xc3\xbc" "fer") << "";
+    QTest::newRow("ascii") << "/usr/bin/Ostrel"
+                           << "Ostrel";
+    QTest::newRow("with extension") << "/opt/tools/scan.bin"
+                                    << "scan.bin";
+    QTest::newRow("non-ascii name") << QString::fromUtf8("/opt/bin/pr\xc3\xbc"
+                                                         "fer")
+                                    << "";
     QTest::newRow("non-ascii folder only") << QString::fromUtf8("/opt/\xc3\xbc/tool") << "tool";
 }
 
@@ -204,10 +214,22 @@ void TstAuxLog::computerText_data()
     QTest::addColumn<QString>("product");
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("text");
-    QTest::newRow("all three") << true << "Acme" << "Box 7" << "Boxes" << "Acme Box 7, Boxes";
-    QTest::newRow("family already contained") << true << "Acme" << "Box 7" << "Box" << "Acme Box 7";
-    QTest::newRow("no vendor") << false << "" << "Box 7" << "" << "Box 7";
-    QTest::newRow("no product") << true << "Acme" << "" << "Boxes" << "";
+    QTest::newRow("all three") << true << "Acme"
+                               << "Box 7"
+                               << "Boxes"
+                               << "Acme Box 7, Boxes";
+    QTest::newRow("family already contained") << true << "Acme"
+                                              << "Box 7"
+                                              << "Box"
+                                              << "Acme Box 7";
+    QTest::newRow("no vendor") << false << ""
+                               << "Box 7"
+                               << ""
+                               << "Box 7";
+    QTest::newRow("no product") << true << "Acme"
+                                << ""
+                                << "Boxes"
+                                << "";
 }
 
 void TstAuxLog::computerText()
@@ -218,7 +240,8 @@ void TstAuxLog::computerText()
     QFETCH(QString, family);
     QFETCH(QString, text);
     std::string v = vendor.toStdString();
-    QCOMPARE(QString::fromStdString(computerTextFor(haveVendor ? &v : nullptr, product.toStdString(), family.toStdString())),
+    QCOMPARE(QString::fromStdString(computerTextFor(haveVendor ? &v : nullptr,
+                                                    product.toStdString(), family.toStdString())),
              text);
 }
 
