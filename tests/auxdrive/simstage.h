@@ -9,9 +9,9 @@
 
 #include <map>
 
-#include "simdevice.h"
+#include "simserialdevice.h"
 
-class SimStage : public SimDevice
+class SimStage : public SimSerialDevice
 {
 public:
     SimStage();

@@ -7,14 +7,14 @@
 #include "auxdrive/coml.h"
 #include "auxdrive/portdetect.h"
 #include "auxtestenv.h"
-#include "simdevice.h"
+#include "simserialdevice.h"
 
 using namespace auxdrive;
 
 namespace {
 
 // Answers every chunk of received bytes with a fixed reply.
-class ScriptedDevice : public SimDevice
+class ScriptedDevice : public SimSerialDevice
 {
 public:
     explicit ScriptedDevice(Bytes reply) : reply_(std::move(reply)) { start(); }
