@@ -378,30 +378,38 @@ void TstAuxStage::missingResultTimesOutOnCommandedAxis()
 
 void TstAuxStage::strayBytesAreNoResult_data()
 {
+    QTest::addColumn<QString>("op");
     QTest::addColumn<Bytes>("line");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("axis");
-    QTest::newRow("one stray byte") << Bytes{0x5A} << int(RPC_E_TIMEOUT) << 1;
-    QTest::newRow("frame cut short")
-        << Bytes{0xFA, 0xFB, 0x00, 0x04, 0x00, 0xFC, 0xFD, 0x03, 0x00, 0x00} << int(RPC_E_TIMEOUT)
-        << 1;
+    QTest::newRow("reset, one stray byte") << "reset" << Bytes{0x5A} << int(RPC_E_TIMEOUT) << 1;
+    QTest::newRow("home, one stray byte") << "home" << Bytes{0x00} << int(RPC_E_TIMEOUT) << 1;
+    QTest::newRow("home, frame cut short")
+        << "home" << Bytes{0xFA, 0xFB, 0x00, 0x04, 0x00, 0xFC, 0xFD, 0x03, 0x00, 0x00}
+        << int(RPC_E_TIMEOUT) << 1;
     Bytes noisy = {0x5A, 0x00, 0xFA};
     Bytes result = SimStage::homeResult(0, 0x0001);
     noisy.insert(noisy.end(), result.begin(), result.end());
-    QTest::newRow("noise, then a result") << noisy << int(E_INVALIDARG) << 0;
+    QTest::newRow("home, noise then a result") << "home" << noisy << int(E_INVALIDARG) << 0;
+    Bytes split = {0x13};
+    Bytes reset = SimStage::resetResult(0, 0, 700, 9);
+    split.insert(split.end(), reset.begin(), reset.end());
+    QTest::newRow("reset, noise then a result") << "reset" << split << int(S_OK) << 0;
 }
 
 void TstAuxStage::strayBytesAreNoResult()
 {
+    QFETCH(QString, op);
     QFETCH(Bytes, line);
     QFETCH(int, status);
     QFETCH(int, axis);
     OpenStage s;
-    QCOMPARE(xy_GoToHomePoint(s.h, 1), S_OK);
+    QCOMPARE(runOp(s.h, op, 0, 1, 0, nullptr), S_OK);
     QVERIFY(s.sim.waitForFrames(1));
     s.sim.send(line);
     QVERIFY(s.log.waitFor(1));
-    QCOMPARE(s.log.events().front(), (StageEvent{XyEventHomeDone, SdkResult(status), axis}));
+    const int event = op == "reset" ? XyEventResetDone : XyEventHomeDone;
+    QCOMPARE(s.log.events().front(), (StageEvent{event, SdkResult(status), axis}));
 }
 
 void TstAuxStage::resultDuringQuery_data()
