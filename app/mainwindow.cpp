@@ -7,9 +7,12 @@
 #include "app/kvdocktitle.h"
 #include "app/kvmessagebox.h"
 #include "app/kvoembar_castrel.h"
+#include "app/kvsavepanel.h"
 #include "app/kvsetdlg.h"
 #include "app/kvstatusbaritem.h"
 #include "app/sdkbinding.h"
+#include "app/shellcamerahost.h"
+#include "camera/kvcamera.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
@@ -105,7 +108,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     buildMeasureDock();
     buildToolBars();
 
-    setDlg = new KvSetDlg(this);
+    setDlg = new KvSetDlg(this, SaveNamingPair{imageSaveRule, videoSaveRule});
     if (sdkBinding && sdkBinding->accessoryLibrary) {
         connect(setDlg, &KvSetDlg::movePlatform, ctrlPanel, &KvCtrlPanel::onMovePlatform);
         connect(setDlg, &KvSetDlg::initFinished, ctrlPanel, &KvCtrlPanel::onInitFinished);
@@ -130,6 +133,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(deviceNotifier, &DeviceNotifier::devicesChanged, ctrlPanel,
             [panel] { emit panel->eventHotPlug(QString()); });
 
+    m_cameraHost = std::make_unique<ShellCameraHost>();
+    setCameraHost(m_cameraHost.get());
+
     restoreWindowLayout();
 }
 
@@ -140,6 +146,7 @@ MainWindow::~MainWindow()
     // it reports to still exists.
     delete ctrlPanel;
     ctrlPanel = nullptr;
+    setCameraHost(nullptr);
     if (mainWindow == this)
         mainWindow = nullptr;
 }
@@ -720,8 +727,9 @@ void MainWindow::setAutoCapActionEnabled(bool enabled)
 
 void MainWindow::setPanelTimedCapture(bool on)
 {
-    // While a camera's timed capture runs the flag stays as it is. No camera of
-    // the control panel runs one yet.
+    // While the open camera's timed capture runs the flag stays as it is.
+    if (ctrlPanel->camera() && ctrlPanel->camera()->timedCaptureOn)
+        return;
     if (on == panelTimedCapture)
         return;
     panelTimedCapture = on;
@@ -952,10 +960,12 @@ int MainWindow::currentUnit()
 
 QString MainWindow::makeSavePath(bool video)
 {
-    // The save-naming pages of the settings dialog give the next path; until they
-    // exist no path can be made.
-    Q_UNUSED(video)
-    const QString path;
+    // The settings dialog's save pages make the folder and advance their counters;
+    // the shell keeps both rules so that the counters carry on after a restart.
+    const QString path =
+        (video ? setDlg->videoSavePanel() : setDlg->imageSavePanel())->nextFilePath();
+    imageSaveRule = setDlg->imageSavePanel()->rule();
+    videoSaveRule = setDlg->videoSavePanel()->rule();
     if (!path.isEmpty())
         return path;
     showMessage(this, QString::fromLatin1(makePathFailed));

@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 class KvAdvBar;
 class KvAutoCaptureDlg;
 class KvCtrlPanel;
@@ -37,6 +39,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class DeviceNotifier;
+class ShellCameraHost;
 
 // The one top-level window: docks with the control panel and the measurement
 // table, the view tabs, the tool bars, the status bar and the dialogs, and the
@@ -221,6 +224,7 @@ private:
     void restoreWindowLayout();
 
     QByteArray m_savedState;
+    std::unique_ptr<ShellCameraHost> m_cameraHost;
 };
 
 // The one main window, set by its constructor and cleared by its destructor.

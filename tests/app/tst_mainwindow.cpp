@@ -7,7 +7,9 @@
 #include "app/kvstatusbaritem.h"
 #include "app/mainwindow.h"
 #include "app/sdkbinding.h"
+#include "camera/kvcamerahost.h"
 #include "canvas/kvimageview.h"
+#include "canvas/kvvideoview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvtabwidget.h"
 #include "panels/kvctrlpanel.h"
@@ -491,11 +493,46 @@ private slots:
         QCOMPARE(w->currentUnit(), unit);
     }
 
-    void makeSavePathFailure()
+    // The next file comes from the settings dialog's save pages; the shell keeps
+    // the advanced counters. A folder that cannot be made gives a message and no
+    // path.
+    void makeSavePath()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QSettings store;
+        store.setValue("SavePath_Image", dir.path());
+        store.setValue("SaveNumber_Image", 7);
+        store.setValue("SaveInc_Image", 5);
+        store.setValue("SavePath_Video", dir.filePath("file/videos"));
+        store.sync();
+        auto w = makeWindow();
+        QCOMPARE(w->makeSavePath(false), dir.filePath("0007.jpg"));
+        QCOMPARE(w->imageSaveRule.number, 12);
+        QVERIFY(boxTexts.isEmpty());
+
+        QCOMPARE(w->makeSavePath(true), QString());
+        QCOMPARE(boxTexts, QStringList{"Failed to make path"});
+        QCOMPARE(w->videoSaveRule.number, 1);
+        QCOMPARE(w->imageSaveRule.number, 12);
+    }
+
+    // Cameras reach the current view and the save rules through the shell while
+    // the window exists.
+    void cameraHostFollowsTheWindow()
     {
         auto w = makeWindow();
-        QCOMPARE(w->makeSavePath(false), QString());
-        QCOMPARE(boxTexts, QStringList{"Failed to make path"});
+        QCOMPARE(cameraHost()->currentViewType(), -1);
+        QVERIFY(w->addViewTab(w->newVideoView(), QStringLiteral("Cam"), 7, 5, 0.0, true,
+                              QImage::Format_RGB888));
+        QCOMPARE(cameraHost()->currentViewType(), 0);
+        QCOMPARE(w->firstVideoView(), w->currentView);
+        w->measureWithLayer = false;
+        QVERIFY(!cameraHost()->measureWithLayer());
+        w.reset();
+        QCOMPARE(cameraHost()->currentViewType(), -1);
+        QVERIFY(cameraHost()->measureWithLayer());
     }
 
     void helpFile()
