@@ -4,6 +4,7 @@
 #include "canvas/measureunits.h"
 #include "canvas/shapes/kvshape.h"
 #include "canvas/shapes/shapefactory.h"
+#include "canvas/texteditdialog.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,7 +15,7 @@
 
 namespace {
 
-KvMeasureManager::TextEntryHook textEntryHook;
+KvMeasureManager::TextEntryHook textEntryHook = &TextEditDialog::run;
 KvMeasureManager::PropertyDialogHook propertyDialogHook;
 KvMeasureManager::ShapeFactory shapeFactory;
 QWidget *dialogParent = nullptr;
@@ -391,13 +392,15 @@ void KvMeasureManager::releaseSelect()
             calibrationShape->geometryChanged();
             post(MMsgChanged);
         }
+        // A press on a label that also lies on a shape sets both drags; shapes whose
+        // points did not change get no step.
         QList<KvShape *> changed;
         if (shapeDrag) {
             for (KvShape *s : qAsConst(shapeList)) {
-                if (movable(s))
+                if (movable(s) && s->points != s->savedPoints)
                     changed << s;
             }
-        } else if (handleDrag) {
+        } else if (handleDrag && currentShape->points != currentShape->savedPoints) {
             changed << currentShape;
         }
         if (!changed.isEmpty()) {
@@ -808,6 +811,9 @@ void KvMeasureManager::applyShapeInfo(const ShapeInfo &info)
         m_undoStack->push(new SetTextCommand(this, s, info.text));
     s->savePoints();
     const double f = currentUnitFactor();
+    // The record carries every value; the centre moves the shape only when it was
+    // edited, so that a new start or end point is not shifted back.
+    const bool centreEdited = !isZero(info.center) && !(info.center == s->center() * f);
     if (!isZero(info.start) && !isZero(info.end)) {
         const QPointF ends[2] = {info.start / f, info.end / f};
         for (int i = 0; i < 2; ++i) {
@@ -818,7 +824,7 @@ void KvMeasureManager::applyShapeInfo(const ShapeInfo &info)
             post(MMsgChanged);
         }
     }
-    if (!isZero(info.center)) {
+    if (centreEdited) {
         s->move(info.center / f - s->center());
         post(MMsgChanged);
     }

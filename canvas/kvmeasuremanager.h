@@ -125,8 +125,8 @@ public:
     QPointF savedLabelOffsetValue() const { return savedLabelOffset; }
     double resolution = 0.0; // of this canvas's image, pixels per metre; 0 when none
 
-    // Dialog hooks; without one the text dialog counts as rejected and the property
-    // dialog does not open. The text hook gets the initial text and returns whether
+    // Dialog hooks. The text entry is TextEditDialog unless replaced; a null hook
+    // counts as rejected. Without a property hook the property dialog does not open. The text hook gets the initial text and returns whether
     // it was accepted with *text set; the property hook edits the record in place.
     using TextEntryHook = std::function<bool(QWidget *parent, const QString &initial, QString *text)>;
     using PropertyDialogHook = std::function<bool(QWidget *parent, ShapeInfo *info)>;

@@ -18,7 +18,7 @@ QRectF KvLineBase::labelRect() const
 {
     if (points.size() != 2 || !(shownBits & BitLength))
         return QRectF();
-    return labelLineRect(labelText(), 0).toRect();
+    return wholePixelRect(labelLineRect(labelText(), 0));
 }
 
 QPointF KvLineBase::labelAnchor() const

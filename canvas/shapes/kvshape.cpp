@@ -3,12 +3,14 @@
 #include "app/i18n.h"
 #include "canvas/measureunits.h"
 
+#include <QCache>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -60,11 +62,16 @@ KvShape::KvShape(const KvShape &o)
       penStyle(o.penStyle), dirty(o.dirty), visible(o.visible), locked(o.locked), selected(o.selected),
       penWidth(o.penWidth), points(o.points), auxPoints(o.auxPoints), decorationPoints(o.decorationPoints),
       handles(o.handles), availableBits(o.availableBits), shownBits(o.shownBits), penColor(o.penColor),
-      labelColor(o.labelColor)
+      labelColor(o.labelColor), m_hitBounds(o.m_hitBounds)
 {
 }
 
 KvShape::~KvShape() = default;
+
+double KvShape::safeAcos(double cosine)
+{
+    return std::acos(std::clamp(cosine, -1.0, 1.0));
+}
 
 void KvShape::geometryChanged()
 {
@@ -78,11 +85,13 @@ bool KvShape::hitTest(QPointF p)
         return false;
     if (dirty) {
         hitRegion = outlinePath(5);
+        m_hitBounds = hitRegion.boundingRect();
         dirty = false;
     }
     if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
         return false;
-    return hitRegion.contains(QPoint(int(std::floor(tame(p.x()) + 0.5)), int(std::floor(tame(p.y()) + 0.5))));
+    const QPoint q(int(std::floor(tame(p.x()) + 0.5)), int(std::floor(tame(p.y()) + 0.5)));
+    return m_hitBounds.contains(q) && hitRegion.contains(q);
 }
 
 bool KvShape::hitHandle(QPointF p) const
@@ -421,7 +430,57 @@ void KvShape::drawHandles(QPainter *painter)
 
 void KvShape::drawLabelText(QPainter *painter, const QRectF &rect, const QString &text) const
 {
-    painter->drawText(rect.translated(paintOffset()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    const QRectF r = rect.translated(paintOffset());
+    const QTransform t = painter->worldTransform();
+    const QPaintDevice *device = painter->device();
+    // Laying out and rasterising text is the dearest part of painting many shapes:
+    // under a plain positive scale the label is rendered once into an image at
+    // screen resolution and blitted while its text, font, colour and scale stay.
+    const bool plain = !text.isEmpty() && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 && device
+        && device->devicePixelRatioF() == 1.0;
+    const QRectF dev = plain ? t.mapRect(r) : QRectF();
+    if (!plain || dev.width() < 1 || dev.height() < 1 || dev.width() * dev.height() > 4e6) {
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+        return;
+    }
+    static QCache<QString, QImage> cache(48 * 1024 * 1024);
+    const QSize size(int(std::ceil(dev.width())), int(std::ceil(dev.height())));
+    const QString key = text + QLatin1Char('\x1f') + font.key() + QLatin1Char('\x1f')
+        + QString::number(painter->pen().color().rgba(), 16) + QLatin1Char('\x1f') + QString::number(t.m11(), 'g', 12)
+        + QLatin1Char(',') + QString::number(t.m22(), 'g', 12) + QLatin1Char(',') + QString::number(size.width())
+        + QLatin1Char(',') + QString::number(size.height()) + QLatin1Char(',')
+        + QString::number(int(painter->renderHints()));
+    QImage *img = cache.object(key);
+    if (!img) {
+        img = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+        img->fill(Qt::transparent);
+        QPainter ip(img);
+        ip.setRenderHints(painter->renderHints());
+        ip.setPen(painter->pen());
+        ip.setFont(font);
+        ip.scale(t.m11(), t.m22());
+        ip.drawText(QRectF(0, 0, r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        ip.end();
+        const int cost = img->sizeInBytes() > INT_MAX ? INT_MAX : int(img->sizeInBytes());
+        if (!cache.insert(key, img, cost) || !(img = cache.object(key))) {
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+            return;
+        }
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(QPointF(std::round(dev.x()), std::round(dev.y())), *img);
+    painter->restore();
+}
+
+QRectF KvShape::wholePixelRect(const QRectF &r)
+{
+    const double v[] = {r.x(), r.y(), r.width(), r.height()};
+    for (double d : v) {
+        if (!std::isfinite(d) || std::fabs(d) > coordLimit)
+            return QRectF();
+    }
+    return QRectF(r.toRect());
 }
 
 QPointF KvShape::paintOffset() { return QPointF(ShapeSpace.offsetX, ShapeSpace.offsetY); }

@@ -1,7 +1,12 @@
 #include "canvas/kvcommand.h"
+#include "canvas/texteditdialog.h"
 #include "canvas/shapes/kvlineshapes.h"
 #include "support/measurefixtures.h"
 
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -174,6 +179,33 @@ private slots:
         QCOMPARE(m.shapeCount(), accept ? 1 : 0);
         if (accept)
             QCOMPARE(m.shapes().first()->text(), QStringLiteral("note"));
+    }
+
+    // The default text entry is the text dialog; answered here without a modal loop.
+    void textDialog()
+    {
+        KvMeasureManager::setTextEntryHook(&TextEditDialog::run);
+        // Safety net: a dialog left open fails the test instead of hanging it.
+        QTimer::singleShot(3000, [] {
+            if (auto *w = QApplication::activeModalWidget())
+                w->close();
+        });
+        QTimer::singleShot(0, [] {
+            auto *d = qobject_cast<TextEditDialog *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->findChild<QPlainTextEdit *>(QStringLiteral("textEdit"))->setPlainText(QStringLiteral("7 cells"));
+            d->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        });
+        KvMeasureManager m;
+        m.setTool(ActText);
+        clickAt(m, QPointF(10, 10));
+        clickAt(m, QPointF(60, 40));
+        QCOMPARE(m.shapeCount(), 1);
+        QCOMPARE(m.shapes().first()->text(), QStringLiteral("7 cells"));
+        TextEditDialog rejected(QStringLiteral("old"));
+        QTimer::singleShot(0, &rejected, &QDialog::reject);
+        QCOMPARE(rejected.exec(), 0);
+        QCOMPARE(rejected.text(), QStringLiteral("old"));
     }
 
     void scaleBarAndCalibrationToolsIgnorePresses()

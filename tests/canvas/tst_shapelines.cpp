@@ -440,6 +440,44 @@ private slots:
         QCOMPARE(QColor(img.pixel(175, 50)), QColor(Qt::white));
     }
 
+    // The label is painted in its colour inside its rectangle, directly and through
+    // the label image used under a scale.
+    void labelPainting_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("zoom 1") << 1.0;
+        QTest::newRow("zoom 2") << 2.0;
+        QTest::newRow("zoom 0.5") << 0.5;
+    }
+    void labelPainting()
+    {
+        QFETCH(double, zoom);
+        measureContext.hasView = true;
+        measureContext.zoom = zoom;
+        auto s = line(ShapeArbLine, QPointF(40, 120), QPointF(360, 120));
+        s->labelColor = QColor(0, 200, 0);
+        s->selected = false;
+        QImage img(int(400 * zoom), int(300 * zoom), QImage::Format_ARGB32_Premultiplied);
+        for (int pass = 0; pass < 2; ++pass) { // the second pass uses the cached image
+            img.fill(Qt::white);
+            QPainter p(&img);
+            p.scale(zoom, zoom);
+            s->draw(&p);
+            p.end();
+            const QRect label = QTransform::fromScale(zoom, zoom).mapRect(s->cachedLabelRect()).toAlignedRect();
+            int inside = 0, outside = 0;
+            for (int y = 0; y < img.height(); ++y) {
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    if (c.green() > 100 && c.red() < 100 && c.blue() < 100)
+                        (label.adjusted(-1, -1, 1, 1).contains(x, y) ? inside : outside)++;
+                }
+            }
+            QVERIFY2(inside > 20, qPrintable(QString::number(inside)));
+            QCOMPARE(outside, 0);
+        }
+    }
+
     void pens_data()
     {
         QTest::addColumn<int>("width");
@@ -468,6 +506,21 @@ private slots:
                                                   Qt::DashDotLine, Qt::DashDotDotLine, Qt::SolidLine};
             QCOMPARE(pen.style(), styles[style]);
         }
+    }
+
+    void safeAcos_data()
+    {
+        QTest::addColumn<double>("cosine");
+        QTest::addColumn<double>("degrees");
+        QTest::newRow("just above 1") << 1.0000000000000002 << 0.0;
+        QTest::newRow("just below -1") << -1.0000000000000002 << 180.0;
+        QTest::newRow("half") << 0.5 << 60.0;
+    }
+    void safeAcos()
+    {
+        QFETCH(double, cosine);
+        QFETCH(double, degrees);
+        QVERIFY(qAbs(KvShape::safeAcos(cosine) * 180.0 / M_PI - degrees) < 1e-9);
     }
 
     // Shapes read from files may carry any coordinate.
