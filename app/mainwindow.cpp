@@ -495,12 +495,17 @@ void MainWindow::handleWarning(eWarnings warnings)
         QString maxText;
         if (ctrlPanel)
             ctrlPanel->exposureRangeText(&minText, &maxText);
-        // The first placeholder takes the minimum, the second the maximum.
-        text = i18nFormat("ids_exptimeoutofrange", {minText, maxText});
+        text = exposureWarningText(i18nText("ids_exptimeoutofrange"), minText, maxText);
     } else if (warnings == WarningMakePath) {
         text = QString::fromLatin1(makePathFailed);
     }
     showMessage(this, text);
+}
+
+QString MainWindow::exposureWarningText(const QString &translation, const QString &minText,
+                                        const QString &maxText)
+{
+    return fillPlaceholders(translation, {minText, maxText});
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

@@ -157,6 +157,11 @@ public:
     void handleCustomMsg(int row);
     bool handleMeasureKey(int key);
 
+    // The exposure warning: the first placeholder of the translation takes the
+    // minimum, the second the maximum.
+    static QString exposureWarningText(const QString &translation, const QString &minText,
+                                       const QString &maxText);
+
     // One tick of the keep-awake timer (public so tests can drive it).
     void keepAwake();
 
