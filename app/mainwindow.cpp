@@ -7,9 +7,12 @@
 #include "app/kvdocktitle.h"
 #include "app/kvmessagebox.h"
 #include "app/kvoembar_castrel.h"
+#include "app/kvsavepanel.h"
 #include "app/kvsetdlg.h"
 #include "app/kvstatusbaritem.h"
 #include "app/sdkbinding.h"
+#include "app/shellcamerahost.h"
+#include "camera/kvcamera.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
@@ -105,7 +108,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     buildMeasureDock();
     buildToolBars();
 
-    setDlg = new KvSetDlg(this);
+    setDlg = new KvSetDlg(this, SaveNamingPair{imageSaveRule, videoSaveRule});
     if (sdkBinding && sdkBinding->accessoryLibrary) {
         connect(setDlg, &KvSetDlg::movePlatform, ctrlPanel, &KvCtrlPanel::onMovePlatform);
         connect(setDlg, &KvSetDlg::initFinished, ctrlPanel, &KvCtrlPanel::onInitFinished);
@@ -130,6 +133,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(deviceNotifier, &DeviceNotifier::devicesChanged, ctrlPanel,
             [panel] { emit panel->eventHotPlug(QString()); });
 
+    m_cameraHost = std::make_unique<ShellCameraHost>();
+    setCameraHost(m_cameraHost.get());
+
     restoreWindowLayout();
 }
 
@@ -140,6 +146,7 @@ MainWindow::~MainWindow()
     // it reports to still exists.
     delete ctrlPanel;
     ctrlPanel = nullptr;
+    setCameraHost(nullptr);
     if (mainWindow == this)
         mainWindow = nullptr;
 }
@@ -488,12 +495,17 @@ void MainWindow::handleWarning(eWarnings warnings)
         QString maxText;
         if (ctrlPanel)
             ctrlPanel->exposureRangeText(&minText, &maxText);
-        // The first placeholder takes the minimum, the second the maximum.
-        text = i18nFormat("ids_exptimeoutofrange", {minText, maxText});
+        text = exposureWarningText(i18nText("ids_exptimeoutofrange"), minText, maxText);
     } else if (warnings == WarningMakePath) {
         text = QString::fromLatin1(makePathFailed);
     }
     showMessage(this, text);
+}
+
+QString MainWindow::exposureWarningText(const QString &translation, const QString &minText,
+                                        const QString &maxText)
+{
+    return fillPlaceholders(translation, {minText, maxText});
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
@@ -720,8 +732,9 @@ void MainWindow::setAutoCapActionEnabled(bool enabled)
 
 void MainWindow::setPanelTimedCapture(bool on)
 {
-    // While a camera's timed capture runs the flag stays as it is. No camera of
-    // the control panel runs one yet.
+    // While the open camera's timed capture runs the flag stays as it is.
+    if (ctrlPanel->camera() && ctrlPanel->camera()->timedCaptureOn)
+        return;
     if (on == panelTimedCapture)
         return;
     panelTimedCapture = on;
@@ -952,10 +965,12 @@ int MainWindow::currentUnit()
 
 QString MainWindow::makeSavePath(bool video)
 {
-    // The save-naming pages of the settings dialog give the next path; until they
-    // exist no path can be made.
-    Q_UNUSED(video)
-    const QString path;
+    // The settings dialog's save pages make the folder and advance their counters;
+    // the shell keeps both rules so that the counters carry on after a restart.
+    const QString path =
+        (video ? setDlg->videoSavePanel() : setDlg->imageSavePanel())->nextFilePath();
+    imageSaveRule = setDlg->imageSavePanel()->rule();
+    videoSaveRule = setDlg->videoSavePanel()->rule();
     if (!path.isEmpty())
         return path;
     showMessage(this, QString::fromLatin1(makePathFailed));

@@ -7,7 +7,9 @@
 #include "app/kvstatusbaritem.h"
 #include "app/mainwindow.h"
 #include "app/sdkbinding.h"
+#include "camera/kvcamerahost.h"
 #include "canvas/kvimageview.h"
+#include "canvas/kvvideoview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvtabwidget.h"
 #include "panels/kvctrlpanel.h"
@@ -169,21 +171,27 @@ private slots:
         QCOMPARE(w->cameraDock->features(), QDockWidget::DockWidgetClosable);
         QVERIFY(qobject_cast<KvDockTitle *>(w->cameraDock->titleBarWidget()));
         QCOMPARE(w->cameraDock->widget(), w->ctrlPanel);
-        QCOMPARE(w->cameraDock->windowTitle(), QStringLiteral("Camera"));
+        QCOMPARE(w->cameraDock->windowTitle(), i18nText("ids_camera"));
+        QVERIFY(!i18nText("ids_camera").isEmpty());
         QVERIFY(!w->cameraDock->isHidden());
         QVERIFY(w->dockBar->isHidden());
         QCOMPARE(w->toolBarArea(w->dockBar), Qt::LeftToolBarArea);
         QVERIFY(w->measureDock->isHidden());
         QCOMPARE(w->dockWidgetArea(w->measureDock), Qt::BottomDockWidgetArea);
-        QCOMPARE(w->measureTabs->tabText(0), QStringLiteral("Measurement"));
+        QCOMPARE(w->measureTabs->tabText(0), i18nText("ids_measurement"));
 
         // Main tool bar: texts, enabled states, and no help without a help folder.
         QStringList entries;
         for (QAction *a : w->mainBar->actions())
             entries << (a->text().isEmpty() ? QStringLiteral("[widget]")
                                             : a->text() + (a->isEnabled() ? "+" : "-"));
-        QCOMPARE(entries, QStringList({"Open+", "Save-", "Quick Save-", "Start Timed Capture-",
-                                       "[widget]", "Options+", "About+"}));
+        auto t = [](const char *key, bool enabled) {
+            return i18nText(key) + (enabled ? "+" : "-");
+        };
+        QCOMPARE(entries, QStringList({t("ids_open", true), t("ids_save", false),
+                                       t("ids_quicksave", false),
+                                       t("ids_videostarttimelapse", false), "[widget]",
+                                       t("ids_option", true), t("ids_about", true)}));
         QVERIFY(!w->helpAction);
         QCOMPARE(w->quickSaveAction->shortcut(), QKeySequence(Qt::Key_F4));
         QCOMPARE(w->zoomCombo->count(), 0);
@@ -323,22 +331,45 @@ private slots:
     void errorMessages_data()
     {
         QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("text"); // empty: no message
-        QTest::newRow("open failed") << 0 << "The camera preview could not be started.";
-        QTest::newRow("removed") << 2 << "The camera has been removed.";
-        QTest::newRow("device error") << 3 << "The camera preview could not be started.";
-        QTest::newRow("snapshot") << 4 << "The image could not be captured.";
-        QTest::newRow("record stop") << 6 << "The video could not be recorded.";
+        QTest::addColumn<QString>("key"); // empty: no message
+        QTest::newRow("open failed") << 0 << "ids_previewfail";
+        QTest::newRow("removed") << 2 << "ids_surpriseremoval";
+        QTest::newRow("device error") << 3 << "ids_previewfail";
+        QTest::newRow("snapshot") << 4 << "ids_captureerror";
+        QTest::newRow("record stop") << 6 << "ids_recordfail1";
         QTest::newRow("above the table") << 7 << "";
         QTest::newRow("negative") << -1 << "";
     }
     void errorMessages()
     {
         QFETCH(int, code);
-        QFETCH(QString, text);
+        QFETCH(QString, key);
         auto w = makeWindow();
         emit w->ctrlPanel->errorOccured(eErrors(code));
-        QCOMPARE(boxTexts, text.isEmpty() ? QStringList() : QStringList{text});
+        const QString text = i18nText(key.toLatin1().constData());
+        QVERIFY(key.isEmpty() || !text.isEmpty());
+        QCOMPARE(boxTexts, key.isEmpty() ? QStringList() : QStringList{text});
+    }
+
+    // A translation whose placeholders are apart gets the minimum in the first and
+    // the maximum in the second; a stray placeholder stays as written.
+    void exposureWarningText_data()
+    {
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "between %s and %s." << "between 7 us and 5 s.";
+        QTest::newRow("markup between") << "Min %s<br>Max %s" << "Min 7 us<br>Max 5 s";
+        QTest::newRow("one placeholder") << "at least %s" << "at least 7 us";
+        QTest::newRow("three placeholders") << "%s %s %s" << "7 us 5 s %s";
+        QTest::newRow("none") << "out of range" << "out of range";
+    }
+    void exposureWarningText()
+    {
+        QFETCH(QString, translation);
+        QFETCH(QString, text);
+        QCOMPARE(MainWindow::exposureWarningText(translation, QStringLiteral("7 us"),
+                                                 QStringLiteral("5 s")),
+                 text);
     }
 
     void warningMessages_data()
@@ -346,9 +377,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         // Without a camera the limits are empty texts.
-        QTest::newRow("exposure") << 0
-                                  << "The exposure time is out of range. It must lie between "
-                                     " and .";
+        QTest::newRow("exposure")
+            << 0 << MainWindow::exposureWarningText(i18nText("ids_exptimeoutofrange"), "", "");
         QTest::newRow("path") << 1 << "Failed to make path";
         QTest::newRow("other") << 9 << "";
     }
@@ -491,11 +521,46 @@ private slots:
         QCOMPARE(w->currentUnit(), unit);
     }
 
-    void makeSavePathFailure()
+    // The next file comes from the settings dialog's save pages; the shell keeps
+    // the advanced counters. A folder that cannot be made gives a message and no
+    // path.
+    void makeSavePath()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QSettings store;
+        store.setValue("SavePath_Image", dir.path());
+        store.setValue("SaveNumber_Image", 7);
+        store.setValue("SaveInc_Image", 5);
+        store.setValue("SavePath_Video", dir.filePath("file/videos"));
+        store.sync();
+        auto w = makeWindow();
+        QCOMPARE(w->makeSavePath(false), dir.filePath("0007.jpg"));
+        QCOMPARE(w->imageSaveRule.number, 12);
+        QVERIFY(boxTexts.isEmpty());
+
+        QCOMPARE(w->makeSavePath(true), QString());
+        QCOMPARE(boxTexts, QStringList{"Failed to make path"});
+        QCOMPARE(w->videoSaveRule.number, 1);
+        QCOMPARE(w->imageSaveRule.number, 12);
+    }
+
+    // Cameras reach the current view and the save rules through the shell while
+    // the window exists.
+    void cameraHostFollowsTheWindow()
     {
         auto w = makeWindow();
-        QCOMPARE(w->makeSavePath(false), QString());
-        QCOMPARE(boxTexts, QStringList{"Failed to make path"});
+        QCOMPARE(cameraHost()->currentViewType(), -1);
+        QVERIFY(w->addViewTab(w->newVideoView(), QStringLiteral("Cam"), 7, 5, 0.0, true,
+                              QImage::Format_RGB888));
+        QCOMPARE(cameraHost()->currentViewType(), 0);
+        QCOMPARE(w->firstVideoView(), w->currentView);
+        w->measureWithLayer = false;
+        QVERIFY(!cameraHost()->measureWithLayer());
+        w.reset();
+        QCOMPARE(cameraHost()->currentViewType(), -1);
+        QVERIFY(cameraHost()->measureWithLayer());
     }
 
     void helpFile()
