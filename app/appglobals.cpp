@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -52,8 +53,10 @@ QString programFolder()
 
 QString installFolder()
 {
-    QDir dir(programFolder());
-    if (!dir.cdUp())
-        return programFolder();
-    return dir.absolutePath();
+    // The parent of the program folder, by path; a folder without a parent (the
+    // root) is its own install folder.
+    const QString folder = QDir::cleanPath(programFolder());
+    if (QDir(folder).isRoot())
+        return folder;
+    return QFileInfo(folder).path();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -11,12 +12,36 @@ using I18nMap = QMap<QString, QString>;
 // The published map (null before createI18nMap).
 extern I18nMap *i18nMap;
 
+// One selectable language: its code (the stem of its translation file, or "def"
+// for the system language) and its display name in UTF-8.
+struct LanguageRow
+{
+    const char *code;
+    const char *name;
+};
+// languageCount rows, "def" first.
+extern const LanguageRow languageTable[21];
+// The row whose code equals code exactly (case-sensitive), or -1.
+int languageIndex(const QString &code);
+
 void createI18nMap();
 void destroyI18nMap();
+// Fills the map for a stored language setting: "def" (or any code not in the
+// table) follows the system language; English fills every key the chosen language
+// lacks. The files are looked for in i18nFolder().
+void loadI18n(I18nMap *map, const QString &settingLang);
+// loadI18n with the stored language setting ("SettingLang").
 void loadI18n(I18nMap *map);
-// mode 0 overwrites existing keys, mode 1 only fills missing ones.
+// The same passes for an explicit language code and folder.
+void loadI18nFrom(I18nMap *map, const QString &folder, const QString &code);
+// The install folder's "i18n" folder; the install folder itself when that is missing.
+QString i18nFolder();
+// mode 0 overwrites existing keys, mode 1 only fills missing ones. A missing,
+// unreadable or malformed file leaves the map unchanged.
 void parseI18nFile(I18nMap *map, const QString &path, int mode);
+// The language-table code of the system locale, or of the given locale.
 QString systemLanguageCode();
+QString languageCodeForLocale(const QLocale &locale);
 
 // The key's text, or one shared empty text when the key (or the map) is missing.
 const QString &i18nText(const I18nMap *map, const char *key);

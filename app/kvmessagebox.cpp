@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "app/i18n.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,32 +19,63 @@ static KvMessageBox::Responder &testResponder()
     return responder;
 }
 
-void KvMessageBox::setTestResponder(Responder responder) { testResponder() = std::move(responder); }
+void KvMessageBox::setTestResponder(Responder responder)
+{
+    testResponder() = std::move(responder);
+}
 
 KvMessageBox::KvMessageBox(QWidget *parent, const QString &text, int mask, int defaultCode)
     : QDialog(parent), m_text(text), m_mask(mask), m_defaultCode(defaultCode)
 {
     setObjectName(QStringLiteral("KvMessageBox"));
     setWindowTitle(QString::fromUtf8(productName()));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint & ~Qt::WindowContextHelpButtonHint);
-    auto *layout = new QVBoxLayout(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint &
+                   ~Qt::WindowContextHelpButtonHint);
+
+    // Plain or rich text, as the label detects it.
     auto *label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("KvMessageText"));
+    label->setMinimumWidth(320);
     label->setWordWrap(true);
-    layout->addWidget(label);
+    label->setAlignment(Qt::AlignJustify | Qt::AlignVCenter);
+    label->setContentsMargins(4, 0, 4, 4);
+    label->setIndent(2);
+    auto *labelRow = new QHBoxLayout;
+    labelRow->addWidget(label);
+
     m_buttonRow = new QHBoxLayout;
+    m_buttonRow->setContentsMargins(0, 0, 0, 0);
     m_buttonRow->addStretch(1);
-    layout->addLayout(m_buttonRow);
     addButtons(mask);
+
+    auto *separator = new QFrame(this);
+    separator->setContentsMargins(4, 4, 4, 4);
+    separator->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 8);
+    layout->setSpacing(4);
+    layout->addLayout(labelRow);
+    layout->addStretch(1);
+    layout->addWidget(separator);
+    layout->addLayout(m_buttonRow);
+    resize(sizeHint());
 }
 
 void KvMessageBox::addButtons(int mask)
 {
-    static const struct {
+    static const struct
+    {
         int code;
         const char *key;
-    } order[] = {{Yes, "ids_yes"},           {No, "ids_no"},       {SaveYes, "IDD_PROMTSAVE.yes"},
-                 {SaveNo, "IDD_PROMTSAVE.no"}, {Continue, "IDD_SFT.con"}, {Cancel, "ids_cancel"},
-                 {Ok, "ids_ok"},             {Reselect, "IDD_SFT.res"}};
+    } order[] = {{Yes, "ids_yes"},
+                 {No, "ids_no"},
+                 {SaveYes, "IDD_PROMTSAVE.yes"},
+                 {SaveNo, "IDD_PROMTSAVE.no"},
+                 {Continue, "IDD_SFT.con"},
+                 {Cancel, "ids_cancel"},
+                 {Ok, "ids_ok"},
+                 {Reselect, "IDD_SFT.res"}};
     for (const auto &b : order)
         if (mask & b.code)
             addButton(b.code, i18nText(b.key));
@@ -53,8 +85,9 @@ void KvMessageBox::addButton(int code, const QString &caption)
 {
     auto *button = new KvMessageButton(code, caption, this);
     button->setObjectName(QStringLiteral("KvMessageButton_%1").arg(code));
-    if (code == m_defaultCode)
-        button->setDefault(true);
+    button->setMinimumWidth(80);
+    // Enter presses the default code's button; without one no button is default.
+    button->setAutoDefault(code == m_defaultCode);
     connect(button, &QPushButton::clicked, this, &KvMessageBox::messageBtnClicked);
     m_buttonRow->addWidget(button);
 }
@@ -71,6 +104,6 @@ int KvMessageBox::exec()
     if (testResponder())
         return testResponder()(*this);
     m_result = Cancel;
-    const int rc = QDialog::exec();
-    return rc == QDialog::Accepted ? m_result : Cancel;
+    QDialog::exec();
+    return pressedCode();
 }

@@ -25,7 +25,8 @@ class KvMessageBox : public QDialog
 {
     Q_OBJECT
 public:
-    enum MessageButtonCode {
+    enum MessageButtonCode
+    {
         No = 1,
         Yes = 2,
         SaveNo = 4,
@@ -42,6 +43,9 @@ public:
     QString text() const { return m_text; }
     int mask() const { return m_mask; }
     int defaultCode() const { return m_defaultCode; }
+    // The code exec() returns for how the box ended: the pressed button's code when
+    // a button accepted it, Cancel otherwise (close button, Escape, not yet ended).
+    int pressedCode() const { return result() == QDialog::Accepted ? m_result : Cancel; }
 
     // Tests answer message boxes without a modal loop: while a responder is set,
     // exec() returns its answer for the box instead of running the dialog.

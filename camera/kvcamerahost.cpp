@@ -1,0 +1,73 @@
+#include "camera/kvcamerahost.h"
+
+#include "camera/kvmainwindowhost.h"
+
+KvCameraHost::~KvCameraHost() = default;
+
+int KvCameraHost::currentViewType() const
+{
+    return -1;
+}
+
+void KvCameraHost::showFrame(const void *, int, int) {}
+
+void KvCameraHost::showSdkImage(const SdkImageRecord *) {}
+
+void KvCameraHost::setAuxRect(int, const QRect &) {}
+
+void KvCameraHost::setAuxRectHidden(int, bool) {}
+
+QString KvCameraHost::makeSavePath(bool)
+{
+    return QString();
+}
+
+double KvCameraHost::autoCaptureInterval() const
+{
+    return 0.0;
+}
+
+int KvCameraHost::autoCaptureCount() const
+{
+    return 0;
+}
+
+int KvCameraHost::autoCaptureTotalTime() const
+{
+    return 0;
+}
+
+double KvCameraHost::autoCaptureLightValue() const
+{
+    return -1.0;
+}
+
+double KvCameraHost::currentResolution() const
+{
+    return 0.0;
+}
+
+bool KvCameraHost::measureWithLayer() const
+{
+    return true;
+}
+
+bool KvCameraHost::saveSnapshot(const QString &path, const QImage &image, SnapshotShapes, double)
+{
+    return image.save(path, nullptr, 100);
+}
+
+namespace {
+KvMainWindowHost defaultHost;
+KvCameraHost *installedHost = nullptr;
+} // namespace
+
+KvCameraHost *cameraHost()
+{
+    return installedHost ? installedHost : &defaultHost;
+}
+
+void setCameraHost(KvCameraHost *host)
+{
+    installedHost = host;
+}

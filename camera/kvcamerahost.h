@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+struct SdkImageRecord;
+
+// What a camera needs of the shell and of the current view: the frame road's view
+// sink, the save path of the naming rules, the timed-capture settings and the
+// measurement layer of saved snapshots.
+//
+// The program's host is KvMainWindowHost (the main window and its current view);
+// tests install their own with setCameraHost. The defaults of this class answer
+// "no view, no path" and write snapshots as plain images. Every call comes from the
+// thread that delivers frames (the GUI thread for the camera-library and network
+// cameras).
+class KvCameraHost
+{
+public:
+    virtual ~KvCameraHost();
+
+    // View kind of the current tab: -1 none, 0 video, 1 image, 2 processing.
+    virtual int currentViewType() const;
+    // Hand a frame to the current view (its showFrame / showSdkImage). The view copies
+    // what it keeps before it returns.
+    virtual void showFrame(const void *pixels, int width, int height);
+    virtual void showSdkImage(const SdkImageRecord *record);
+    // Region rectangle of the current video view (kinds 5 and 6 from the camera base).
+    virtual void setAuxRect(int kind, const QRect &rect);
+    virtual void setAuxRectHidden(int kind, bool hidden);
+
+    // The next automatic file name (empty when the folder could not be made; the
+    // shell has then shown its message).
+    virtual QString makeSavePath(bool video);
+
+    // Timed capture: interval in seconds (0: every frame), image count and total
+    // time in seconds (0 or less: no limit), light lead in seconds (-1: none).
+    virtual double autoCaptureInterval() const;
+    virtual int autoCaptureCount() const;
+    virtual int autoCaptureTotalTime() const;
+    virtual double autoCaptureLightValue() const;
+
+    virtual double currentResolution() const;
+    virtual bool measureWithLayer() const;
+
+    // How a snapshot carries the view's measurements.
+    enum class SnapshotShapes {
+        Layer,          // the shapes in the measurement record
+        Burned,         // the shapes painted into the pixels, no record
+        ResolutionOnly, // a record with the resolution and no shapes
+    };
+    // Burns the view's watermark into the image, then writes it (quality 100) with
+    // its measurements as asked. True when the file was written.
+    virtual bool saveSnapshot(const QString &path, const QImage &image, SnapshotShapes shapes,
+                              double resolution);
+};
+
+// The host every camera uses (never null: the main-window host unless one is set).
+KvCameraHost *cameraHost();
+// Installs a host (null restores the default); the caller keeps ownership.
+void setCameraHost(KvCameraHost *host);
