@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QSettings>
 
 I18nMap *i18nMap = nullptr;
 
@@ -73,12 +74,16 @@ void loadI18n(I18nMap *map, const QString &settingLang)
     if (!map)
         return;
     const bool known = languageIndex(settingLang) >= 0;
-    const QString code = (!known || settingLang == QLatin1String("def")) ? systemLanguageCode()
-                                                                         : settingLang;
+    const QString code =
+        (!known || settingLang == QLatin1String("def")) ? systemLanguageCode() : settingLang;
     loadI18nFrom(map, i18nFolder(), code);
 }
 
-void loadI18n(I18nMap *map) { loadI18n(map, QStringLiteral("def")); }
+void loadI18n(I18nMap *map)
+{
+    // The language in force is the stored one, just read by the main window.
+    loadI18n(map, QSettings().value(QStringLiteral("SettingLang")).toString());
+}
 
 namespace {
 
@@ -122,7 +127,8 @@ void parseI18nFile(I18nMap *map, const QString &path, int mode)
     file.close();
     if (!ok)
         return;
-    static const struct {
+    static const struct
+    {
         const char *name;
         bool groups;
     } sections[] = {{"all", false}, {"string", false}, {"dialog", true}, {"menu", false}};
@@ -136,21 +142,22 @@ void parseI18nFile(I18nMap *map, const QString &path, int mode)
 
 QString languageCodeForLocale(const QLocale &locale)
 {
-    static const struct {
+    static const struct
+    {
         QLocale::Language language;
         const char *code;
     } table[] = {
-        {QLocale::Arabic, "ar"},     {QLocale::Bulgarian, "bg"},  {QLocale::Catalan, "ca"},
-        {QLocale::French, "fr"},     {QLocale::German, "de"},     {QLocale::Indonesian, "id"},
-        {QLocale::Italian, "it"},    {QLocale::Japanese, "ja"},   {QLocale::Korean, "ko"},
-        {QLocale::Polish, "pl"},     {QLocale::Russian, "ru"},    {QLocale::Spanish, "es"},
-        {QLocale::Thai, "th"},       {QLocale::Turkish, "tr"},    {QLocale::Ukrainian, "uk"},
+        {QLocale::Arabic, "ar"},  {QLocale::Bulgarian, "bg"}, {QLocale::Catalan, "ca"},
+        {QLocale::French, "fr"},  {QLocale::German, "de"},    {QLocale::Indonesian, "id"},
+        {QLocale::Italian, "it"}, {QLocale::Japanese, "ja"},  {QLocale::Korean, "ko"},
+        {QLocale::Polish, "pl"},  {QLocale::Russian, "ru"},   {QLocale::Spanish, "es"},
+        {QLocale::Thai, "th"},    {QLocale::Turkish, "tr"},   {QLocale::Ukrainian, "uk"},
     };
     const QLocale::Language language = locale.language();
     const QLocale::Country country = locale.country();
     if (language == QLocale::Chinese) {
-        const bool traditional = country == QLocale::HongKong || country == QLocale::Macau
-                                 || country == QLocale::Taiwan;
+        const bool traditional =
+            country == QLocale::HongKong || country == QLocale::Macau || country == QLocale::Taiwan;
         return QLatin1String(traditional ? "hant" : "hans");
     }
     if (language == QLocale::Portuguese)
@@ -161,7 +168,10 @@ QString languageCodeForLocale(const QLocale &locale)
     return QStringLiteral("en");
 }
 
-QString systemLanguageCode() { return languageCodeForLocale(QLocale::system()); }
+QString systemLanguageCode()
+{
+    return languageCodeForLocale(QLocale::system());
+}
 
 const QString &i18nText(const I18nMap *map, const char *key)
 {
@@ -173,7 +183,10 @@ const QString &i18nText(const I18nMap *map, const char *key)
     return it == map->constEnd() ? empty : it.value();
 }
 
-const QString &i18nText(const char *key) { return i18nText(i18nMap, key); }
+const QString &i18nText(const char *key)
+{
+    return i18nText(i18nMap, key);
+}
 
 QString fillPlaceholders(const QString &text, const QStringList &args)
 {
@@ -203,8 +216,8 @@ QString fillPlaceholders(const QString &text, const QStringList &args)
         }
         while (j < text.size() && QStringLiteral("hlLqjzt").contains(text.at(j)))
             ++j;
-        if (j < text.size() && QStringLiteral("sdiuxXfFeEgGcS").contains(text.at(j))
-            && next < args.size()) {
+        if (j < text.size() && QStringLiteral("sdiuxXfFeEgGcS").contains(text.at(j)) &&
+            next < args.size()) {
             out += args.at(next++);
             i = j;
         } else {

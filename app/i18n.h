@@ -30,7 +30,7 @@ void destroyI18nMap();
 // table) follows the system language; English fills every key the chosen language
 // lacks. The files are looked for in i18nFolder().
 void loadI18n(I18nMap *map, const QString &settingLang);
-// loadI18n(map, "def").
+// loadI18n with the stored language setting ("SettingLang").
 void loadI18n(I18nMap *map);
 // The same passes for an explicit language code and folder.
 void loadI18nFrom(I18nMap *map, const QString &folder, const QString &code);

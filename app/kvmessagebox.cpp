@@ -19,14 +19,18 @@ static KvMessageBox::Responder &testResponder()
     return responder;
 }
 
-void KvMessageBox::setTestResponder(Responder responder) { testResponder() = std::move(responder); }
+void KvMessageBox::setTestResponder(Responder responder)
+{
+    testResponder() = std::move(responder);
+}
 
 KvMessageBox::KvMessageBox(QWidget *parent, const QString &text, int mask, int defaultCode)
     : QDialog(parent), m_text(text), m_mask(mask), m_defaultCode(defaultCode)
 {
     setObjectName(QStringLiteral("KvMessageBox"));
     setWindowTitle(QString::fromUtf8(productName()));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint &
+                   ~Qt::WindowContextHelpButtonHint);
 
     // Plain or rich text, as the label detects it.
     auto *label = new QLabel(text, this);
@@ -60,12 +64,18 @@ KvMessageBox::KvMessageBox(QWidget *parent, const QString &text, int mask, int d
 
 void KvMessageBox::addButtons(int mask)
 {
-    static const struct {
+    static const struct
+    {
         int code;
         const char *key;
-    } order[] = {{Yes, "ids_yes"},           {No, "ids_no"},       {SaveYes, "IDD_PROMTSAVE.yes"},
-                 {SaveNo, "IDD_PROMTSAVE.no"}, {Continue, "IDD_SFT.con"}, {Cancel, "ids_cancel"},
-                 {Ok, "ids_ok"},             {Reselect, "IDD_SFT.res"}};
+    } order[] = {{Yes, "ids_yes"},
+                 {No, "ids_no"},
+                 {SaveYes, "IDD_PROMTSAVE.yes"},
+                 {SaveNo, "IDD_PROMTSAVE.no"},
+                 {Continue, "IDD_SFT.con"},
+                 {Cancel, "ids_cancel"},
+                 {Ok, "ids_ok"},
+                 {Reselect, "IDD_SFT.res"}};
     for (const auto &b : order)
         if (mask & b.code)
             addButton(b.code, i18nText(b.key));

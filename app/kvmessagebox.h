@@ -25,7 +25,8 @@ class KvMessageBox : public QDialog
 {
     Q_OBJECT
 public:
-    enum MessageButtonCode {
+    enum MessageButtonCode
+    {
         No = 1,
         Yes = 2,
         SaveNo = 4,

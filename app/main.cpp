@@ -1,12 +1,12 @@
 #include "app/appglobals.h"
 #include "app/i18n.h"
+#include "app/mainwindow.h"
 #include "app/sdkbinding.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
 
@@ -18,8 +18,8 @@ namespace {
 // frameless, on top and centred on the primary screen while the program starts.
 std::unique_ptr<QWidget> showSplash()
 {
-    const QString path = QDir(installFolder()).filePath(QString::fromUtf8(productName()) +
-                                                        QStringLiteral(".bmp"));
+    const QString path =
+        QDir(installFolder()).filePath(QString::fromUtf8(productName()) + QStringLiteral(".bmp"));
     QPixmap picture;
     if (!picture.load(path))
         return nullptr;
@@ -68,8 +68,7 @@ int main(int argc, char **argv)
 
     int rc = 0;
     {
-        // MAIN WINDOW: placeholder until the main window class is integrated.
-        auto window = std::make_unique<QMainWindow>(); window->setWindowTitle(QString::fromUtf8(productName()));
+        auto window = std::make_unique<MainWindow>(nullptr);
         splash.reset();
         window->show();
         rc = app.exec();

@@ -7,6 +7,12 @@ const char *const accessoryLibName = "auxdrive";
 
 namespace {
 
+#define SDK_COUNT_ONE(...) +1
+static_assert(0 KELVO_ENTRIES(SDK_COUNT_ONE, SDK_COUNT_ONE) == 92, "92 camera library entries");
+static_assert(0 DORVI_PREFIXED_ENTRIES(SDK_COUNT_ONE) DORVI_PLAIN_ENTRIES(SDK_COUNT_ONE) == 22,
+              "22 network library entries");
+#undef SDK_COUNT_ONE
+
 template <typename Fn> void resolveInto(QLibrary &library, const QByteArray &name, Fn &entry)
 {
     entry = reinterpret_cast<Fn>(library.resolve(name.constData()));
@@ -41,7 +47,10 @@ QByteArray sdkEntryName(const QByteArray &prefix, const char *suffix)
     return prefix + '_' + suffix;
 }
 
-bool bindSdkLibraries(SdkBinding *binding) { return bindSdkLibraries(binding, programFolder()); }
+bool bindSdkLibraries(SdkBinding *binding)
+{
+    return bindSdkLibraries(binding, programFolder());
+}
 
 bool bindSdkLibraries(SdkBinding *binding, const QString &folder)
 {
@@ -56,14 +65,16 @@ bool bindSdkLibraries(SdkBinding *binding, const QString &folder)
         return false;
 #define SDK_BIND_KELVO(ret, suffix, params)                                                        \
     resolveInto(camera, sdkEntryName(prefix, #suffix), binding->kelvo_##suffix);
-#define SDK_BIND_KELVO_PLAIN(ret, name, params) resolveInto(camera, QByteArray(#name), binding->name);
+#define SDK_BIND_KELVO_PLAIN(ret, name, params)                                                    \
+    resolveInto(camera, QByteArray(#name), binding->name);
     KELVO_ENTRIES(SDK_BIND_KELVO, SDK_BIND_KELVO_PLAIN)
 
     binding->networkLibrary = openLibrary(base, netCameraSdkLibName());
     QLibrary &network = *binding->networkLibrary;
     if (!network.isLoaded() || !entryPrefix(network, &prefix))
         return false;
-#define SDK_BIND_DORVI(suffix) resolveInto(network, sdkEntryName(prefix, #suffix), binding->dorvi_##suffix);
+#define SDK_BIND_DORVI(suffix)                                                                     \
+    resolveInto(network, sdkEntryName(prefix, #suffix), binding->dorvi_##suffix);
 #define SDK_BIND_DORVI_PLAIN(name) resolveInto(network, QByteArray(#name), binding->name);
     DORVI_PREFIXED_ENTRIES(SDK_BIND_DORVI)
     DORVI_PLAIN_ENTRIES(SDK_BIND_DORVI_PLAIN)

@@ -23,7 +23,8 @@ const RuleKeys videoKeys = {"SavePath_Video",  "SaveSubPath_Video", "SavePrefix_
                             "SaveType_Video"};
 
 // The stored fields of the trigger and IO options, in store order.
-const struct {
+const struct
+{
     const char *key;
     int32_t TriggerIoOptions::*field;
 } triggerKeys[] = {
@@ -36,7 +37,10 @@ const struct {
     {"UserValue", &TriggerIoOptions::userValue},
 };
 
-QString key(const char *name) { return QString::fromLatin1(name); }
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
 
 QString standardFolder(QStandardPaths::StandardLocation location)
 {
@@ -82,7 +86,10 @@ QColor readColor(QSettings &s, const char *name, const QColor &def)
     return QColor(v.toString());
 }
 
-QString measureStateKey(const QString &column) { return QStringLiteral("MeasureState_") + column; }
+QString measureStateKey(const QString &column)
+{
+    return QStringLiteral("MeasureState_") + column;
+}
 
 } // namespace
 

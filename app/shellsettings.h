@@ -47,8 +47,8 @@ struct ShellSettings
 
     // Fills every member from the store. geometry and windowState, when given,
     // receive the stored bytes (empty when absent).
-    void load(QSettings &store, const ShellSettingsContext &context,
-              QByteArray *geometry = nullptr, QByteArray *windowState = nullptr);
+    void load(QSettings &store, const ShellSettingsContext &context, QByteArray *geometry = nullptr,
+              QByteArray *windowState = nullptr);
     // Writes every key, the arrays after removing their old entries.
     void save(QSettings &store, const ShellSettingsContext &context, const QByteArray &geometry,
               const QByteArray &windowState) const;

@@ -20,7 +20,8 @@ typedef struct DorviVideoWriter *DorviWriterHandle;
 typedef struct DorviDecoder *DorviDecoderHandle;
 
 /* Events of the callback given to _Init; value depends on the event. */
-enum DorviEvent {
+enum DorviEvent
+{
     DorviEventListChanged = 1,  /* the set of network cameras changed */
     DorviEventParamChanged = 3, /* value: the parameter code that changed */
     DorviEventImage = 4,        /* a frame is ready for _PullImage */
@@ -30,7 +31,8 @@ enum DorviEvent {
 typedef void (*DorviEventCallback)(int event, int value, void *context);
 
 /* Range and default of one parameter code; unsupported is 0 when supported. */
-typedef struct NetParaDescriptor {
+typedef struct NetParaDescriptor
+{
     int32_t unsupported;
     int32_t min;
     int32_t max;
@@ -41,20 +43,21 @@ typedef struct NetParaDescriptor {
 #define NET_PARA_COUNT 64
 
 /* Capability flags of NetDeviceRecord.flags. */
-#define NET_FLAG_WB_AUTO_LOWLIGHT 0x20u /* auto white balance, low-light exposure */
-#define NET_FLAG_WB_RGB 0x40u           /* red, green and blue white-balance gains */
-#define NET_FLAG_WB_ROI 0x800u          /* white-balance region */
+#define NET_FLAG_WB_AUTO_LOWLIGHT 0x20u   /* auto white balance, low-light exposure */
+#define NET_FLAG_WB_RGB 0x40u             /* red, green and blue white-balance gains */
+#define NET_FLAG_WB_ROI 0x800u            /* white-balance region */
 #define NET_FLAG_HZ_AUTO_EXPOSURE 0x4000u /* leaving DC turns auto exposure on */
 
 /* One network camera as _Enum reports it (1672 bytes). Texts are zero-terminated
  * within their arrays when the library fills them; readers must still bound them. */
-typedef struct NetDeviceRecord {
+typedef struct NetDeviceRecord
+{
     char id[NET_DEVICE_TEXT];   /* 0: device id */
     char name[NET_DEVICE_TEXT]; /* 128: display name */
     char model[NET_DEVICE_TEXT];
     char address[64];
     uint8_t reserved[196];
-    uint32_t flags;                          /* 644 */
+    uint32_t flags;                         /* 644 */
     NetParaDescriptor para[NET_PARA_COUNT]; /* 648: one per parameter code 0..63 */
 } NetDeviceRecord;
 
@@ -62,8 +65,8 @@ typedef struct NetDeviceRecord {
 #define NET_RESOLUTION_SLOTS 64
 
 /* FourCC codes of MJPGDecoderOpen, first character in the lowest byte. */
-#define DORVI_FOURCC(a, b, c, d)                                                               \
-    ((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) | ((uint32_t)(uint8_t)(c) << 16) | \
+#define DORVI_FOURCC(a, b, c, d)                                                                   \
+    ((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) | ((uint32_t)(uint8_t)(c) << 16) |     \
      ((uint32_t)(uint8_t)(d) << 24))
 #define DORVI_FOURCC_MJPG DORVI_FOURCC('M', 'J', 'P', 'G')
 #define DORVI_FOURCC_H264 DORVI_FOURCC('H', '2', '6', '4')

@@ -42,8 +42,10 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("install");
-        QTest::newRow("installed") << "/opt/ostrel/bin" << "/opt/ostrel";
-        QTest::newRow("root has no parent") << "/" << "/";
+        QTest::newRow("installed") << "/opt/ostrel/bin"
+                                   << "/opt/ostrel";
+        QTest::newRow("root has no parent") << "/"
+                                            << "/";
     }
     void folders()
     {

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,7 +80,8 @@ private slots:
         QTest::newRow("chosen wins, English fills")
             << "de" << Entries{{"both", "beide"}, {"onlyde", "nur"}, {"onlyen", "only"}};
         QTest::newRow("English alone") << "en" << Entries{{"both", "both"}, {"onlyen", "only"}};
-        QTest::newRow("language without a file") << "fr" << Entries{{"both", "both"}, {"onlyen", "only"}};
+        QTest::newRow("language without a file")
+            << "fr" << Entries{{"both", "both"}, {"onlyen", "only"}};
     }
     void passes()
     {
@@ -104,19 +107,48 @@ private slots:
         setProgramFolderForTesting(QString());
     }
 
+    // The stored language chooses the file in the install folder's "i18n".
+    void storedLanguage()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("bin")) && dir.mkpath(QStringLiteral("i18n")));
+        for (const char *name : {"de.xml", "en.xml"})
+            QVERIFY(QFile::copy(data("pair/") + QLatin1String(name),
+                                dir.filePath(QStringLiteral("i18n/")) + QLatin1String(name)));
+        setProgramFolderForTesting(dir.filePath(QStringLiteral("bin")));
+        QSettings().setValue(QStringLiteral("SettingLang"), QStringLiteral("de"));
+        I18nMap map;
+        loadI18n(&map);
+        setProgramFolderForTesting(QString());
+        QSettings().remove(QStringLiteral("SettingLang"));
+        QCOMPARE(map, (I18nMap{{"both", "beide"}, {"onlyde", "nur"}, {"onlyen", "only"}}));
+    }
+
     void systemLanguage_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("code");
-        QTest::newRow("Hong Kong") << "zh_HK" << "hant";
-        QTest::newRow("Macau") << "zh_MO" << "hant";
-        QTest::newRow("Taiwan") << "zh_TW" << "hant";
-        QTest::newRow("mainland") << "zh_CN" << "hans";
-        QTest::newRow("Brazil") << "pt_BR" << "ptbr";
-        QTest::newRow("Portugal") << "pt_PT" << "pt";
-        QTest::newRow("German") << "de_AT" << "de";
-        QTest::newRow("Ukrainian") << "uk_UA" << "uk";
-        QTest::newRow("other language") << "sv_SE" << "en";
+        QTest::newRow("Hong Kong") << "zh_HK"
+                                   << "hant";
+        QTest::newRow("Macau") << "zh_MO"
+                               << "hant";
+        QTest::newRow("Taiwan") << "zh_TW"
+                                << "hant";
+        QTest::newRow("mainland") << "zh_CN"
+                                  << "hans";
+        QTest::newRow("Brazil") << "pt_BR"
+                                << "ptbr";
+        QTest::newRow("Portugal") << "pt_PT"
+                                  << "pt";
+        QTest::newRow("German") << "de_AT"
+                                << "de";
+        QTest::newRow("Ukrainian") << "uk_UA"
+                                   << "uk";
+        QTest::newRow("other language") << "sv_SE"
+                                        << "en";
     }
     void systemLanguage()
     {

@@ -20,8 +20,11 @@ private slots:
     void initTestCase()
     {
         createI18nMap();
-        *i18nMap = {{"ids_yes", "Yes"},   {"ids_no", "No"}, {"ids_cancel", "Cancel"},
-                    {"ids_ok", "OK"},     {"IDD_PROMTSAVE.yes", "Yes to All"},
+        *i18nMap = {{"ids_yes", "Yes"},
+                    {"ids_no", "No"},
+                    {"ids_cancel", "Cancel"},
+                    {"ids_ok", "OK"},
+                    {"IDD_PROMTSAVE.yes", "Yes to All"},
                     {"IDD_SFT.con", "Go on"}};
     }
     void cleanupTestCase() { destroyI18nMap(); }

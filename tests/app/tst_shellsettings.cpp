@@ -36,11 +36,16 @@ private slots:
         QTest::addColumn<qint64>("min");
         QTest::addColumn<qint64>("max");
         QTest::addColumn<qint64>("expected");
-        QTest::newRow("above the range") << QVariant(5000) << qint64(7) << qint64(0) << qint64(1000) << qint64(1000);
-        QTest::newRow("default below the range") << QVariant() << qint64(-5) << qint64(0) << qint64(10) << qint64(0);
-        QTest::newRow("absent takes the default") << QVariant() << qint64(7) << qint64(-3) << qint64(9) << qint64(7);
-        QTest::newRow("text reads as 0") << QVariant("abc") << qint64(7) << qint64(-3) << qint64(9) << qint64(0);
-        QTest::newRow("below the range") << QVariant(-20) << qint64(0) << qint64(-10) << qint64(10) << qint64(-10);
+        QTest::newRow("above the range")
+            << QVariant(5000) << qint64(7) << qint64(0) << qint64(1000) << qint64(1000);
+        QTest::newRow("default below the range")
+            << QVariant() << qint64(-5) << qint64(0) << qint64(10) << qint64(0);
+        QTest::newRow("absent takes the default")
+            << QVariant() << qint64(7) << qint64(-3) << qint64(9) << qint64(7);
+        QTest::newRow("text reads as 0")
+            << QVariant("abc") << qint64(7) << qint64(-3) << qint64(9) << qint64(0);
+        QTest::newRow("below the range")
+            << QVariant(-20) << qint64(0) << qint64(-10) << qint64(10) << qint64(-10);
         const qint64 big = (qint64(1) << 40) + 5;
         QTest::newRow("beyond 32 bits") << QVariant(big) << qint64(0) << qint64(0) << big << big;
     }
@@ -180,7 +185,8 @@ private slots:
             store.setArrayIndex(i);
             store.setValue(QStringLiteral("DefaultWidth"), 7 - i);
             store.setValue(QStringLiteral("DefaultStyle"), 5);
-            store.setValue(QStringLiteral("DefaultColor"), i == 1 ? QVariant("no colour") : QVariant(QColor(Qt::cyan)));
+            store.setValue(QStringLiteral("DefaultColor"),
+                           i == 1 ? QVariant("no colour") : QVariant(QColor(Qt::cyan)));
         }
         store.endArray();
         ShellSettings s;
@@ -237,24 +243,51 @@ private slots:
 
         // The stored spelling of every key.
         QSettings raw;
-        const QMap<QString, QVariant> expected{
-            {"geometry", QByteArray("geo")}, {"windowState", QByteArray("state")},
-            {"DefaultWorkDir", "/data/work"}, {"DefaultImgFmt", "*.tif"},
-            {"Trigger_ShowMode", 2}, {"CalibrationIndex", 2}, {"MeasureWithLayer", false},
-            {"PanelWidth", 517}, {"SavePath_Image", "/img"}, {"SaveSubPath_Image", 1},
-            {"SavePrefix_Image", "cell_"}, {"SaveRules_Image", 2}, {"SaveNumber_Image", 7},
-            {"SaveInc_Image", 5}, {"SaveType_Image", 3}, {"SavePath_Video", "/vid"},
-            {"SaveSubPath_Video", 2}, {"SavePrefix_Video", "run"}, {"SaveRules_Video", 3},
-            {"SaveNumber_Vudeo", 17}, {"SaveInc_Video", 4}, {"SaveType_Video", 1},
-            {"DebouncerTime_ISO", 11}, {"DebouncerTime_G0", 12}, {"TriggerDelay", 13},
-            {"StrobeDelayTime", 14}, {"StrobeDuration", 15}, {"CounterValue", 16},
-            {"UserValue", 17}, {"StitchPrecision", 4}, {"StitchThreshold", 1},
-            {"Autoedge_enable", true}, {"Autoedge_prediction", true}, {"Autoedge_radius", 45},
-            {"SettingLang", "ja"}, {"PanelArea", 2}, {"MeasureState_Visible", true},
-            {"MeasureState_Lock", false}, {"MeasureState_Length", false},
-            {"Default_Property/size", 25}, {"Default_Property/5/DefaultWidth", 3},
-            {"Calibration/size", 2}, {"Calibration/2/Magnification", "40x"},
-            {"Calibration/2/Resolution", 7.25e6}, {"Calibration/2/Unit", 2}};
+        const QMap<QString, QVariant> expected{{"geometry", QByteArray("geo")},
+                                               {"windowState", QByteArray("state")},
+                                               {"DefaultWorkDir", "/data/work"},
+                                               {"DefaultImgFmt", "*.tif"},
+                                               {"Trigger_ShowMode", 2},
+                                               {"CalibrationIndex", 2},
+                                               {"MeasureWithLayer", false},
+                                               {"PanelWidth", 517},
+                                               {"SavePath_Image", "/img"},
+                                               {"SaveSubPath_Image", 1},
+                                               {"SavePrefix_Image", "cell_"},
+                                               {"SaveRules_Image", 2},
+                                               {"SaveNumber_Image", 7},
+                                               {"SaveInc_Image", 5},
+                                               {"SaveType_Image", 3},
+                                               {"SavePath_Video", "/vid"},
+                                               {"SaveSubPath_Video", 2},
+                                               {"SavePrefix_Video", "run"},
+                                               {"SaveRules_Video", 3},
+                                               {"SaveNumber_Vudeo", 17},
+                                               {"SaveInc_Video", 4},
+                                               {"SaveType_Video", 1},
+                                               {"DebouncerTime_ISO", 11},
+                                               {"DebouncerTime_G0", 12},
+                                               {"TriggerDelay", 13},
+                                               {"StrobeDelayTime", 14},
+                                               {"StrobeDuration", 15},
+                                               {"CounterValue", 16},
+                                               {"UserValue", 17},
+                                               {"StitchPrecision", 4},
+                                               {"StitchThreshold", 1},
+                                               {"Autoedge_enable", true},
+                                               {"Autoedge_prediction", true},
+                                               {"Autoedge_radius", 45},
+                                               {"SettingLang", "ja"},
+                                               {"PanelArea", 2},
+                                               {"MeasureState_Visible", true},
+                                               {"MeasureState_Lock", false},
+                                               {"MeasureState_Length", false},
+                                               {"Default_Property/size", 25},
+                                               {"Default_Property/5/DefaultWidth", 3},
+                                               {"Calibration/size", 2},
+                                               {"Calibration/2/Magnification", "40x"},
+                                               {"Calibration/2/Resolution", 7.25e6},
+                                               {"Calibration/2/Unit", 2}};
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QVERIFY2(raw.value(it.key()) == it.value(), qPrintable(it.key()));
         QVERIFY(!raw.contains(QStringLiteral("SaveNumber_Video")));

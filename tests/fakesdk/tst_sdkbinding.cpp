@@ -23,8 +23,9 @@ class TestSdkBinding : public QObject
         if (variant.isEmpty())
             return;
         const QString from = source(variant, stem);
-        QVERIFY2(QFile::copy(from, dir.filePath(QStringLiteral("lib%1.so").arg(QLatin1String(stem)))),
-                 qPrintable(from));
+        QVERIFY2(
+            QFile::copy(from, dir.filePath(QStringLiteral("lib%1.so").arg(QLatin1String(stem)))),
+            qPrintable(from));
     }
 
 private slots:
@@ -35,14 +36,30 @@ private slots:
         QTest::addColumn<QString>("accessory");
         QTest::addColumn<bool>("bound");
         QTest::addColumn<bool>("networkTried");
-        QTest::newRow("no camera library") << "" << "real" << "real" << false << false;
-        QTest::newRow("camera library without DllPrefix") << "noprefix" << "real" << "real" << false << false;
-        QTest::newRow("camera library with a null prefix") << "nullprefix" << "real" << "real" << false << false;
-        QTest::newRow("no network library") << "normal" << "" << "real" << false << true;
-        QTest::newRow("network library without DllPrefix") << "normal" << "noprefix" << "real" << false << true;
-        QTest::newRow("no accessory library") << "normal" << "real" << "" << true << true;
-        QTest::newRow("all three") << "normal" << "real" << "real" << true << true;
-        QTest::newRow("very long prefix") << "long" << "long" << "" << true << true;
+        QTest::newRow("no camera library") << ""
+                                           << "real"
+                                           << "real" << false << false;
+        QTest::newRow("camera library without DllPrefix") << "noprefix"
+                                                          << "real"
+                                                          << "real" << false << false;
+        QTest::newRow("camera library with a null prefix") << "nullprefix"
+                                                           << "real"
+                                                           << "real" << false << false;
+        QTest::newRow("no network library") << "normal"
+                                            << ""
+                                            << "real" << false << true;
+        QTest::newRow("network library without DllPrefix") << "normal"
+                                                           << "noprefix"
+                                                           << "real" << false << true;
+        QTest::newRow("no accessory library") << "normal"
+                                              << "real"
+                                              << "" << true << true;
+        QTest::newRow("all three") << "normal"
+                                   << "real"
+                                   << "real" << true << true;
+        QTest::newRow("very long prefix") << "long"
+                                          << "long"
+                                          << "" << true << true;
     }
     void bind()
     {
@@ -99,11 +116,11 @@ private slots:
 #define CHECK_DORVI(suffix) CHECK_ENTRY(dorvi_##suffix)
         DORVI_PREFIXED_ENTRIES(CHECK_DORVI)
         DORVI_PLAIN_ENTRIES(CHECK_ENTRY)
-        CHECK_ENTRY(xy_Open) CHECK_ENTRY(xy_Close) CHECK_ENTRY(xy_DetectPortNum)
-        CHECK_ENTRY(xy_FwVersion) CHECK_ENTRY(xy_Reset) CHECK_ENTRY(xy_Reboot)
-        CHECK_ENTRY(xy_GoToHomePoint) CHECK_ENTRY(xy_Stop) CHECK_ENTRY(xy_Set)
-        CHECK_ENTRY(xy_Get) CHECK_ENTRY(xy_Range)
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+        CHECK_ENTRY(xy_Open)
+        CHECK_ENTRY(xy_Close) CHECK_ENTRY(xy_DetectPortNum) CHECK_ENTRY(xy_FwVersion)
+            CHECK_ENTRY(xy_Reset) CHECK_ENTRY(xy_Reboot) CHECK_ENTRY(xy_GoToHomePoint)
+                CHECK_ENTRY(xy_Stop) CHECK_ENTRY(xy_Set) CHECK_ENTRY(xy_Get) CHECK_ENTRY(xy_Range)
+                    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
     }
 
     void realCameraStandInExportsEveryEntry()

@@ -19,7 +19,8 @@ private slots:
         QTest::newRow("no camera library") << "" << OSTREL_BIN_DIR "/libdorvi.so";
         QTest::newRow("camera library without DllPrefix")
             << FAKESDK_DIR "/libfakesdk_noprefix.so" << OSTREL_BIN_DIR "/libdorvi.so";
-        QTest::newRow("no network library") << FAKESDK_DIR "/libfakesdk_normal.so" << "";
+        QTest::newRow("no network library") << FAKESDK_DIR "/libfakesdk_normal.so"
+                                            << "";
     }
     void endsWithoutCameraLibrary()
     {
@@ -30,7 +31,8 @@ private slots:
         QVERIFY(QDir(root.path()).mkpath(QStringLiteral("bin")));
         const QString bin = root.filePath(QStringLiteral("bin"));
         QVERIFY(QFile::copy(QStringLiteral(OSTREL_BIN_DIR "/Ostrel"), bin + "/Ostrel"));
-        QVERIFY(QFile::setPermissions(bin + "/Ostrel", QFile::permissions(OSTREL_BIN_DIR "/Ostrel")));
+        QVERIFY(
+            QFile::setPermissions(bin + "/Ostrel", QFile::permissions(OSTREL_BIN_DIR "/Ostrel")));
         if (!kelvo.isEmpty())
             QVERIFY(QFile::copy(kelvo, bin + "/libkelvo.so"));
         if (!dorvi.isEmpty())

@@ -1,0 +1,101 @@
+#include "app/kvsetdlg.h"
+
+#include "app/appglobals.h"
+#include "app/i18n.h"
+
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+// Button texts, in page order.
+const char *const pageKeys[KvSetDlg::PageCount] = {
+    "ids_quicksave", "ids_record", "ids_misclang",   "ids_measurelist",  "ids_object",
+    "ids_beilv",     "ids_stitch", "ids_camsidebar", "IDD_XYCONTROL.xy",
+};
+} // namespace
+
+KvSetDlg::KvSetDlg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("setDlg"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    setWindowTitle(i18nText("ids_option"));
+
+    auto *column = new QFrame(this);
+    column->setFrameShape(QFrame::StyledPanel);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(2);
+    m_buttons = new QButtonGroup(this);
+    m_buttons->setExclusive(true);
+
+    m_stack = new QTabWidget(this);
+    m_stack->tabBar()->hide();
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    for (int id = 0; id < PageCount; ++id) {
+        auto *button = new QPushButton(i18nText(pageKeys[id]), column);
+        button->setCheckable(true);
+        m_buttons->addButton(button, id);
+        columnLayout->addWidget(button);
+        // Each page is completed by its own class; an empty page holds its place.
+        auto *page = new QWidget(m_stack);
+        m_pages.append(page);
+        m_stack->addTab(page, QString());
+    }
+    columnLayout->addStretch(1);
+    connect(m_buttons, &QButtonGroup::idClicked, this,
+            &KvSetDlg::onButtonClicked);
+
+    auto *frames = new QHBoxLayout;
+    frames->setSpacing(5);
+    frames->addWidget(column);
+    frames->addWidget(m_stack, 1);
+
+    auto *cancel = new QPushButton(i18nText("ids_cancel"), this);
+    auto *ok = new QPushButton(i18nText("ids_ok"), this);
+    connect(cancel, &QPushButton::released, this, &QDialog::reject);
+    connect(ok, &QPushButton::released, this, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(frames, 1);
+    layout->addLayout(buttons);
+
+    const int h = QFontMetrics(font()).height();
+    const int n = languageCount > 0 ? languageCount : 21;
+    setFixedSize((n * h * 7) / 2, (n * h * 5) / 2);
+
+    m_buttons->button(PageImageSave)->setChecked(true);
+    m_stack->setCurrentIndex(PageImageSave);
+}
+
+bool KvSetDlg::isStageConnected() const
+{
+    return false;
+}
+
+void KvSetDlg::showXYPage()
+{
+    m_buttons->button(PageXY)->click();
+}
+
+int KvSetDlg::currentPage() const
+{
+    return m_stack->currentIndex();
+}
+
+void KvSetDlg::onButtonClicked(int id)
+{
+    if (id >= 0 && id < PageCount)
+        m_stack->setCurrentIndex(id);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QButtonGroup;
+class QTabWidget;
+
+// The settings dialog: a column of page buttons on the left, one page at a time
+// on the right, Cancel and OK below. The main window fills every page before it
+// shows the dialog and reads the pages back after OK. It relays the XY stage
+// page's signals, so that jog requests and stage positions pass through it
+// whether it is shown or not.
+class KvSetDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Page {
+        PageImageSave = 0,
+        PageVideoSave = 1,
+        PageLanguage = 2,
+        PageColumns = 3,
+        PageShapes = 4,
+        PageCalibration = 5,
+        PageStitch = 6,
+        PageCameraSide = 7,
+        PageXY = 8,
+        PageCount = 9,
+    };
+
+    explicit KvSetDlg(QWidget *parent = nullptr);
+
+    // True while the XY stage page holds a stage controller.
+    bool isStageConnected() const;
+    // Shows the XY stage page as if its button was pressed.
+    void showXYPage();
+    int currentPage() const;
+    QWidget *page(int id) const { return m_pages.value(id); }
+
+signals:
+    void onMoveStep(int axis, int dir);
+    void movePlatform(int div, int offsetX, int offsetY);
+    void initFinished(bool ok);
+
+public slots:
+    void onButtonClicked(int id);
+
+private:
+    QButtonGroup *m_buttons = nullptr;
+    QTabWidget *m_stack = nullptr;
+    QList<QWidget *> m_pages;
+};

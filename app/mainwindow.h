@@ -1,0 +1,231 @@
+#pragma once
+
+#include "app/shellcodes.h"
+#include "app/shellsettings.h"
+#include "app/shelltypes.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+class KvAdvBar;
+class KvAutoCaptureDlg;
+class KvCtrlPanel;
+class KvDockBar;
+class KvDockTitle;
+class KvEdfView;
+class KvImageView;
+class KvMeasureBar;
+class KvMeasureInfo;
+class KvOemBar_castrel;
+class KvSetDlg;
+class KvStatusBarItem;
+class KvStitchView;
+class KvTabWidget;
+class KvTriggerOptionDlg;
+class KvVideoView;
+class KvView;
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class DeviceNotifier;
+
+// The one top-level window: docks with the control panel and the measurement
+// table, the view tabs, the tool bars, the status bar and the dialogs, and the
+// services every other part of the program reaches through `mainWindow`.
+//
+// Construction order: settings, translations, dialogs, status bar, docks,
+// measurement dock and central area, tool bars, settings dialog, library
+// callbacks, image library, keep-awake timer. The saved dock and tool-bar state
+// is restored at the end, once every dock and bar exists under its object name.
+//
+// Library callbacks (camera hot-plug, network-camera events) arrive on library
+// threads; they only emit signals, which reach the GUI thread queued. The window
+// withdraws them before it is destroyed.
+class MainWindow : public QMainWindow, public ShellSettings
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // --- Shell settings (the ShellSettings members): read at construction,
+    // written once on an accepted close.
+    void loadSettings();
+    void saveSettings();
+
+    // --- Widgets (children of the window, through its docks and bars).
+    KvTabWidget *viewTabs = nullptr;
+    KvView *currentView = nullptr;
+    KvCtrlPanel *ctrlPanel = nullptr;
+    QDockWidget *cameraDock = nullptr;
+    KvDockTitle *dockTitle = nullptr;
+    KvDockBar *dockBar = nullptr;
+    QDockWidget *measureDock = nullptr;
+    QTabWidget *measureTabs = nullptr;
+    KvMeasureInfo *measureInfo = nullptr;
+    QToolButton *infoButton = nullptr;
+    QToolBar *mainBar = nullptr;
+    KvMeasureBar *measureBar = nullptr;
+    KvAdvBar *advBar = nullptr;
+    KvOemBar_castrel *oemBar = nullptr;
+    QComboBox *zoomCombo = nullptr;
+    QAction *openAction = nullptr;
+    QAction *saveAction = nullptr;
+    QAction *quickSaveAction = nullptr;
+    QAction *autoCapAction = nullptr;
+    QAction *settingsAction = nullptr;
+    QAction *aboutAction = nullptr;
+    QAction *helpAction = nullptr;
+    KvStatusBarItem *saveMessageItem = nullptr;
+    KvStatusBarItem *autoCapInfoItem = nullptr;
+    KvStatusBarItem *recordInfoItem = nullptr;
+    KvStatusBarItem *fpsInfoItem = nullptr;
+    KvStatusBarItem *tempInfoItem = nullptr;
+    KvStatusBarItem *viewInfoItem = nullptr;
+    KvStatusBarItem *resolutionItem = nullptr;
+    QTimer *saveMessageTimer = nullptr;
+    QTimer *keepAwakeTimer = nullptr;
+    KvSetDlg *setDlg = nullptr;
+    KvTriggerOptionDlg *triggerDlg = nullptr;
+    KvAutoCaptureDlg *autoCapDlg = nullptr;
+    DeviceNotifier *deviceNotifier = nullptr;
+
+    QString helpFilePath;
+    bool mousePressed = false;
+    bool panelTimedCapture = false;
+    int plainTabCounter = 0;
+    int edfTabCounter = 0;
+    int stitchTabCounter = 0;
+    int measureDockHeight = 0;
+
+    // --- Views and tabs.
+    KvVideoView *newVideoView();
+    KvImageView *newImageView(bool neverSaved);
+    KvEdfView *newEdfView(int corner);
+    KvStitchView *newStitchView();
+    // Adds view as a tab (see the class comment of the tab rules). Returns false
+    // when a tab of that title already existed (it is made current) or view is
+    // null; the view is then not added and stays the caller's to delete.
+    bool addViewTab(KvView *view, QString title, int width, int height, double resolution,
+                    bool makeCurrent, int imageFormat);
+    bool activateTab(const QString &title);
+    void finishProcessView();
+    KvView *activeProcessView();
+    KvView *firstVideoView();
+
+    // --- Tool bars and status items.
+    void setAutoCapActionEnabled(bool enabled);
+    void setPanelTimedCapture(bool on);
+    void setMeasureWithLayer(bool withLayer);
+    void resetAdvBar(bool enabled);
+    void resetOemBar(bool enabled);
+    void showZoomPercent(int percent);
+    void setZoomIndexQuiet(int index);
+    void fillZoomCombo();
+
+    // --- Timed capture, read by the camera while it runs.
+    double autoCaptureInterval();
+    int autoCaptureCount();
+    int autoCaptureTotalTime();
+    int autoCaptureLightValue();
+    QString nextAutoCaptureFile();
+
+    // --- Calibration in force and save paths.
+    Calibration currentCalibration();
+    double currentResolution();
+    int currentUnit();
+    // Next automatic file name for an image (false) or a video (true); empty, after
+    // a message, when no path can be made.
+    QString makeSavePath(bool video);
+
+    // --- Files, help and measurement rows.
+    QImage readTiffStripImage(const QString &path);
+    bool findHelpFile();
+    static QFileInfo findHelpFileFor(const QDir &folder, const QString &code);
+    void handleCustomMsg(int row);
+    bool handleMeasureKey(int key);
+
+    // One tick of the keep-awake timer (public so tests can drive it).
+    void keepAwake();
+
+    QSize sizeHint() const override;
+
+signals:
+    void quorinEvent(uint event, uint value);
+
+public slots:
+    void onOpenHelp();
+    void onOpenAbout();
+    void onOpenImage();
+    void onShowImage(QFileInfo fileinfo);
+    void onSaveImage();
+    void onAutoCap();
+    void onCurZoomScaleIndexChanged(int index);
+    void onCurZoomScaleStringChanged();
+    void onCurTabChanged(int index);
+    void onCanUndoChanged(bool canUndo);
+    void onSetting();
+    void onOpenTriggerOptionDlg();
+    void onMultiTrigger(QImage img);
+    void onTriggerCounterReset();
+    void onHideSideDocks();
+    void onShowSideDocks(bool bFolder);
+    void onUpdateList(QString browseName);
+    void handleError(eErrors error);
+    void handleWarning(eWarnings warnings);
+    void reLayoutActions();
+    void onShapeClicked(int act);
+    void onScaleBarClicked();
+    void onMagnifyIndexChanged(int index);
+    void onUnitIndexChanged(int index);
+    void onCalibrationClicked();
+    void onCalibrationComplete(Calibration calibration);
+    void onCalibrationApply(double resolution);
+    void onDeleteAllClicked();
+    void onRecvCustomMsg(int msg, int value);
+    void onRecvProMsg(int *pdata, int row, bool gray);
+    void onRecvTableMsg(int msg, int index);
+    void onHistImageChanged(QImage img);
+    void onInfoBtnClicked();
+    void onResLabelDoubleClicked();
+    void onExportClicked();
+    void onSaveDone(QString path);
+    void onOpenXYOptionDlg();
+    void onZoomWheel(int delta);
+    void updateStatusItems();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+
+private:
+    void buildStatusBar();
+    void buildDocks();
+    void buildMeasureDock();
+    void buildToolBars();
+    void registerLibraryCallbacks();
+    void withdrawLibraryCallbacks();
+
+    void restoreWindowLayout();
+
+    QByteArray m_savedState;
+};
+
+// The one main window, set by its constructor and cleared by its destructor.
+extern MainWindow *mainWindow;
+
+// Library callbacks: context is the main window that registered them.
+void cameraHotPlugCallback(void *context);
+void netCameraEventCallback(int event, int value, void *context);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/shelltypes.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class KvShape;
+class QWidget;
+
+// The services of the main window, the image files and the measurement record
+// that the views and canvases call. This is the one seam between the canvas and
+// those parts: each entry defaults to the real service (see the .cpp) and a test
+// may replace an entry and restore it with reset().
+struct KvCanvasServices
+{
+    // Next automatic image (false) or video (true) file path; empty when none.
+    std::function<QString(bool video)> makeSavePath;
+    // Resolution in pixels per metre in force for the current view.
+    std::function<double()> currentResolution;
+    // Saved images carry the measurements as a layer (true) or burned in (false).
+    std::function<bool()> measureWithLayer;
+    std::function<AutoEdgeSettings()> autoEdge;
+    // "DefaultWorkDir" and "DefaultImgFmt" of the shell settings.
+    std::function<QString()> defaultWorkDir;
+    std::function<void(const QString &)> setDefaultWorkDir;
+    std::function<QString()> defaultImgFmt;
+    std::function<void(const QString &)> setDefaultImgFmt;
+    // Parent of the program's message boxes (the main window, or null).
+    std::function<QWidget *()> messageParent;
+    // The save-file dialog: returns the chosen name (empty when cancelled) and
+    // updates selectedFilter.
+    std::function<QString(QWidget *parent, const QString &dir, const QString &filter,
+                          QString *selectedFilter)>
+        saveFileDialog;
+    // FITS writer: packed rows, channels of bitsPerSample each.
+    std::function<bool(const QByteArray &utf8Path, int width, int height, const void *pixels,
+                       int channels, int bitsPerSample)>
+        saveFits;
+    // Overlay text and shapes painted into an image; the measurement record
+    // written into an already written image file.
+    std::function<void(const QString &text, QImage &image)> burnWatermark;
+    std::function<void(const QList<KvShape *> &shapes, QImage &image)> burnShapes;
+    std::function<bool(const QString &path, double resolution, const QList<KvShape *> &shapes)>
+        writeMeasureNote;
+
+    static KvCanvasServices &instance();
+    // Restores every entry to the real service.
+    static void reset();
+};

@@ -1,0 +1,197 @@
+#include "canvas/kvmeasurebar.h"
+
+#include "app/appglobals.h"
+#include "app/i18n.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QIcon>
+
+namespace {
+struct ToolEntry
+{
+    const char *key;
+    const char *icon;
+    eActType id; // the first variant of a family
+};
+
+const ToolEntry toolTable[] = {
+    {"ids_toolbarselect", "select.svg", BarSelect},
+    {"ids_point", "point.svg", BarPoint},
+    {"ids_arrow", "arrow.svg", BarArrow},
+    {"ids_angle", "angle.svg", BarAngle1},
+    {"ids_line", "arbline.svg", BarLine},
+    {"ids_parallel", "parallel.svg", BarParallel},
+    {"ids_vertical", "vtline.svg", BarVertical2},
+    {"ids_arc", "arc.svg", BarArc},
+    {"ids_curve", "curve.svg", BarCurve},
+    {"ids_rect", "rectangle.svg", BarRect},
+    {"ids_ellipse", "ellipse.svg", BarEllipse},
+    {"ids_circle", "circle.svg", BarCircle1},
+    {"ids_twocircles", "twoCircles.svg", BarTwoCircles1},
+    {"ids_annulus", "annulus.svg", BarAnnulus},
+    {"ids_polygon", "polygon.svg", BarPolygon},
+    {"ids_text", "text.svg", BarText},
+};
+
+QIcon measureIcon(const char *name)
+{
+    return QIcon(QStringLiteral(":/images/measure/") + QLatin1String(name));
+}
+
+int clampIndex(const QComboBox *combo, int index)
+{
+    return qMin(combo->count() - 1, qMax(index, 0));
+}
+} // namespace
+
+KvMeasureBar::KvMeasureBar(QWidget *parent) : QToolBar(parent)
+{
+    setObjectName(QStringLiteral("measureBar"));
+    setAllowedAreas(Qt::TopToolBarArea);
+    setFloatable(false);
+    setIconSize(QSize(toolIconSize, toolIconSize));
+
+    m_tools = new QActionGroup(this);
+    m_tools->setExclusive(true);
+    QList<QAction *> tools;
+    for (const ToolEntry &entry : toolTable) {
+        auto *action = new QAction(measureIcon(entry.icon), i18nText(entry.key), m_tools);
+        action->setCheckable(true);
+        action->setData(int(entry.id));
+        tools.append(action);
+    }
+
+    m_scaleBarAction = new QAction(measureIcon("scalebar.svg"), i18nText("ids_scalebar"), this);
+    m_calibrationAction =
+        new QAction(measureIcon("calibration.svg"), i18nText("ids_calibrate"), this);
+    m_layerAction = new QAction(this);
+    m_exportAction = new QAction(measureIcon("export.svg"), i18nText("ids_exportcsv"), this);
+    m_exportAction->setEnabled(false);
+    m_deleteAllAction =
+        new QAction(measureIcon("delete.svg"), i18nText("IDD_LAYER_DELETE.tl"), this);
+    m_deleteAllAction->setEnabled(false);
+    applyLayerLook();
+
+    m_unitCombo = new QComboBox(this);
+    m_unitCombo->setToolTip(i18nText("ids_unit"));
+    m_unitCombo->addItem(i18nText("ids_pixel"));
+    m_unitCombo->addItem(i18nText("ids_nm") + QStringLiteral("(nm)"));
+    m_unitCombo->addItem(i18nText("ids_um") + QStringLiteral("(") + i18nText("ids_abbrum")
+                         + QStringLiteral(")"));
+    m_unitCombo->addItem(i18nText("ids_mm") + QStringLiteral("(mm)"));
+    m_unitCombo->addItem(i18nText("ids_cm") + QStringLiteral("(cm)"));
+    m_unitCombo->addItem(i18nText("ids_m") + QStringLiteral("(m)"));
+    m_unitCombo->addItem(i18nText("ids_in") + QStringLiteral("(in)"));
+
+    m_magnifyCombo = new QComboBox(this);
+    m_magnifyCombo->setToolTip(i18nText("ids_beilv"));
+    m_magnifyCombo->setFixedWidth(dpiScale(90));
+    m_magnifyCombo->addItem(QStringLiteral("NA"));
+
+    addWidget(m_unitCombo);
+    addWidget(m_magnifyCombo);
+    addSeparator();
+    addAction(tools.first());
+    addSeparator();
+    for (int i = 1; i < tools.size(); ++i)
+        addAction(tools.at(i));
+    addAction(m_scaleBarAction);
+    addSeparator();
+    addAction(m_calibrationAction);
+    addSeparator();
+    addAction(m_layerAction);
+    addAction(m_exportAction);
+    addAction(m_deleteAllAction);
+    addSeparator();
+
+    connect(m_unitCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &KvMeasureBar::curUnitChanged);
+    connect(m_magnifyCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &KvMeasureBar::curMagnifyChanged);
+    connect(m_tools, &QActionGroup::triggered, this, &KvMeasureBar::onActionClicked);
+    connect(m_layerAction, &QAction::triggered, this, &KvMeasureBar::onLayerClicked);
+    connect(m_scaleBarAction, &QAction::triggered, this, &KvMeasureBar::scaleBarClicked);
+    connect(m_calibrationAction, &QAction::triggered, this, &KvMeasureBar::calibrationClicked);
+    connect(m_exportAction, &QAction::triggered, this, &KvMeasureBar::exportClicked);
+    connect(m_deleteAllAction, &QAction::triggered, this, &KvMeasureBar::deleteAllClicked);
+
+    setEnabled(false);
+}
+
+void KvMeasureBar::setUnitIndex(int index)
+{
+    m_unitCombo->setCurrentIndex(clampIndex(m_unitCombo, index));
+}
+
+void KvMeasureBar::setMagnifyIndex(int index)
+{
+    m_magnifyCombo->setCurrentIndex(clampIndex(m_magnifyCombo, index));
+}
+
+int KvMeasureBar::unitIndex() const
+{
+    return m_unitCombo->currentIndex();
+}
+
+int KvMeasureBar::magnifyIndex() const
+{
+    return m_magnifyCombo->currentIndex();
+}
+
+void KvMeasureBar::setCalibrations(const QList<Calibration> &calibrations)
+{
+    const int previous = m_magnifyCombo->currentIndex();
+    m_magnifyCombo->clear();
+    m_magnifyCombo->addItem(QStringLiteral("NA"));
+    for (const Calibration &c : calibrations)
+        m_magnifyCombo->addItem(c.magnification);
+    m_magnifyCombo->setCurrentIndex(clampIndex(m_magnifyCombo, previous));
+}
+
+void KvMeasureBar::setLayerMode(bool withLayer)
+{
+    m_withLayer = withLayer;
+    applyLayerLook();
+}
+
+void KvMeasureBar::applyLayerLook()
+{
+    m_layerAction->setIcon(measureIcon(m_withLayer ? "layernorm.svg" : "layerburn.svg"));
+    m_layerAction->setText(m_withLayer ? QStringLiteral("Layer Mode") : QStringLiteral("Burn Mode"));
+}
+
+void KvMeasureBar::setShapeActionsEnabled(bool enabled)
+{
+    m_exportAction->setEnabled(enabled);
+    m_deleteAllAction->setEnabled(enabled);
+    m_layerAction->setEnabled(enabled);
+}
+
+void KvMeasureBar::setToolsEnabled(bool enabled)
+{
+    for (QAction *action : m_tools->actions())
+        action->setEnabled(enabled);
+    m_scaleBarAction->setEnabled(enabled);
+    m_calibrationAction->setEnabled(enabled);
+    m_unitCombo->setEnabled(enabled);
+    m_magnifyCombo->setEnabled(enabled);
+}
+
+void KvMeasureBar::resetToSelect()
+{
+    m_tools->actions().first()->setChecked(true);
+}
+
+void KvMeasureBar::onActionClicked(QAction *action)
+{
+    emit clicked(eActType(action->data().toInt()));
+}
+
+void KvMeasureBar::onLayerClicked()
+{
+    m_withLayer = !m_withLayer;
+    applyLayerLook();
+    emit saveWithLayer(m_withLayer);
+}

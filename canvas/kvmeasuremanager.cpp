@@ -1,0 +1,1042 @@
+#include "canvas/kvmeasuremanager.h"
+
+#include "canvas/kvcommand.h"
+#include "canvas/measureunits.h"
+#include "canvas/shapes/kvshape.h"
+#include "canvas/shapes/shapefactory.h"
+#include "canvas/texteditdialog.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSet>
+#include <QUndoStack>
+
+#include <cmath>
+
+namespace {
+
+KvMeasureManager::TextEntryHook textEntryHook = &TextEditDialog::run;
+KvMeasureManager::PropertyDialogHook propertyDialogHook;
+KvMeasureManager::ShapeFactory shapeFactory;
+QWidget *dialogParent = nullptr;
+
+bool isZero(QPointF p) { return p.x() == 0.0 && p.y() == 0.0; }
+
+bool resizable(int type) { return type == ShapeRect || type == ShapeEllipse || type == ShapeText; }
+
+// Every KvCommand on the stack, macro children included.
+template <typename F>
+void forEachCommand(const QUndoCommand *cmd, F &&f)
+{
+    if (auto *kc = dynamic_cast<const KvCommand *>(cmd))
+        f(const_cast<KvCommand *>(kc));
+    for (int i = 0; i < cmd->childCount(); ++i)
+        forEachCommand(cmd->child(i), f);
+}
+
+} // namespace
+
+KvMeasureManager::KvMeasureManager(QObject *parent) : QObject(parent), m_undoStack(new QUndoStack(this))
+{
+    qRegisterMetaType<eMMsg>("eMMsg");
+}
+
+KvMeasureManager::~KvMeasureManager()
+{
+    // Commands first: they delete the shapes they hold out of the list and look at
+    // the list to do so. Then the list, last to first, and the calibration line.
+    m_undoStack->clear();
+    for (int i = shapeList.size() - 1; i >= 0; --i)
+        delete shapeList.at(i);
+    shapeList.clear();
+    delete calibrationShape;
+    calibrationShape = nullptr;
+    currentShape = nullptr;
+}
+
+void KvMeasureManager::setTextEntryHook(TextEntryHook hook) { textEntryHook = std::move(hook); }
+void KvMeasureManager::setPropertyDialogHook(PropertyDialogHook hook) { propertyDialogHook = std::move(hook); }
+void KvMeasureManager::setDialogParent(QWidget *parent) { dialogParent = parent; }
+void KvMeasureManager::setShapeFactory(ShapeFactory factory) { shapeFactory = std::move(factory); }
+
+KvShape *KvMeasureManager::makeShape(int type) const { return shapeFactory ? shapeFactory(type) : createShape(type); }
+
+int KvMeasureManager::pointsToComplete(int t)
+{
+    if (t == Shape3PtTwoCircles)
+        return 6;
+    if (t == ShapeTwoParallels)
+        return 8;
+    if (t >= 0 && t <= 21 && ((0x251100 >> t) & 1))
+        return 3;
+    if (t >= 0 && t <= 19 && ((0x82600 >> t) & 1))
+        return 4;
+    return 2;
+}
+
+int KvMeasureManager::shapeTypeForTool(int tool)
+{
+    // By MeasureTool 0..26; -1 where a tool creates no shape by clicks.
+    static const int types[] = {-1,
+                                -1,
+                                ShapeRect,
+                                ShapeEllipse,
+                                ShapePolygon,
+                                ShapeCurve,
+                                ShapeHLine,
+                                ShapeVLine,
+                                ShapeArbLine,
+                                ShapeArrow,
+                                ShapePoint,
+                                ShapeAngle,
+                                Shape4PtAngle,
+                                ShapeParallel,
+                                ShapeTwoParallels,
+                                ShapeCircle,
+                                Shape2PtCircle,
+                                Shape3PtCircle,
+                                ShapeAnnulus,
+                                ShapeTwoCircles,
+                                Shape3PtTwoCircles,
+                                ShapeArc,
+                                ShapeText,
+                                -1,
+                                -1,
+                                ShapeVertical,
+                                Shape4PtVertical};
+    return tool >= 0 && tool < int(sizeof(types) / sizeof(types[0])) ? types[tool] : -1;
+}
+
+bool KvMeasureManager::movable(const KvShape *s) const { return s && s->selected && !s->locked && s->visible; }
+
+// ---- mouse input ----
+
+void KvMeasureManager::onMousePress(QMouseEvent *event, QPointF p)
+{
+    if (event->button() == Qt::LeftButton)
+        pressLeft(event, p);
+    else if (event->button() == Qt::RightButton)
+        pressRight(event);
+}
+
+void KvMeasureManager::startShape(int type, QPointF p)
+{
+    KvShape *s = makeShape(type);
+    if (!s)
+        return;
+    setControlPoint(s, pointCount, p);
+    ++pointCount;
+    state = 1;
+    m_undoStack->push(new AddShapeCommand(this, s));
+}
+
+void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
+{
+    switch (tool) {
+    case ActSelect:
+        event->accept();
+        pressSelect(p);
+        return;
+    case ActPolygon:
+        event->accept();
+        if (state == 0) {
+            startShape(ShapePolygon, p);
+        } else if (currentShape) {
+            setControlPoint(currentShape, pointCount, p);
+            ++pointCount;
+        }
+        return;
+    case ActCurve:
+        event->accept();
+        startShape(ShapeCurve, p);
+        return;
+    case ActPoint: {
+        event->accept();
+        KvShape *s = makeShape(ShapePoint);
+        if (!s)
+            return;
+        setControlPoint(s, 0, p);
+        m_undoStack->push(new AddShapeCommand(this, s));
+        return;
+    }
+    case ActScaleBar:
+    case ActCalibration:
+        event->ignore();
+        return;
+    default:
+        break;
+    }
+    const int type = shapeTypeForTool(tool);
+    if (type < 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (state == 0) {
+        startShape(type, p);
+        return;
+    }
+    if (!currentShape)
+        return;
+    setControlPoint(currentShape, pointCount, p);
+    ++pointCount;
+    if (pointCount != pointsToComplete(type))
+        return;
+    if (tool == ActText) {
+        QString entered;
+        const bool accepted = textEntryHook && textEntryHook(dialogParent, QString(), &entered);
+        if (accepted) {
+            if (currentShape && currentShape->text() != entered) {
+                currentShape->setText(entered);
+                post(MMsgChanged);
+            }
+        } else {
+            m_undoStack->undo();
+        }
+    }
+    state = 0;
+    pointCount = 0;
+}
+
+void KvMeasureManager::pressSelect(QPointF p)
+{
+    if (currentShape && currentShape->hitHandle(p)) {
+        handleDrag = true;
+        handleIndex = currentShape->handleIndexAt(p);
+        currentShape->savePoints();
+    } else {
+        KvShape *q = shapeAt(p);
+        if (!q) {
+            deselectAll();
+            currentShape = nullptr;
+            post(MMsgCurrentChanged);
+            lastPoint = lastLabelPoint = p;
+            return;
+        }
+        if (measureKeyFlags & 1) {
+            const int row = indexOf(q);
+            KvShape *s = row >= 0 ? shapeList.at(row) : currentShape;
+            if (s) {
+                currentShape = s;
+                s->selected = true;
+            }
+            post(MMsgChanged);
+            post(MMsgSelectRow, row);
+        } else if (q != currentShape) {
+            deselectAll();
+            currentShape = q;
+            q->selected = true;
+            post(MMsgCurrentChanged);
+        }
+        if (isOverAnyLabel(p)) {
+            labelDrag = true;
+            // The label that a drag moves is the current shape's, so its offset is
+            // the one to restore on undo.
+            savedLabelOffset = currentShape ? currentShape->labelOffset : q->labelOffset;
+        }
+        if (isOverAnyShape(p)) {
+            shapeDrag = true;
+            if (calibrationShape)
+                calibrationShape->savePoints();
+            for (KvShape *s : qAsConst(shapeList)) {
+                if (movable(s))
+                    s->savePoints();
+            }
+        }
+    }
+    lastPoint = lastLabelPoint = p;
+}
+
+void KvMeasureManager::toolReset()
+{
+    tool = ActSelect;
+    state = 0;
+    pointCount = 0;
+    post(MMsgToolReset);
+}
+
+void KvMeasureManager::pressRight(QMouseEvent *event)
+{
+    event->accept();
+    switch (tool) {
+    case ActSelect:
+        deselectAll();
+        currentShape = nullptr;
+        post(MMsgCurrentChanged);
+        return;
+    case ActPolygon:
+        pointCount = 0;
+        if (state != 0) {
+            // The point that followed the mouse is dropped.
+            if (currentShape) {
+                currentShape->removeLastPoint();
+                post(MMsgChanged);
+            }
+            state = 0;
+        } else {
+            toolReset();
+        }
+        return;
+    case ActPoint:
+    case ActScaleBar:
+    case ActCalibration:
+        toolReset();
+        return;
+    default:
+        break;
+    }
+    if (tool < 1 || tool > Act4PtVertical) {
+        toolReset();
+        return;
+    }
+    if (currentShape && state == 1) {
+        m_undoStack->undo();
+        state = 0;
+        pointCount = 0;
+    } else {
+        toolReset();
+    }
+}
+
+void KvMeasureManager::resizeByHandle(KvShape *s, int handle, QPointF p)
+{
+    const QPointF p0 = s->controlPoint(0);
+    const QPointF p1 = s->controlPoint(1);
+    switch (handle) {
+    case 0: s->setPoint(0, p); break;
+    case 1: s->setPoint(0, QPointF(p.x(), p0.y())); break;
+    case 2:
+        s->setPoint(0, QPointF(p.x(), p0.y()));
+        s->setPoint(1, QPointF(p1.x(), p.y()));
+        break;
+    case 3: s->setPoint(0, QPointF(p0.x(), p.y())); break;
+    case 4: s->setPoint(1, QPointF(p1.x(), p.y())); break;
+    case 5:
+        s->setPoint(0, QPointF(p0.x(), p.y()));
+        s->setPoint(1, QPointF(p.x(), p1.y()));
+        break;
+    case 6: s->setPoint(1, QPointF(p.x(), p1.y())); break;
+    case 7: s->setPoint(1, p); break;
+    default: break;
+    }
+    s->clampLabelOffset();
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::onMouseMove(QPointF p)
+{
+    updateCursor(p);
+    if (!currentShape || !currentShape->selected || currentShape->locked || !currentShape->visible)
+        return;
+    shapeMoved = shapeDrag || handleDrag;
+    labelMoved = labelDrag;
+    switch (tool) {
+    case ActSelect:
+        if (handleDrag) {
+            const int t = currentShape->type;
+            if (resizable(t))
+                resizeByHandle(currentShape, handleIndex, p);
+            else if (t != ShapePoint && t != ShapeCurve && t <= ShapeCalibration)
+                setControlPoint(currentShape, handleIndex, p);
+        } else if (labelDrag) {
+            currentShape->labelOffset += p - lastLabelPoint;
+            lastLabelPoint = p;
+            currentShape->clampLabelOffset();
+            post(MMsgChanged);
+        } else if (shapeDrag) {
+            const QPointF delta = p - lastPoint;
+            lastPoint = p;
+            if (calibrationShape) {
+                calibrationShape->move(delta);
+                post(MMsgChanged);
+            }
+            for (KvShape *s : qAsConst(shapeList)) {
+                if (movable(s)) {
+                    s->move(delta);
+                    post(MMsgChanged);
+                }
+            }
+        }
+        return;
+    case ActCurve:
+        if (state == 1) {
+            setControlPoint(currentShape, pointCount, p);
+            ++pointCount;
+        }
+        return;
+    case ActPoint:
+    case ActScaleBar:
+    case ActCalibration:
+        return;
+    default:
+        if (state == 1)
+            setControlPoint(currentShape, pointCount, p);
+        return;
+    }
+}
+
+void KvMeasureManager::releaseSelect()
+{
+    if (shapeDrag) {
+        for (KvShape *s : qAsConst(shapeList)) {
+            if (movable(s))
+                s->geometryChanged();
+        }
+        if (movable(calibrationShape))
+            calibrationShape->geometryChanged();
+    }
+    if (currentShape && shapeMoved) {
+        if (calibrationShape) {
+            for (int i = 0; i < calibrationShape->points.size(); ++i)
+                calibrationShape->setPoint(i, calibrationShape->points.at(i));
+            calibrationShape->geometryChanged();
+            post(MMsgChanged);
+        }
+        // A press on a label that also lies on a shape sets both drags; shapes whose
+        // points did not change get no step.
+        QList<KvShape *> changed;
+        if (shapeDrag) {
+            for (KvShape *s : qAsConst(shapeList)) {
+                if (movable(s) && s->points != s->savedPoints)
+                    changed << s;
+            }
+        } else if (handleDrag && currentShape->points != currentShape->savedPoints) {
+            changed << currentShape;
+        }
+        if (!changed.isEmpty()) {
+            m_undoStack->beginMacro(QStringLiteral("update pts"));
+            for (KvShape *s : qAsConst(changed))
+                m_undoStack->push(new SetPtsCommand(this, s, s->points));
+            m_undoStack->endMacro();
+        }
+    }
+    if (currentShape && labelMoved)
+        m_undoStack->push(new SetLabelDiffCommand(this, currentShape, currentShape->labelOffset));
+    savedLabelOffset = QPointF();
+    shapeDrag = handleDrag = labelDrag = shapeMoved = labelMoved = false;
+    handleIndex = -1;
+}
+
+void KvMeasureManager::onMouseRelease(QMouseEvent *event, QPointF p)
+{
+    if (tool == ActSelect) {
+        event->accept();
+        releaseSelect();
+    } else if (tool == ActCurve) {
+        state = 0;
+        pointCount = 0;
+        event->ignore();
+    } else {
+        event->accept();
+    }
+    updateCursor(p);
+}
+
+bool KvMeasureManager::onMouseDoubleClick(QMouseEvent *event, QPointF p)
+{
+    if (tool != ActSelect)
+        return false;
+    event->accept();
+    KvShape *q = shapeAt(p);
+    if (!q || q == calibrationShape || !propertyDialogHook)
+        return false;
+    ShapeInfo info;
+    q->toShapeInfo(indexOf(q), &info);
+    if (propertyDialogHook(dialogParent, &info))
+        applyShapeInfo(info);
+    return true;
+}
+
+void KvMeasureManager::updateCursor(QPointF p)
+{
+    if (tool != ActSelect) {
+        post(MMsgCursor, CursorFamilyToolkit, Qt::CrossCursor);
+        return;
+    }
+    if (!labelDrag && !shapeDrag && ((currentShape && currentShape->hitHandle(p)) || handleDrag)) {
+        int code = Qt::SizeAllCursor;
+        if (currentShape && resizable(currentShape->type)) {
+            const QPointF p0 = currentShape->controlPoint(0);
+            const QPointF p1 = currentShape->controlPoint(1);
+            const double d = (p0.y() - p1.y()) * (p0.x() - p1.x());
+            switch (currentShape->handleIndexAt(p)) {
+            case 0:
+            case 7: code = d >= 0 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor; break;
+            case 1:
+            case 6: code = Qt::SizeHorCursor; break;
+            case 2:
+            case 5: code = d >= 0 ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor; break;
+            case 3:
+            case 4: code = Qt::SizeVerCursor; break;
+            default: code = Qt::SizeAllCursor; break;
+            }
+        }
+        post(MMsgCursor, CursorFamilyToolkit, code);
+    } else if (!shapeDrag && (labelDrag || isOverAnyLabel(p))) {
+        post(MMsgCursor, CursorFamilyOwn, CursorOwnLabelDrag);
+    } else if (!handleDrag && !labelDrag && (shapeDrag || isOverAnyShape(p))) {
+        post(MMsgCursor, CursorFamilyOwn, CursorOwnShapeDrag);
+    } else {
+        post(MMsgCursor, CursorFamilyOwn, CursorOwnArrow);
+    }
+}
+
+void KvMeasureManager::paint(QPainter *painter)
+{
+    if (calibrationShape) {
+        calibrationShape->draw(painter);
+        emit calibrationLengthChanged(calibrationShape->length());
+    }
+    for (KvShape *s : qAsConst(shapeList))
+        s->draw(painter);
+}
+
+// ---- tools and selection ----
+
+void KvMeasureManager::setTool(int t)
+{
+    tool = t;
+    state = 0;
+    pointCount = 0;
+    if (t == ActScaleBar || t == ActCalibration)
+        state = 2;
+    if (t == ActSelect)
+        post(MMsgToolReset);
+}
+
+void KvMeasureManager::makeCurrent(KvShape *s)
+{
+    deselectAll();
+    currentShape = s;
+    if (s)
+        s->selected = true;
+    post(MMsgCurrentChanged);
+}
+
+void KvMeasureManager::setCurrentShape(KvShape *s)
+{
+    if (s == currentShape)
+        return;
+    makeCurrent(s);
+}
+
+void KvMeasureManager::setCalibrationMode(bool on)
+{
+    if (calibrationShape) {
+        // Undo commands may refer to the line (a handle drag): detach them first.
+        forgetShapeInStack(calibrationShape);
+        if (currentShape == calibrationShape)
+            currentShape = nullptr;
+        delete calibrationShape;
+        calibrationShape = nullptr;
+    }
+    if (!on) {
+        deselectAll();
+        currentShape = nullptr;
+        post(MMsgCurrentChanged);
+        return;
+    }
+    KvShape *s = makeShape(ShapeCalibration);
+    if (!s)
+        return;
+    const int w = int(std::trunc(0.3 * measureContext.visibleImageWidth));
+    const QPointF c = measureContext.viewCenter;
+    s->setPoint(0, QPointF(c.x() - w, c.y()));
+    s->setPoint(1, QPointF(c.x() + w, c.y()));
+    calibrationShape = s;
+    setCurrentShape(s);
+}
+
+void KvMeasureManager::selectShapeAtRow(int row, bool additive)
+{
+    if (!additive)
+        deselectAll();
+    KvShape *s = row >= 0 && row < shapeList.size() ? shapeList.at(row) : currentShape;
+    if (s) {
+        currentShape = s;
+        s->selected = true;
+    }
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::selectShapeRange(int first, int last)
+{
+    deselectAll();
+    if (first < 0 || last < 0)
+        return;
+    for (int r = std::min(first, last); r <= std::max(first, last); ++r) {
+        KvShape *s = r < shapeList.size() ? shapeList.at(r) : currentShape;
+        if (s)
+            s->selected = true;
+    }
+    post(MMsgChanged);
+}
+
+KvShape *KvMeasureManager::shapeAt(QPointF p) const
+{
+    if (calibrationShape && calibrationShape->hitTest(p))
+        return calibrationShape;
+    for (KvShape *s : shapeList) {
+        if (s->hitTest(p) || s->hitLabel(p))
+            return s;
+    }
+    return nullptr;
+}
+
+bool KvMeasureManager::isOverAnyLabel(QPointF p) const
+{
+    for (const KvShape *s : shapeList) {
+        if (s->hitLabel(p))
+            return true;
+    }
+    return false;
+}
+
+bool KvMeasureManager::isOverAnyShape(QPointF p) const
+{
+    if (calibrationShape && calibrationShape->hitTest(p))
+        return true;
+    for (KvShape *s : shapeList) {
+        if (s->hitTest(p))
+            return true;
+    }
+    return false;
+}
+
+void KvMeasureManager::deselectAll()
+{
+    for (KvShape *s : qAsConst(shapeList))
+        s->selected = false;
+    if (calibrationShape)
+        calibrationShape->selected = false;
+}
+
+// ---- the list ----
+
+int KvMeasureManager::indexOf(const KvShape *s) const { return s ? shapeList.indexOf(const_cast<KvShape *>(s)) : -1; }
+
+void KvMeasureManager::replaceList(const QList<KvShape *> &list)
+{
+    // Shapes of the old list that the new one drops have no other owner.
+    QList<KvShape *> dropped;
+    for (KvShape *s : qAsConst(shapeList)) {
+        if (!list.contains(s))
+            dropped << s;
+    }
+    if (!dropped.isEmpty()) {
+        forgetShapesInStack(dropped);
+        if (dropped.contains(currentShape))
+            currentShape = nullptr;
+        qDeleteAll(dropped);
+    }
+    shapeList = list;
+    for (int row = 0; row < shapeList.size(); ++row)
+        post(MMsgInserted, row);
+    setCurrentShape(shapeList.last());
+}
+
+void KvMeasureManager::setShapes(const QList<KvShape *> &list)
+{
+    if (list.isEmpty())
+        return;
+    replaceList(list);
+}
+
+void KvMeasureManager::restoreShapes(const QList<KvShape *> &list)
+{
+    if (list.isEmpty())
+        return;
+    replaceList(list);
+}
+
+void KvMeasureManager::cloneShapes(QList<KvShape *> &out) const
+{
+    out.clear();
+    for (const KvShape *s : shapeList) {
+        if (s->type >= 0 && s->type < ShapeTypeCount)
+            out << s->clone();
+    }
+}
+
+void KvMeasureManager::collectShapeInfos(QList<ShapeInfo *> &out) const
+{
+    qDeleteAll(out);
+    out.clear();
+    for (int row = 0; row < shapeList.size(); ++row) {
+        auto *info = new ShapeInfo;
+        shapeList.at(row)->toShapeInfo(row, info);
+        out << info;
+    }
+}
+
+void KvMeasureManager::collectShapeInfos(QList<ShapeInfo> &out) const
+{
+    out.clear();
+    for (int row = 0; row < shapeList.size(); ++row) {
+        ShapeInfo info;
+        shapeList.at(row)->toShapeInfo(row, &info);
+        out << info;
+    }
+}
+
+void KvMeasureManager::deleteAllShapes()
+{
+    currentShape = nullptr;
+    QList<KvShape *> gone = shapeList;
+    if (calibrationShape)
+        gone << calibrationShape;
+    forgetShapesInStack(gone);
+    calibrationShape = nullptr;
+    shapeList.clear();
+    qDeleteAll(gone);
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::flipShapesHorizontal()
+{
+    for (KvShape *s : qAsConst(shapeList))
+        s->mirrorHorizontal();
+    if (calibrationShape)
+        calibrationShape->mirrorHorizontal();
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::flipShapesVertical()
+{
+    for (KvShape *s : qAsConst(shapeList))
+        s->mirrorVertical();
+    if (calibrationShape)
+        calibrationShape->mirrorVertical();
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::forgetShapeInStack(KvShape *s) { forgetShapesInStack({s}); }
+
+void KvMeasureManager::forgetShapesInStack(const QList<KvShape *> &list)
+{
+    if (list.isEmpty())
+        return;
+    const QSet<KvShape *> gone(list.begin(), list.end());
+    for (int i = 0; i < m_undoStack->count(); ++i) {
+        forEachCommand(m_undoStack->command(i), [&gone](KvCommand *c) {
+            QList<KvShape *> refs = c->shapeList();
+            if (c->shape())
+                refs << c->shape();
+            for (KvShape *s : qAsConst(refs)) {
+                if (gone.contains(s))
+                    c->forgetShape(s);
+            }
+        });
+    }
+}
+
+// ---- user-level operations ----
+
+void KvMeasureManager::removeSelectedShapes()
+{
+    QList<KvShape *> shapes;
+    QList<int> rows;
+    for (int row = 0; row < shapeList.size(); ++row) {
+        if (shapeList.at(row)->selected) {
+            shapes << shapeList.at(row);
+            rows << row;
+        }
+    }
+    m_undoStack->push(new RemoveShapeCommand(this, shapes, rows));
+}
+
+void KvMeasureManager::removeAllShapes()
+{
+    if (!shapeList.isEmpty())
+        m_undoStack->push(new RemoveAllShapesCommand(this, shapeList));
+}
+
+void KvMeasureManager::clearShapesAndHistory()
+{
+    removeAllShapes();
+    m_undoStack->clear();
+}
+
+void KvMeasureManager::nudgeSelectedShapes(int direction, int step)
+{
+    QPointF d;
+    switch (direction) {
+    case 1: d = QPointF(-step, 0); break;
+    case 2: d = QPointF(step, 0); break;
+    case 3: d = QPointF(0, -step); break;
+    case 4: d = QPointF(0, step); break;
+    default: return;
+    }
+    bool opened = false;
+    for (KvShape *s : qAsConst(shapeList)) {
+        if (!movable(s))
+            continue;
+        if (!opened) {
+            m_undoStack->beginMacro(QStringLiteral("update pts"));
+            opened = true;
+        }
+        s->savePoints();
+        s->move(d);
+        post(MMsgChanged);
+        m_undoStack->push(new SetPtsCommand(this, s, s->points));
+    }
+    if (opened)
+        m_undoStack->endMacro();
+}
+
+void KvMeasureManager::applyShapeInfo(const ShapeInfo &info)
+{
+    if (info.row < 0 || info.row >= shapeList.size())
+        return;
+    KvShape *s = shapeList.at(info.row);
+    if (s != currentShape)
+        makeCurrent(s);
+    m_undoStack->beginMacro(QStringLiteral("update info"));
+    if (info.visible != s->visible)
+        m_undoStack->push(new SetVisibleCommand(this, s, info.visible));
+    if (info.locked != s->locked)
+        m_undoStack->push(new SetLockCommand(this, s, info.locked));
+    if (info.name != s->name)
+        m_undoStack->push(new SetNameCommand(this, s, info.name));
+    s->shownBits = info.shownBits;
+    if (info.penWidth != s->penWidth)
+        m_undoStack->push(new SetWidthCommand(this, s, info.penWidth));
+    if (info.penColor != s->penColor)
+        m_undoStack->push(new SetColorCommand(this, s, info.penColor));
+    if (info.penStyle != s->penStyle)
+        m_undoStack->push(new SetStyleCommand(this, s, info.penStyle));
+    if (info.labelColor != s->labelColor)
+        m_undoStack->push(new SetFontColorCommand(this, s, info.labelColor));
+    if (info.text != s->text())
+        m_undoStack->push(new SetTextCommand(this, s, info.text));
+    s->savePoints();
+    const double f = currentUnitFactor();
+    // The record carries every value; the centre moves the shape only when it was
+    // edited, so that a new start or end point is not shifted back.
+    const bool centreEdited = !isZero(info.center) && !(info.center == s->center() * f);
+    if (!isZero(info.start) && !isZero(info.end)) {
+        const QPointF ends[2] = {info.start / f, info.end / f};
+        for (int i = 0; i < 2; ++i) {
+            if (i < s->points.size() && s->points.at(i) == ends[i])
+                continue;
+            s->setPoint(i, ends[i]);
+            s->clampLabelOffset();
+            post(MMsgChanged);
+        }
+    }
+    if (centreEdited) {
+        s->move(info.center / f - s->center());
+        post(MMsgChanged);
+    }
+    m_undoStack->push(new SetPtsCommand(this, s, s->points));
+    m_undoStack->endMacro();
+}
+
+void KvMeasureManager::addScaleBar(float length, int unit)
+{
+    if (!(length > 0.0f))
+        return;
+    KvShape *s = makeShape(ShapeScaleBar);
+    auto *bar = dynamic_cast<KvScaleLength *>(s);
+    if (!bar) {
+        delete s;
+        return;
+    }
+    const double f = unitFactor(measureContext.resolution, unit);
+    bar->setBar(length / f, f);
+    s->setPoint(0, QPointF(ShapeSpace.imageWidth * 0.5, ShapeSpace.imageHeight * 0.5));
+    m_undoStack->push(new AddShapeCommand(this, s));
+}
+
+void KvMeasureManager::rescaleScaleBars()
+{
+    const double f = unitFactor(measureContext.resolution, measureContext.unit);
+    for (KvShape *s : qAsConst(shapeList)) {
+        if (s->type != ShapeScaleBar)
+            continue;
+        auto *bar = dynamic_cast<KvScaleLength *>(s);
+        if (!bar)
+            continue;
+        const double old = bar->barUnitFactor();
+        // A bar without a factor (copied or read from a file) keeps its pixel length.
+        const double px = old > 0.0 && std::isfinite(old) ? bar->barLength() * old / f : bar->barLength();
+        bar->setBar(px, f);
+        s->updateDecorations();
+        s->geometryChanged();
+    }
+}
+
+void KvMeasureManager::notifyValuesChanged() { post(MMsgChanged, 0); }
+void KvMeasureManager::notifyCalibrationChanged() { post(MMsgCalibrationChanged); }
+
+// ---- low-level operations ----
+
+QString KvMeasureManager::makeName(int type) const
+{
+    const QString prefix = shapeNamePrefix(type);
+    int n = 1;
+    for (const KvShape *s : shapeList) {
+        if (shapeNamePrefix(s->type) == prefix)
+            ++n;
+    }
+    return QStringLiteral("%1%2").arg(prefix).arg(n);
+}
+
+void KvMeasureManager::insertShape(KvShape *shape, int row)
+{
+    if (!shape)
+        return;
+    if (shape->name.isNull())
+        shape->name = makeName(shape->type);
+    if (row < 0 || row >= shapeList.size()) {
+        shapeList.append(shape);
+        row = shapeList.size() - 1;
+    } else {
+        shapeList.insert(row, shape);
+    }
+    if (shape != currentShape)
+        makeCurrent(shape);
+    post(MMsgInserted, row);
+}
+
+void KvMeasureManager::chooseCurrentAfterRemoval()
+{
+    if (shapeList.isEmpty()) {
+        deselectAll();
+        currentShape = nullptr;
+        post(MMsgCurrentChanged);
+        post(MMsgChanged);
+        return;
+    }
+    KvShape *s = shapeList.last();
+    if (s != currentShape)
+        makeCurrent(s);
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::removeShape(KvShape *shape)
+{
+    if (!shape)
+        return;
+    const int row = indexOf(shape);
+    // -1 would mean "every row" to the table: post only for a shape in the list.
+    if (row >= 0) {
+        shapeList.removeAt(row);
+        post(MMsgRemoved, row);
+    }
+    chooseCurrentAfterRemoval();
+}
+
+void KvMeasureManager::removeShapesAtRows(const QList<int> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    for (int i = rows.size() - 1; i >= 0; --i) {
+        const int r = rows.at(i);
+        if (r >= 0 && r < shapeList.size())
+            shapeList.removeAt(r);
+        post(MMsgRemoved, r);
+    }
+    chooseCurrentAfterRemoval();
+}
+
+void KvMeasureManager::removeAllShapesNow()
+{
+    shapeList.clear();
+    deselectAll();
+    currentShape = nullptr;
+    post(MMsgCurrentChanged);
+    post(MMsgRemoved, -1);
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::setPenColor(KvShape *s, const QColor &c)
+{
+    if (!s)
+        return;
+    s->penColor = c;
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::setLabelColor(KvShape *s, const QColor &c)
+{
+    if (!s)
+        return;
+    s->labelColor = c;
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::setLabelOffset(KvShape *s, const QPointF &o)
+{
+    if (!s)
+        return;
+    s->labelOffset = o;
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::setLocked(KvShape *s, bool v)
+{
+    if (!s)
+        return;
+    s->locked = v;
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::setName(KvShape *s, const QString &n)
+{
+    if (!s)
+        return;
+    s->name = n;
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::setVisible(KvShape *s, bool v)
+{
+    if (!s)
+        return;
+    s->visible = v;
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::setPenWidth(KvShape *s, int w)
+{
+    if (!s)
+        return;
+    s->penWidth = w;
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::setPenStyle(KvShape *s, int style)
+{
+    if (!s || s->penStyle == style)
+        return;
+    s->penStyle = style;
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::setText(KvShape *s, const QString &text)
+{
+    if (!s || s->text() == text)
+        return;
+    s->setText(text);
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::setControlPoint(KvShape *s, int index, QPointF p)
+{
+    if (!s)
+        return;
+    if (index >= 0 && index < s->points.size() && s->points.at(index) == p)
+        return;
+    s->setPoint(index, p);
+    s->clampLabelOffset();
+    post(MMsgChanged);
+}
+
+void KvMeasureManager::setPoints(KvShape *s, const QList<QPointF> &list)
+{
+    if (!s)
+        return;
+    s->restorePoints(list);
+    post(MMsgChanged);
+}

@@ -1,0 +1,489 @@
+#include "canvas/kvpresentwidget.h"
+
+#include "app/i18n.h"
+#include "canvas/kvcanvasservices.h"
+#include "canvas/kvmeasuremanager.h"
+#include "canvas/kvview.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+
+#include <cstring>
+
+namespace {
+
+// The six region rectangles: kind, caption key, frame colour.
+struct RegionSpec
+{
+    eAuxRectType kind;
+    const char *caption;
+    Qt::GlobalColor color;
+};
+constexpr RegionSpec kRegions[6] = {
+    {AuxRectWhiteBalance, "ids_whitebalance", Qt::red},
+    {AuxRectBlackBalance, "ids_blackbalance", Qt::red},
+    {AuxRectAutoExposure, "ids_autoe", Qt::green},
+    {AuxRectAutoFocus, "ids_farea", Qt::red},
+    {AuxRectSaveRoi, "ids_capture", Qt::blue},
+    {AuxRectPredict, "ids_live", Qt::yellow},
+};
+// Order in which a point is offered to the rectangles (auto focus never), and the
+// paint order.
+constexpr eAuxRectType kHitOrder[] = {AuxRectBlackBalance, AuxRectWhiteBalance,
+                                      AuxRectAutoExposure, AuxRectSaveRoi, AuxRectPredict};
+constexpr eAuxRectType kPaintOrder[] = {AuxRectBlackBalance, AuxRectWhiteBalance,
+                                        AuxRectAutoExposure, AuxRectAutoFocus,
+                                        AuxRectSaveRoi,     AuxRectPredict};
+
+// The camera library's frame record: the frame size through the pointer at offset
+// 16, the 8-bit RGB picture (rows padded to 4 bytes) through the pointer at 40.
+constexpr size_t kRecordSizeOffset = 16;
+// Posted by a camera thread to have the GUI thread repaint after a frame.
+const QEvent::Type kFrameEvent = QEvent::Type(QEvent::registerEventType());
+constexpr size_t kRecordPictureOffset = 40;
+
+template <typename T> T readField(const void *record, size_t offset)
+{
+    T value;
+    std::memcpy(&value, static_cast<const uchar *>(record) + offset, sizeof(T));
+    return value;
+}
+
+qint64 frameRowBytes(int width)
+{
+    return ((qint64(width) * 24 + 31) >> 3) & ~qint64(3);
+}
+
+Qt::CursorShape cursorForHandle(int code)
+{
+    switch (code) {
+    case 0: return Qt::SizeAllCursor;
+    case 1:
+    case 8: return Qt::SizeFDiagCursor;
+    case 3:
+    case 6: return Qt::SizeBDiagCursor;
+    case 4:
+    case 5: return Qt::SizeHorCursor;
+    case 2:
+    case 7: return Qt::SizeVerCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+// The shapes size handles, fonts and one-pixel pens by the zoom of the canvas they
+// are drawn on or hit on.
+void publishZoom(double zoom)
+{
+    measureContext.hasView = true;
+    measureContext.zoom = zoom;
+}
+
+QPointF roundedPos(const QMouseEvent *event)
+{
+    return QPointF(KvCanvasMath::roundHalfUp(event->localPos().x()),
+                   KvCanvasMath::roundHalfUp(event->localPos().y()));
+}
+
+} // namespace
+
+KvPresentWidget::KvPresentWidget(bool withRegionRects, KvView *parent)
+    : KvWidget(parent), m_withRegions(withRegionRects)
+{
+    m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (m_withRegions) {
+        for (const RegionSpec &spec : kRegions) {
+            auto *rect = new KvAuxRect(i18nText(spec.caption), QColor(spec.color), spec.kind, this);
+            m_rects[spec.kind - 1] = rect;
+            connect(rect, &KvAuxRect::sizeChanged, this, &KvPresentWidget::auxRectChanged);
+            connect(rect, &KvAuxRect::sizeChangedFini, this, &KvPresentWidget::auxRectChangedFini);
+        }
+    }
+}
+
+KvPresentWidget::~KvPresentWidget()
+{
+    for (KvAuxRect *&rect : m_rects) {
+        delete rect;
+        rect = nullptr;
+    }
+}
+
+void KvPresentWidget::setClock(Clock clock)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = std::move(clock);
+}
+
+int KvPresentWidget::maxDisplayFps() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_maxDisplayFps;
+}
+
+void KvPresentWidget::initCanvas(int width, int height, QImage::Format format)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    initCanvasLocked(width, height, format);
+}
+
+void KvPresentWidget::initCanvasLocked(int width, int height, QImage::Format format)
+{
+    if (width < 0)
+        width = 0;
+    if (height < 0)
+        height = 0;
+    if (format == QImage::Format_Invalid)
+        format = QImage::Format_RGB888;
+    m_image = QImage(width, height, format);
+    if (!m_image.isNull())
+        m_image.fill(QColor(171, 171, 171));
+    ++m_frameSerial;
+    setImageGeometry(QSize(width, height));
+    setSharedImageSize(QSizeF(width, height));
+    if (m_withRegions)
+        KvAuxRect::setRegionBounds(QSize(width, height));
+    m_maxDisplayFps = KvCanvasMath::displayCapFps(qint64(width) * height);
+}
+
+bool KvPresentWidget::passesCap()
+{
+    const qint64 now = m_clock();
+    const int interval = KvCanvasMath::displayIntervalMs(m_maxDisplayFps);
+    if (m_lastFrameTime >= 0 && now - m_lastFrameTime < interval)
+        return false;
+    m_lastFrameTime = now;
+    return true;
+}
+
+bool KvPresentWidget::copyFrameLocked(const uchar *data, int width, int height, qint64 rowBytes)
+{
+    // The byte count comes from the frame's own layout; a frame that does not
+    // match the canvas image in size and format is never copied.
+    if (!data || m_image.width() != width || m_image.height() != height
+        || m_image.format() != QImage::Format_RGB888)
+        return false;
+    uchar *dst = m_image.bits();
+    const qint64 dstBpl = m_image.bytesPerLine();
+    if (dstBpl == rowBytes) {
+        std::memcpy(dst, data, size_t(rowBytes * height));
+    } else {
+        const size_t n = size_t(qMin(dstBpl, rowBytes));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(dst + dstBpl * y, data + rowBytes * y, n);
+    }
+    ++m_frameSerial;
+    return true;
+}
+
+void KvPresentWidget::showFrame(const void *data, int width, int height)
+{
+    bool accepted = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (data && width > 0 && height > 0 && passesCap())
+            accepted = copyFrameLocked(static_cast<const uchar *>(data), width, height,
+                                       frameRowBytes(width));
+    }
+    if (accepted)
+        frameAccepted();
+    else
+        ++m_dropped;
+}
+
+void KvPresentWidget::showSdkImage(ZenoImagePtr record)
+{
+    bool accepted = false;
+    if (record) {
+        const int *sizePtr = readField<const int *>(record, kRecordSizeOffset);
+        const uchar *picture = readField<const uchar *>(record, kRecordPictureOffset);
+        if (sizePtr && picture) {
+            const int width = sizePtr[0];
+            const int height = sizePtr[1];
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (width > 0 && height > 0 && passesCap())
+                accepted = copyFrameLocked(picture, width, height, frameRowBytes(width));
+        }
+    }
+    if (accepted)
+        frameAccepted();
+    else
+        ++m_dropped;
+}
+
+void KvPresentWidget::setImage(const QImage &image)
+{
+    bool accepted = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (passesCap()) {
+            if (image.size() != m_image.size() || m_image.isNull())
+                initCanvasLocked(image.width(), image.height(), image.format());
+            m_image = image.copy();
+            ++m_frameSerial;
+            accepted = true;
+        }
+    }
+    if (accepted)
+        frameAccepted();
+    else
+        ++m_dropped;
+}
+
+void KvPresentWidget::replaceImage(const QImage &image)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_image = image;
+    ++m_frameSerial;
+}
+
+QImage KvPresentWidget::imageCopy() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_image.copy();
+}
+
+QRgb KvPresentWidget::pixelAt(int x, int y) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_image.isNull() || !m_image.valid(x, y))
+        return qRgb(0, 0, 0);
+    return m_image.pixel(x, y);
+}
+
+void KvPresentWidget::frameAccepted()
+{
+    ++m_accepted;
+    if (QThread::currentThread() == thread()) {
+        startClassification();
+        update();
+        return;
+    }
+    requestRepaint();
+}
+
+void KvPresentWidget::requestRepaint()
+{
+    // One queued repaint at a time; the GUI thread clears the mark before it
+    // repaints, so a frame arriving meanwhile posts the next one.
+    if (m_repaintPending.exchange(true))
+        return;
+    QCoreApplication::postEvent(this, new QEvent(kFrameEvent));
+}
+
+bool KvPresentWidget::event(QEvent *event)
+{
+    if (event->type() == kFrameEvent) {
+        m_repaintPending = false;
+        startClassification();
+        update();
+        return true;
+    }
+    return KvWidget::event(event);
+}
+
+KvAuxRect *KvPresentWidget::auxRect(int kind) const
+{
+    if (!m_withRegions || kind < 1 || kind > 6)
+        return nullptr;
+    return m_rects[kind - 1];
+}
+
+KvAuxRect *KvPresentWidget::regionRectAt(const QPointF &p) const
+{
+    if (!m_withRegions)
+        return nullptr;
+    for (eAuxRectType kind : kHitOrder) {
+        KvAuxRect *rect = m_rects[kind - 1];
+        if (rect->hitTest(p))
+            return rect;
+    }
+    return nullptr;
+}
+
+void KvPresentWidget::setPredictClasses(int kind, const QHash<QString, QColor> &classes)
+{
+    if (m_withRegions && kind == AuxRectPredict)
+        m_rects[AuxRectPredict - 1]->setClassColors(classes);
+}
+
+QPointF KvPresentWidget::snapToEdge(const QPointF &p)
+{
+    // Edge search belongs to the image-processing library; without it (or with
+    // snapping off) points stay where they are.
+    return p;
+}
+
+void KvPresentWidget::startClassification()
+{
+    // The background task (snap marker and classification of the prediction
+    // region) runs only for the live canvas; it is started here on the GUI thread.
+    if (!m_withRegions || m_classifying)
+        return;
+    const AutoEdgeSettings edge = KvCanvasServices::instance().autoEdge();
+    if (!edge.prediction && m_rects[AuxRectPredict - 1]->isHidden())
+        return;
+}
+
+bool KvPresentWidget::managerCreating() const
+{
+    return m_manager && m_manager->creationState() == 1;
+}
+
+void KvPresentWidget::mousePressEvent(QMouseEvent *event)
+{
+    publishZoom(m_zoom);
+    const QPointF pos = roundedPos(event);
+    const QPointF p = mapToImage(pos);
+    if (managerCreating()) {
+        m_manager->onMousePress(event, p);
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::LeftButton && m_withRegions) {
+        if (m_activeRect) {
+            m_activeRect->setPressPoint(p);
+            m_dragging = true;
+            update();
+            m_manager->setTool(ActSelect);
+            m_manager->setCurrentShape(nullptr);
+        } else {
+            m_activeRect = regionRectAt(p);
+        }
+    }
+    const QPointF raw = mapToImageUnclamped(pos);
+    const QSizeF bounds = sharedImageSize();
+    if (m_withRegions && !m_rects[AuxRectAutoFocus - 1]->isHidden() && raw.x() > 0
+        && raw.y() > 0 && raw.x() < bounds.width() && raw.y() < bounds.height())
+        emit mousePress(p);
+    if (!m_activeRect) {
+        const QPointF snapped = snapToEdge(p);
+        m_manager->onMousePress(event, snapped);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void KvPresentWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    publishZoom(m_zoom);
+    const QPointF p = mapToImage(roundedPos(event));
+    if (managerCreating()) {
+        m_manager->onMouseMove(p);
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    if (m_withRegions) {
+        if (m_dragging) {
+            if (m_activeRect) {
+                m_activeRect->dragTo(p);
+                update();
+            } else {
+                m_activeRect = regionRectAt(p);
+            }
+        } else {
+            m_activeRect = regionRectAt(p);
+            if (m_activeRect)
+                setCursor(cursorForHandle(m_activeRect->handleAt(p)));
+        }
+    }
+    if (!m_activeRect) {
+        if (KvCanvasServices::instance().autoEdge().prediction)
+            m_edgePoint = snapToEdge(p);
+        m_manager->onMouseMove(p);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void KvPresentWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    publishZoom(m_zoom);
+    const QPointF p = mapToImage(roundedPos(event));
+    m_dragging = false;
+    if (m_withRegions && m_activeRect)
+        m_activeRect->finishDrag();
+    m_manager->onMouseRelease(event, p);
+    update();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void KvPresentWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    publishZoom(m_zoom);
+    const QPointF p = mapToImage(roundedPos(event));
+    m_manager->onMouseDoubleClick(event, p);
+}
+
+void KvPresentWidget::drawImage(QPainter &painter, const QRect &target)
+{
+    if (m_image.isNull())
+        return;
+    if (m_zoom < 1.0) {
+        // Zoomed out: scale once per frame and zoom (nearest neighbour), then blit
+        // the result at its device position without a transform.
+        const QRectF device = painter.transform().mapRect(QRectF(target));
+        const QSize size(qMax(1, qRound(device.width())), qMax(1, qRound(device.height())));
+        if (m_scaledSerial != m_frameSerial || m_scaled.size() != size) {
+            m_scaled = KvCanvasMath::scaleNearest(m_image, size);
+            m_scaledSerial = m_frameSerial;
+        }
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(QPoint(qRound(device.left()), qRound(device.top())), m_scaled);
+        painter.restore();
+        return;
+    }
+    // At 100 % and above only the exposed part of the image is drawn.
+    const QRectF visible = painter.transform().inverted().mapRect(QRectF(rect()));
+    const QRect source = visible.toAlignedRect().translated(-target.topLeft()).intersected(
+        QRect(QPoint(0, 0), m_image.size()));
+    if (source.isEmpty())
+        return;
+    painter.drawImage(source.translated(target.topLeft()), m_image, source);
+}
+
+void KvPresentWidget::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(event->rect(), QColor(171, 171, 171));
+
+    painter.save();
+    // The widget's own centre, the one mapToImage uses, also for partial repaints.
+    const QRect all = rect();
+    const QPoint widgetCentre((all.left() + all.right()) / 2, (all.top() + all.bottom()) / 2);
+    painter.translate(widgetCentre);
+    painter.scale(m_zoom, m_zoom);
+    painter.translate(-m_scrollOffset);
+
+    QPoint c;
+    QSize size;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        c = m_imageCentre;
+        size = m_image.size();
+        drawImage(painter, QRect(-c, size));
+    }
+    if (m_withRegions) {
+        for (eAuxRectType kind : kPaintOrder)
+            m_rects[kind - 1]->paint(&painter, c);
+    }
+    setPaintOffset(QPointF(-c));
+    publishZoom(m_zoom);
+    painter.setClipRect(QRect(-c, QPoint(size.width() - 1 - c.x(), size.height() - 1 - c.y())),
+                        Qt::ReplaceClip);
+    m_manager->paint(&painter);
+    painter.setClipping(false);
+    if (!m_overlayText.isEmpty()) {
+        painter.setPen(QColor(Qt::green));
+        QFont font = painter.font();
+        font.setWeight(75);
+        font.setPointSizeF(10.0 / (m_zoom > 0 ? m_zoom : 1.0));
+        painter.setFont(font);
+        const int m = int(20.0 / (m_zoom > 0 ? m_zoom : 1.0));
+        painter.drawText(QRect(0, 0, c.x() - m, c.y() - m), Qt::AlignRight | Qt::AlignBottom,
+                         m_overlayText);
+    }
+    painter.restore();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "canvas/kvauxrect.h"
+#include "canvas/kvwidget.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+class KvView;
+
+// The camera library's lent frame record; the canvas reads its frame size and its
+// 8-bit picture and keeps nothing of it after the call.
+typedef struct SdkImageRecord *ZenoImagePtr;
+
+// The canvas of the live view and of the still-image views. Frames may arrive on a
+// camera's delivery thread: each is checked against the display-rate cap and the
+// canvas image's size and format, copied under the canvas mutex, and the repaint
+// is requested on the GUI thread. Painting draws the image (scaled once per frame
+// when zoomed out), the region rectangles, the measurement shapes and the overlay
+// text.
+class KvPresentWidget : public KvWidget
+{
+    Q_OBJECT
+public:
+    using Clock = std::function<qint64()>;
+
+    KvPresentWidget(bool withRegionRects, KvView *parent);
+    ~KvPresentWidget() override;
+
+    bool hasRegionRects() const { return m_withRegions; }
+
+    // A new grey image of that size and format; resets the scroll offset, sets the
+    // shared image size (and the region bounds) and the display-rate cap.
+    void initCanvas(int width, int height, QImage::Format format);
+
+    // Frame intake, from any thread. data holds top-down 8-bit RGB rows of
+    // ((w * 24 + 31) >> 3) & ~3 bytes. A frame of another size, or arriving while
+    // the canvas image is not 8-bit RGB, is dropped.
+    void showFrame(const void *data, int width, int height);
+    void showSdkImage(ZenoImagePtr record);
+    // A still image: re-creates the canvas image when the size differs.
+    void setImage(const QImage &image);
+    void setWatermark(const QString &text) { setOverlayText(text); }
+
+    QImage imageCopy() const override;
+    QRgb pixelAt(int x, int y) const;
+
+    int maxDisplayFps() const;
+    // Frames accepted and dropped since construction (any thread).
+    quint64 acceptedFrames() const { return m_accepted.load(); }
+    quint64 droppedFrames() const { return m_dropped.load(); }
+    // Milliseconds clock of the display-rate cap; the default is the wall clock.
+    void setClock(Clock clock);
+
+    KvAuxRect *auxRect(int kind) const;
+    KvAuxRect *activeRect() const { return m_activeRect; }
+    KvAuxRect *regionRectAt(const QPointF &p) const;
+    void setPredictClasses(int kind, const QHash<QString, QColor> &classes);
+
+    // Edge snapping of pressed points; returns p unchanged while snapping is off
+    // or no edge search is available.
+    QPointF snapToEdge(const QPointF &p);
+    // Background task after every accepted frame; always runs on the GUI thread.
+    void startClassification();
+
+signals:
+    void mousePress(QPointF newPos);
+    void auxRectChanged(QRect newRect, eAuxRectType type);
+    void auxRectChangedFini(QRect newRect, eAuxRectType type);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    void replaceImage(const QImage &image) override;
+
+private:
+    // The cap check: true when the frame may be shown; restarts the interval.
+    bool passesCap();
+    // initCanvas with the canvas mutex already held.
+    void initCanvasLocked(int width, int height, QImage::Format format);
+    bool copyFrameLocked(const uchar *data, int width, int height, qint64 rowBytes);
+    void frameAccepted();
+    void requestRepaint();
+    bool managerCreating() const;
+    void drawImage(QPainter &painter, const QRect &target);
+
+    bool m_withRegions;
+    bool m_dragging = false;
+    bool m_classifying = false;
+    int m_maxDisplayFps = 25;
+    qint64 m_lastFrameTime = -1;
+    KvAuxRect *m_rects[6] = {};
+    KvAuxRect *m_activeRect = nullptr;
+    QPointF m_edgePoint;
+    Clock m_clock;
+
+    // The canvas mutex. Guards the image pixels and their replacement, the
+    // display-cap state and the frame serial: frame intake (any thread), setImage,
+    // initCanvas, painting of the image and pixelAt. Not recursive; no path takes
+    // it twice. A standard mutex, so thread checkers see the hand-over.
+    mutable std::mutex m_mutex;
+    quint64 m_frameSerial = 0;
+    // The image scaled to the zoom, made at most once per frame (GUI thread only).
+    QImage m_scaled;
+    quint64 m_scaledSerial = ~quint64(0);
+    double m_scaledZoom = 0;
+
+    std::atomic<bool> m_repaintPending{false};
+    std::atomic<quint64> m_accepted{0};
+    std::atomic<quint64> m_dropped{0};
+};

@@ -1,0 +1,543 @@
+#include "canvas/shapes/kvshape.h"
+
+#include "app/i18n.h"
+#include "canvas/measureunits.h"
+
+#include <QCache>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+QFont labelFont()
+{
+    QFont f = QGuiApplication::font();
+    f.setPixelSize(20);
+    return f;
+}
+
+bool viewZoom(double *zoom)
+{
+    if (!measureContext.hasView || !(measureContext.zoom > 0.0) || !std::isfinite(measureContext.zoom))
+        return false;
+    *zoom = measureContext.zoom;
+    return true;
+}
+
+int unitInForce() { return measureContext.resolution > 0.0 ? measureContext.unit : UnitPixel; }
+
+QString fixed2(double v) { return QString::number(v, 'f', 2); }
+
+// Keeps coordinates that reach a region or an integer rectangle in a range where the
+// conversion is defined; shapes from files may carry any value.
+constexpr double coordLimit = 1048576.0;
+double tame(double v) { return std::isfinite(v) ? std::clamp(v, -coordLimit, coordLimit) : 0.0; }
+
+} // namespace
+
+KvShape::KvShape(int t) : type(t), font(labelFont())
+{
+    // Built-in defaults where the shell's list has no entry (the cross lines).
+    penWidth = 0;
+    penStyle = 0;
+    penColor = defaultShapeColor(t).isValid() ? defaultShapeColor(t) : QColor(Qt::red);
+    labelColor = QColor(Qt::red);
+    if (t >= 0 && t < measureContext.shapeDefaults.size() && t <= ShapeCalibration) {
+        const ShapeDefaults &d = measureContext.shapeDefaults.at(t);
+        penWidth = d.lineWidth;
+        penStyle = d.lineStyle;
+        penColor = d.lineColor;
+        labelColor = d.labelColor;
+    }
+}
+
+KvShape::KvShape(const KvShape &o)
+    : type(o.type), font(QGuiApplication::font()), labelOffset(o.labelOffset), hitRegion(o.hitRegion), name(o.name),
+      penStyle(o.penStyle), dirty(o.dirty), visible(o.visible), locked(o.locked), selected(o.selected),
+      penWidth(o.penWidth), points(o.points), auxPoints(o.auxPoints), decorationPoints(o.decorationPoints),
+      handles(o.handles), availableBits(o.availableBits), shownBits(o.shownBits), penColor(o.penColor),
+      labelColor(o.labelColor), m_hitBounds(o.m_hitBounds)
+{
+}
+
+KvShape::~KvShape() = default;
+
+double KvShape::safeAcos(double cosine)
+{
+    return std::acos(std::clamp(cosine, -1.0, 1.0));
+}
+
+void KvShape::geometryChanged()
+{
+    dirty = true;
+    ++m_revision;
+}
+
+bool KvShape::hitTest(QPointF p)
+{
+    if (!visible || locked)
+        return false;
+    if (dirty) {
+        hitRegion = outlinePath(5);
+        m_hitBounds = hitRegion.boundingRect();
+        dirty = false;
+    }
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+        return false;
+    const QPoint q(int(std::floor(tame(p.x()) + 0.5)), int(std::floor(tame(p.y()) + 0.5)));
+    return m_hitBounds.contains(q) && hitRegion.contains(q);
+}
+
+bool KvShape::hitHandle(QPointF p) const
+{
+    if (!visible || locked)
+        return false;
+    return std::any_of(handles.cbegin(), handles.cend(), [p](const QRectF &r) { return r.contains(p); });
+}
+
+void KvShape::move(QPointF delta)
+{
+    const QRectF b = boundingRect();
+    const double W = ShapeSpace.imageWidth;
+    const double H = ShapeSpace.imageHeight;
+    double dx = delta.x();
+    double dy = delta.y();
+    if (b.x() + dx < 0)
+        dx = -b.x();
+    if (b.x() + b.width() + dx > W)
+        dx = W - (b.x() + b.width());
+    if (b.y() + dy < 0)
+        dy = -b.y();
+    if (b.y() + b.height() + dy > H)
+        dy = H - (b.y() + b.height());
+    for (QPointF &pt : points)
+        pt += QPointF(dx, dy);
+    updateDecorations();
+    updateAuxGeometry();
+    geometryChanged();
+    clampLabelOffset();
+}
+
+void KvShape::setPoint(int index, QPointF p)
+{
+    if (index < 0 || index > points.size())
+        return;
+    if (index == points.size())
+        points.append(p);
+    else
+        points[index] = p;
+    geometryChanged();
+}
+
+void KvShape::restorePoints(const QList<QPointF> &list)
+{
+    points = list;
+    updateDecorations();
+    updateAuxGeometry();
+    geometryChanged();
+}
+
+QRectF KvShape::boundingRect() const
+{
+    if (points.isEmpty())
+        return QRectF();
+    double x0 = points.first().x(), x1 = x0, y0 = points.first().y(), y1 = y0;
+    for (const QPointF &p : points) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
+}
+
+QList<QRectF> KvShape::updateHandles()
+{
+    handles.clear();
+    for (const QPointF &p : points)
+        handles.append(handleRectAt(p));
+    return handles;
+}
+
+QRectF KvShape::labelRect() const { return QRectF(); }
+QPointF KvShape::labelAnchor() const { return QPointF(); }
+QPointF KvShape::auxPoint(int i) const { return i >= 0 && i < auxPoints.size() ? auxPoints.at(i) : QPointF(); }
+double KvShape::length() const { return -1.0; }
+double KvShape::height() const { return -1.0; }
+QPointF KvShape::startPoint() const { return QPointF(); }
+QPointF KvShape::endPoint() const { return QPointF(); }
+QPointF KvShape::center() const { return boundingRect().center(); }
+QString KvShape::text() const { return QString(); }
+void KvShape::setText(const QString &) {}
+void KvShape::updateDecorations() {}
+void KvShape::updateAuxGeometry() {}
+double KvShape::angle() const { return -1.0; }
+double KvShape::axisA() const { return -1.0; }
+double KvShape::axisB() const { return -1.0; }
+double KvShape::radius() const { return -1.0; }
+double KvShape::radius2() const { return -1.0; }
+double KvShape::perimeter() const { return -1.0; }
+double KvShape::area() const { return -1.0; }
+double KvShape::length2() const { return -1.0; }
+double KvShape::distance() const { return -1.0; }
+QPointF KvShape::position() const { return QPointF(); }
+
+QPointF KvShape::controlPoint(int i) const { return i >= 0 && i < points.size() ? points.at(i) : QPointF(); }
+
+QPointF KvShape::decorationPoint(int i) const
+{
+    return i >= 0 && i < decorationPoints.size() ? decorationPoints.at(i) : QPointF();
+}
+
+int KvShape::handleIndexAt(QPointF p) const
+{
+    for (int i = 0; i < handles.size(); ++i) {
+        if (handles.at(i).contains(p))
+            return i;
+    }
+    return -1;
+}
+
+QRectF KvShape::handleRectAt(QPointF c)
+{
+    // At most 8 screen pixels wide, an even number of image pixels.
+    int g = 8;
+    double zoom = 1.0;
+    if (viewZoom(&zoom))
+        g = int(std::min(8.0 / zoom, coordLimit));
+    const int h = g / 2;
+    return QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h);
+}
+
+bool KvShape::hitLabel(QPointF p) const
+{
+    if (!visible || locked)
+        return false;
+    const QRectF r = cachedLabelRect();
+    if (r.isEmpty())
+        return false;
+    // Points on the frame lines of the label block do not count.
+    if (std::trunc(p.x()) == std::trunc(r.x()) || std::trunc(p.y()) == std::trunc(r.y())
+        || std::trunc(p.x()) == std::trunc(r.x() + r.width()) || std::trunc(p.y()) == std::trunc(r.y() + r.height()))
+        return false;
+    return r.contains(p);
+}
+
+void KvShape::removeLastPoint()
+{
+    if (points.isEmpty())
+        return;
+    points.removeLast();
+    geometryChanged();
+}
+
+void KvShape::savePoints() { savedPoints = points; }
+
+void KvShape::clampLabelOffset()
+{
+    const QRectF r = cachedLabelRect();
+    if (r.width() == 0.0 && r.height() == 0.0)
+        return;
+    const double W = ShapeSpace.imageWidth;
+    const double H = ShapeSpace.imageHeight;
+    double dx = 0.0, dy = 0.0;
+    if (r.x() + r.width() > W)
+        dx = W - (r.x() + r.width());
+    else if (r.x() < 0)
+        dx = -r.x();
+    if (r.y() + r.height() > H)
+        dy = H - (r.y() + r.height());
+    else if (r.y() < 0)
+        dy = -r.y();
+    labelOffset += QPointF(dx, dy);
+}
+
+QRectF KvShape::labelLineRect(const QString &text, int line) const
+{
+    const QFontMetrics fm(font);
+    const int w = fm.horizontalAdvance(text);
+    const double lh = fm.height() * 1.2;
+    const QPointF a = labelAnchor();
+    return QRectF(a.x() - w / 2.0 + labelOffset.x(), a.y() - (line + 1) * lh + labelOffset.y(), w, lh);
+}
+
+QString KvShape::labelCaption(int kind) const
+{
+    if (type == ShapeScaleBar || type == ShapeCalibration)
+        return QString();
+    switch (kind) {
+    case KindPerimeter: return i18nText("ids_perimeter");
+    case KindArea: return i18nText("ids_sheet4");
+    case KindAxisA: return i18nText("ids_sheet3") + QLatin1Char('A');
+    case KindAxisB: return i18nText("ids_sheet3") + QLatin1Char('B');
+    case KindLength: return i18nText("ids_sheet5");
+    case KindAngle: return i18nText("ids_angle");
+    case KindDistance: return i18nText("ids_sheet9");
+    case KindRadius: return i18nText("ids_sheet3");
+    case KindWidth: return i18nText("ids_width");
+    default: return QString();
+    }
+}
+
+QString KvShape::labelValueText(int kind, int index) const
+{
+    const double f = currentUnitFactor();
+    switch (kind) {
+    case KindPerimeter: return fixed2(perimeter() * f);
+    case KindArea: return fixed2(area() * f * f);
+    case KindAxisA: return fixed2(axisA() * f);
+    case KindAxisB: return fixed2(axisB() * f);
+    case KindLength: {
+        const double v = (index == 2 ? length2() : length()) * f;
+        // A scale bar of a whole number of units shows no decimals.
+        if (type == ShapeScaleBar && v >= 1.0 && std::fmod(v, std::trunc(v)) == 0.0)
+            return QString::number(v, 'f', 0);
+        return fixed2(v);
+    }
+    case KindPosition: {
+        const QPointF p = position();
+        return QLatin1Char('(') + fixed2(p.x() * f) + QLatin1Char(',') + fixed2(p.y() * f) + QLatin1Char(')');
+    }
+    case KindAngle: return fixed2(angle()) + QChar(0x00B0);
+    case KindDistance: return fixed2(distance() * f);
+    case KindRadius: return fixed2((index == 2 ? radius2() : radius()) * f);
+    case KindWidth: return fixed2(height() * f);
+    default: return QString();
+    }
+}
+
+QString KvShape::labelLine(int kind, int index) const
+{
+    QString caption = labelCaption(kind);
+    if (index > 0)
+        caption += QString::number(index);
+    QString line = caption;
+    if (!caption.isEmpty())
+        line += QLatin1Char(':');
+    line += labelValueText(kind, index);
+    if (kind != KindAngle) {
+        line += unitAbbreviation(unitInForce());
+        if (kind == KindArea)
+            line += QChar(0x00B2);
+    }
+    line += QLatin1Char(' ');
+    return line;
+}
+
+QRectF KvShape::cachedLabelRect() const
+{
+    LabelCache &c = m_labelCache;
+    const bool fresh = c.valid && c.revision == m_revision && c.labelOffset == labelOffset
+        && c.shownBits == shownBits && c.zoom == measureContext.zoom && c.hasView == measureContext.hasView
+        && c.resolution == measureContext.resolution && c.unit == measureContext.unit
+        && c.pointSize == font.pointSizeF() && c.pixelSize == font.pixelSize();
+    if (!fresh) {
+        c.rect = labelRect();
+        c.valid = true;
+        c.revision = m_revision;
+        c.labelOffset = labelOffset;
+        c.shownBits = shownBits;
+        c.zoom = measureContext.zoom;
+        c.hasView = measureContext.hasView;
+        c.resolution = measureContext.resolution;
+        c.unit = measureContext.unit;
+        c.pointSize = font.pointSizeF();
+        c.pixelSize = font.pixelSize();
+    }
+    return c.rect;
+}
+
+void KvShape::mirrorHorizontal()
+{
+    const int W = int(tame(ShapeSpace.imageWidth));
+    const int c = ((W - 1) / 2) * 2;
+    for (QPointF &p : points)
+        p.setX(c - p.x());
+    updateDecorations();
+    updateAuxGeometry();
+    geometryChanged();
+}
+
+void KvShape::mirrorVertical()
+{
+    const int H = int(tame(ShapeSpace.imageHeight));
+    const int c = ((H - 1) / 2) * 2;
+    for (QPointF &p : points)
+        p.setY(c - p.y());
+    updateDecorations();
+    updateAuxGeometry();
+    geometryChanged();
+}
+
+QPen KvShape::makePen() const
+{
+    QPen pen(penColor);
+    double zoom = 1.0;
+    if (penWidth != 0)
+        pen.setWidthF(penWidth);
+    else if (viewZoom(&zoom))
+        pen.setWidthF(1.0 / zoom);
+    else
+        pen.setWidthF(0.0);
+    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                          Qt::DashDotDotLine};
+    pen.setStyle(penStyle >= 1 && penStyle <= 4 ? styles[penStyle] : Qt::SolidLine);
+    return pen;
+}
+
+void KvShape::draw(QPainter *painter)
+{
+    if (!visible || !painter)
+        return;
+    double zoom = 1.0;
+    if (viewZoom(&zoom))
+        font.setPointSizeF(20.0 / zoom);
+    painter->setFont(font);
+    painter->save();
+    painter->setPen(makePen());
+    painter->setBrush(Qt::NoBrush);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    drawMeasure(painter);
+    painter->restore();
+    if (selected && !locked && visible)
+        drawHandles(painter);
+}
+
+void KvShape::drawHandles(QPainter *painter)
+{
+    painter->save();
+    QPen pen(Qt::blue);
+    pen.setWidth(0);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    const QPointF off = paintOffset();
+    for (const QRectF &r : updateHandles())
+        painter->drawRect(r.translated(off));
+    const QRectF lr = cachedLabelRect();
+    if (lr.width() != 0.0 || lr.height() != 0.0) {
+        pen.setStyle(Qt::DashLine);
+        painter->setPen(pen);
+        painter->drawRect(lr.translated(off));
+    }
+    painter->restore();
+}
+
+void KvShape::drawLabelText(QPainter *painter, const QRectF &rect, const QString &text) const
+{
+    const QRectF r = rect.translated(paintOffset());
+    const QTransform t = painter->worldTransform();
+    const QPaintDevice *device = painter->device();
+    // Laying out and rasterising text is the dearest part of painting many shapes:
+    // under a plain positive scale the label is rendered once into an image at
+    // screen resolution and blitted while its text, font, colour and scale stay.
+    const bool plain = !text.isEmpty() && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 && device
+        && device->devicePixelRatioF() == 1.0;
+    const QRectF dev = plain ? t.mapRect(r) : QRectF();
+    if (!plain || dev.width() < 1 || dev.height() < 1 || dev.width() * dev.height() > 4e6) {
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+        return;
+    }
+    static QCache<QString, QImage> cache(48 * 1024 * 1024);
+    const QSize size(int(std::ceil(dev.width())), int(std::ceil(dev.height())));
+    const QString key = text + QLatin1Char('\x1f') + font.key() + QLatin1Char('\x1f')
+        + QString::number(painter->pen().color().rgba(), 16) + QLatin1Char('\x1f') + QString::number(t.m11(), 'g', 12)
+        + QLatin1Char(',') + QString::number(t.m22(), 'g', 12) + QLatin1Char(',') + QString::number(size.width())
+        + QLatin1Char(',') + QString::number(size.height()) + QLatin1Char(',')
+        + QString::number(int(painter->renderHints()));
+    QImage *img = cache.object(key);
+    if (!img) {
+        img = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+        img->fill(Qt::transparent);
+        QPainter ip(img);
+        ip.setRenderHints(painter->renderHints());
+        ip.setPen(painter->pen());
+        ip.setFont(font);
+        ip.scale(t.m11(), t.m22());
+        ip.drawText(QRectF(0, 0, r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        ip.end();
+        const int cost = img->sizeInBytes() > INT_MAX ? INT_MAX : int(img->sizeInBytes());
+        if (!cache.insert(key, img, cost) || !(img = cache.object(key))) {
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+            return;
+        }
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(QPointF(std::round(dev.x()), std::round(dev.y())), *img);
+    painter->restore();
+}
+
+QRectF KvShape::wholePixelRect(const QRectF &r)
+{
+    const double v[] = {r.x(), r.y(), r.width(), r.height()};
+    for (double d : v) {
+        if (!std::isfinite(d) || std::fabs(d) > coordLimit)
+            return QRectF();
+    }
+    return QRectF(r.toRect());
+}
+
+QPointF KvShape::paintOffset() { return QPointF(ShapeSpace.offsetX, ShapeSpace.offsetY); }
+
+void KvShape::toShapeInfo(int row, ShapeInfo *out) const
+{
+    if (!out)
+        return;
+    const double f = currentUnitFactor();
+    out->row = row;
+    out->type = type;
+    out->name = name;
+    out->visible = visible;
+    out->locked = locked;
+    out->penWidth = penWidth;
+    out->penStyle = penStyle;
+    out->penColor = penColor;
+    out->labelColor = labelColor;
+    out->availableBits = availableBits;
+    out->shownBits = shownBits;
+    out->text = text();
+    out->center = center() * f;
+    out->start = startPoint() * f;
+    out->end = endPoint() * f;
+    out->width = height() * f;
+    // Locale-independent numbers: the record feeds the table and the CSV file.
+    const double len = length();
+    const double len2 = length2();
+    if (len2 != -1.0)
+        out->lengthText = QLatin1Char('"') + QString::number(len * f, 'f', 6) + QLatin1Char(',')
+            + QString::number(len2 * f, 'f', 6) + QLatin1Char('"');
+    else if (len != -1.0)
+        out->lengthText = QString::number(len * f, 'g', 6);
+    out->angle = angle();
+    out->diameter = radius() * f;
+    out->perimeter = perimeter() * f;
+    out->distance = distance() * f;
+    out->area = area() * f * f;
+}
+
+QRegion KvShape::lineHitRegion(QPointF a, QPointF b, int m)
+{
+    a = QPointF(tame(a.x()), tame(a.y()));
+    b = QPointF(tame(b.x()), tame(b.y()));
+    if (std::fabs(a.x() - b.x()) < 1e-6 || std::fabs(a.y() - b.y()) < 1e-6) {
+        const QRectF r = QRectF(a, b).normalized().adjusted(-m, -m, m, m);
+        return QRegion(r.toRect());
+    }
+    const QPointF left = a.x() < b.x() ? a : b;
+    const QPointF right = a.x() < b.x() ? b : a;
+    const QPointF d = right - left;
+    const double len = std::hypot(d.x(), d.y());
+    const QPointF u = d / len;
+    const QPointF n(-u.y(), u.x());
+    const QPointF s = left - m * u;
+    const QPointF e = right + m * u;
+    QPolygon poly;
+    poly << (s + m * n).toPoint() << (e + m * n).toPoint() << (e - m * n).toPoint() << (s - m * n).toPoint();
+    return QRegion(poly, Qt::OddEvenFill);
+}

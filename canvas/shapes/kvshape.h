@@ -1,0 +1,177 @@
+#pragma once
+
+#include "canvas/measuretypes.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QRegion>
+#include <QString>
+
+class QPainter;
+
+// What the manager needs of a scale bar (ShapeScaleBar): its length in image pixels
+// and the unit factor (units per pixel) in force when that length was set. The
+// scale-bar class implements it beside KvShape.
+class KvScaleLength
+{
+public:
+    virtual ~KvScaleLength() = default;
+    virtual double barLength() const = 0;
+    virtual double barUnitFactor() const = 0;
+    // Stores both and rebuilds the bar's drawing.
+    virtual void setBar(double lengthPx, double unitFactor) = 0;
+};
+
+// Base of every measurement shape: a plain class in image pixel coordinates
+// (double, origin at the top-left pixel, y downwards). It reads ShapeSpace (image
+// size, paint offset) and measureContext (zoom, calibration, shape defaults).
+//
+// Geometry rule: whatever changes the control points (setPoint, move, mirroring,
+// restorePoints, a subclass writing `points`) ends in geometryChanged(), which
+// marks the cached hit region and label rectangle stale whatever the flags.
+class KvShape
+{
+public:
+    explicit KvShape(int type);
+    virtual ~KvShape();
+
+    // A copy of the same class (type, flags, label offset, bits, hit region, name,
+    // pen, colours, point lists and handles; the default font and no saved points).
+    virtual KvShape *clone() const = 0;
+
+    // Virtual operations. Value operations give -1 where they do not apply, point
+    // operations (0, 0).
+    virtual bool hitTest(QPointF p);
+    virtual bool hitHandle(QPointF p) const;
+    virtual void move(QPointF delta);
+    virtual void setPoint(int index, QPointF p);
+    virtual QRectF boundingRect() const;
+    virtual QList<QRectF> updateHandles();
+    virtual QRectF labelRect() const;
+    virtual QPointF labelAnchor() const;
+    virtual QPointF auxPoint(int i) const;
+    virtual QRegion outlinePath(int tolerance) const = 0;
+    virtual double length() const;
+    virtual double height() const;
+    virtual QPointF startPoint() const;
+    virtual QPointF endPoint() const;
+    virtual QPointF center() const;
+    virtual QString text() const;
+    virtual void setText(const QString &text);
+    virtual void updateDecorations();
+    virtual void updateAuxGeometry();
+    virtual double angle() const;
+    virtual double axisA() const;
+    virtual double axisB() const;
+    virtual double radius() const;
+    virtual double radius2() const;
+    virtual double perimeter() const;
+    virtual double area() const;
+    virtual double length2() const;
+    virtual double distance() const;
+    virtual void drawMeasure(QPainter *painter) = 0;
+    virtual QPointF position() const;
+
+    // Point lists, handles.
+    QPointF controlPoint(int i) const;
+    QPointF decorationPoint(int i) const;
+    int handleIndexAt(QPointF p) const;
+    static QRectF handleRectAt(QPointF c);
+    static QRectF handleSquare(QPointF c) { return handleRectAt(c); }
+    bool hitLabel(QPointF p) const;
+    void removeLastPoint();
+    void savePoints();
+    // Puts back a stored point list as it is (no constraint of setPoint applies),
+    // then rebuilds the derived geometry; used by undo and redo.
+    void restorePoints(const QList<QPointF> &list);
+
+    // Label layout and texts.
+    void clampLabelOffset();
+    QRectF labelLineRect(const QString &text, int line) const;
+    QString labelCaption(int kind) const;
+    QString labelValueText(int kind, int index) const;
+    QString labelLine(int kind, int index) const;
+    QString measureName(int kind) const { return labelCaption(kind); }
+    QString measureValue(int kind, int index) const { return labelValueText(kind, index); }
+    QString measureLine(int kind, int index) const { return labelLine(kind, index); }
+    // labelRect, cached until the geometry, label offset, shown bits, font, zoom or
+    // calibration change.
+    QRectF cachedLabelRect() const;
+
+    // Mirroring about the image centre: x := ((trunc(W) - 1) / 2) * 2 - x.
+    void mirrorHorizontal();
+    void mirrorVertical();
+
+    QPen makePen() const;
+    void draw(QPainter *painter);
+    void drawHandles(QPainter *painter);
+
+    void toShapeInfo(int row, ShapeInfo *out) const;
+
+    // Whole-pixel region around segment a-b, margin m on every side.
+    static QRegion lineHitRegion(QPointF a, QPointF b, int margin);
+    static QRegion segmentOutline(QPointF a, QPointF b, int margin) { return lineHitRegion(a, b, margin); }
+
+    // acos of a cosine clamped into [-1, 1]: rounding can push a computed cosine
+    // just outside, where acos gives NaN. A NaN (a zero-length vector) stays NaN.
+    static double safeAcos(double cosine);
+
+    // Marks the hit region and label cache stale.
+    void geometryChanged();
+
+    // Fields, in the order of the shape record.
+    int type = 0;
+    QFont font;
+    QList<QPointF> savedPoints;
+    QPointF labelOffset;
+    QRegion hitRegion;
+    QString name;
+    int penStyle = 0;
+    bool dirty = true;
+    bool visible = true;
+    bool locked = false;
+    bool selected = true;
+    int penWidth = 0;
+    QList<QPointF> points;
+    QList<QPointF> auxPoints;
+    QList<QPointF> decorationPoints;
+    QList<QRectF> handles;
+    int availableBits = 0;
+    int shownBits = 0;
+    QColor penColor;
+    QColor labelColor;
+
+protected:
+    KvShape(const KvShape &other);
+    KvShape &operator=(const KvShape &) = delete;
+
+    // Draws text left-aligned and vertically centred in rect, at the paint offset.
+    void drawLabelText(QPainter *painter, const QRectF &rect, const QString &text) const;
+    static QPointF paintOffset();
+    // The rectangle rounded to whole pixels; empty when it is not finite or far
+    // outside any image.
+    static QRectF wholePixelRect(const QRectF &r);
+
+private:
+    struct LabelCache
+    {
+        bool valid = false;
+        quint64 revision = 0;
+        QPointF labelOffset;
+        int shownBits = 0;
+        double zoom = 0.0;
+        bool hasView = false;
+        double resolution = 0.0;
+        int unit = 0;
+        double pointSize = 0.0;
+        int pixelSize = 0;
+        QRectF rect;
+    };
+    quint64 m_revision = 0;
+    mutable LabelCache m_labelCache;
+    QRect m_hitBounds; // extents of hitRegion, checked before the region itself
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/shellcodes.h"
+#include "app/shelltypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "kelvo.h"
+
+#include <vector>
+
+class KvCamera;
+class KvCamListPanel;
+class KvPanel;
+class QVBoxLayout;
+
+// The camera control panel in the main window's camera dock: it owns the camera
+// settings panels and the one open camera, and reports to the main window through
+// its signals. This is the shell's side of it: the signals and slots the main
+// window connects, the panel lists of the dock bar and the services the shell
+// calls. The panels, the camera list and the camera wiring complete it.
+class KvCtrlPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KvCtrlPanel(QWidget *parent = nullptr);
+    ~KvCtrlPanel() override;
+
+    // The panels in display order (the dock bar adds one action per panel).
+    const QList<KvPanel *> &panelList() const { return m_panels; }
+    // Translated captions of the panel groups, in the control panel's order.
+    QStringList panelGroupCaptions() const { return m_groupCaptions; }
+    QList<PanelGroup> panelGroupList() const;
+    void applyPanelGroupList(const QList<PanelGroup> &groups);
+    void restorePanels();
+    void enablePanels(bool enable);
+
+    // The open camera, null when none.
+    KvCamera *camera() const { return m_camera; }
+    // The open camera's status text, empty without a camera.
+    QString cameraInfoText() const;
+    // Writes the open camera's exposure limits as texts; 0 (and nothing written)
+    // without a camera.
+    int exposureRangeText(QString *minText, QString *maxText) const;
+    void applyIoControl(const TriggerIoOptions &options);
+    void resetIoCounter();
+    // Whether the last camera-library camera opened has IO lines (the trigger
+    // dialog shows its IO tab then); false before any was opened.
+    bool hasIoLines() const { return m_ioLineCount > 0; }
+    // Whether the classification library is bound (the inspection edition).
+    bool classifierBound() const { return false; }
+    // Closes the open camera, if any (the main window calls it before the
+    // network library is finalised).
+    void closeCamera();
+
+    KvCamListPanel *cameraList() const { return m_camList; }
+    // How many times the camera list was rebuilt.
+    int cameraListRebuilds() const { return m_listRebuilds; }
+
+signals:
+    void notifyFpsInfo(const QString &text);
+    void notifyTempInfo(const QString &text);
+    void notifyRecordInfo(const QString &text);
+    void notifyAutoCapInfo(const QString &text);
+    void errorOccured(eErrors error);
+    void warnOccured(eWarnings warning);
+    void openTriggerOptionDlg();
+    void autoCaptureFinished();
+    void openXYOptionDlg();
+    void saveDone(const QString &path);
+    // Makes the panel enumerate the cameras again; may be emitted on any thread.
+    void eventHotPlug(const QString &name);
+    void moveStep(int axis, int dir);
+    void predictEnable(bool on);
+    void platformPosChanged(int offsetX, int offsetY);
+
+public slots:
+    void onQuickSaveImage();
+    void onProcess(int mode);
+    void onMovePlatform(int div, int offsetX, int offsetY);
+    void onInitFinished(bool ok);
+    void onValueWheel(int delta);
+    void onViewClose(int type);
+    void onNetCameraEvent(uint event, uint value);
+    void onEventHotPlug(const QString &name);
+
+private:
+    void rebuildCameraList();
+
+    QVBoxLayout *m_column = nullptr;
+    KvCamListPanel *m_camList = nullptr;
+    std::vector<SdkDeviceRecord> m_devices;
+    QList<KvPanel *> m_panels;
+    QStringList m_groupCaptions;
+    KvCamera *m_camera = nullptr;
+    uint32_t m_ioLineCount = 0;
+    int m_listRebuilds = 0;
+};

@@ -1,0 +1,512 @@
+#include "canvas/kvcommand.h"
+#include "canvas/texteditdialog.h"
+#include "canvas/shapes/kvlineshapes.h"
+#include "support/measurefixtures.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUndoStack>
+#include <QtTest>
+
+using Msgs = QList<QPair<int, int>>;
+Q_DECLARE_METATYPE(Msgs)
+
+namespace {
+QPair<int, int> msg(int kind, int v = -1) { return qMakePair(kind, v); }
+} // namespace
+
+class TestMeasureManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { resetMeasureFixture(); }
+
+    // Each line tool: press, move, press makes one line whose end is the second press.
+    void lineTools_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QPointF>("expectedEnd");
+        QTest::newRow("horizontal") << int(ActHLine) << int(ShapeHLine) << QPointF(140, 30);
+        QTest::newRow("vertical") << int(ActVLine) << int(ShapeVLine) << QPointF(20, 95);
+        QTest::newRow("free") << int(ActArbLine) << int(ShapeArbLine) << QPointF(140, 95);
+        QTest::newRow("arrow") << int(ActArrow) << int(ShapeArrow) << QPointF(140, 95);
+    }
+    void lineTools()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, type);
+        QFETCH(QPointF, expectedEnd);
+        KvMeasureManager m;
+        m.setTool(tool);
+        QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
+        pressAt(m, QPointF(20, 30));
+        QCOMPARE(m.creationState(), 1);
+        QCOMPARE(m.shapeCount(), 1);
+        // First point, then the add command: inserted at row 0 and made current.
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgChanged), msg(MMsgCurrentChanged), msg(MMsgInserted, 0)}));
+        m.onMouseMove(QPointF(90, 60));
+        QCOMPARE(m.current()->points.size(), 2);
+        m.onMouseMove(QPointF(140, 95));
+        QCOMPARE(m.current()->points.size(), 2);
+        pressAt(m, QPointF(140, 95));
+        QCOMPARE(m.creationState(), 0);
+        QCOMPARE(m.placedPointCount(), 0);
+        QCOMPARE(m.shapeCount(), 1);
+        KvShape *s = m.shapes().first();
+        QCOMPARE(s->type, type);
+        QCOMPARE(s->controlPoint(0), QPointF(20, 30));
+        QCOMPARE(s->controlPoint(1), expectedEnd);
+        QCOMPARE(s->name, type == ShapeArrow ? QStringLiteral("Ao1") : QStringLiteral("L1"));
+        QCOMPARE(m.undoStack()->count(), 1);
+        QCOMPARE(m.currentTool(), tool);
+        // The next press starts a second line of the same tool.
+        pressAt(m, QPointF(50, 50));
+        QCOMPARE(m.shapeCount(), 2);
+        QCOMPARE(m.shapes().last()->name, type == ShapeArrow ? QStringLiteral("Ao2") : QStringLiteral("L2"));
+    }
+
+    // Presses until creation ends, by tool (stand-in shapes for the other types).
+    void pointCounts_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("rect") << int(ActRect) << 2;
+        QTest::newRow("angle") << int(ActAngle) << 3;
+        QTest::newRow("4pt angle") << int(Act4PtAngle) << 4;
+        QTest::newRow("parallel") << int(ActParallel) << 4;
+        QTest::newRow("two parallels") << int(ActTwoParallels) << 8;
+        QTest::newRow("3pt circle") << int(Act3PtCircle) << 3;
+        QTest::newRow("annulus") << int(ActAnnulus) << 3;
+        QTest::newRow("two circles") << int(ActTwoCircles) << 4;
+        QTest::newRow("3pt two circles") << int(Act3PtTwoCircles) << 6;
+        QTest::newRow("arc") << int(ActArc) << 3;
+        QTest::newRow("perpendicular") << int(ActVertical) << 3;
+        QTest::newRow("4pt perpendicular") << int(Act4PtVertical) << 4;
+        QTest::newRow("point") << int(ActPoint) << 1;
+    }
+    void pointCounts()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, presses);
+        KvMeasureManager m;
+        m.setTool(tool);
+        for (int i = 0; i < presses; ++i) {
+            QVERIFY2(i == 0 || m.creationState() == 1, qPrintable(QString::number(i)));
+            pressAt(m, QPointF(10 + 7 * i, 20 + 5 * i));
+            m.onMouseMove(QPointF(13 + 7 * i, 22 + 5 * i));
+        }
+        QCOMPARE(m.creationState(), 0);
+        QCOMPARE(m.shapeCount(), 1);
+        QCOMPARE(m.shapes().first()->points.size(), presses);
+        QCOMPARE(m.shapes().first()->controlPoint(presses - 1), QPointF(10 + 7 * (presses - 1), 20 + 5 * (presses - 1)));
+    }
+
+    void rightClicks()
+    {
+        KvMeasureManager m;
+        m.setTool(ActAngle);
+        QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
+        pressAt(m, QPointF(10, 10));
+        m.onMouseMove(QPointF(40, 10));
+        pressAt(m, QPointF(40, 10));
+        // The half-made angle goes, the tool stays.
+        pressAt(m, QPointF(40, 10), Qt::RightButton);
+        QCOMPARE(m.shapeCount(), 0);
+        QCOMPARE(m.currentTool(), int(ActAngle));
+        QCOMPARE(m.creationState(), 0);
+        spy.clear();
+        // Idle: back to the select tool.
+        pressAt(m, QPointF(40, 10), Qt::RightButton);
+        QCOMPARE(m.currentTool(), int(ActSelect));
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgToolReset)}));
+        // Unknown tools reset too.
+        m.setTool(99);
+        pressAt(m, QPointF(1, 1), Qt::RightButton);
+        QCOMPARE(m.currentTool(), int(ActSelect));
+    }
+
+    void polygon()
+    {
+        KvMeasureManager m;
+        m.setTool(ActPolygon);
+        pressAt(m, QPointF(10, 10));
+        m.onMouseMove(QPointF(50, 10));
+        pressAt(m, QPointF(50, 10));
+        m.onMouseMove(QPointF(50, 70));
+        pressAt(m, QPointF(50, 70), Qt::RightButton);
+        QCOMPARE(m.shapeCount(), 1);
+        QCOMPARE(m.shapes().first()->points, (QList<QPointF>{QPointF(10, 10), QPointF(50, 10)}));
+        QCOMPARE(m.currentTool(), int(ActPolygon));
+        QCOMPARE(m.creationState(), 0);
+    }
+
+    void curve()
+    {
+        KvMeasureManager m;
+        m.setTool(ActCurve);
+        pressAt(m, QPointF(10, 10));
+        for (int i = 1; i <= 5; ++i)
+            m.onMouseMove(QPointF(10 + 7 * i, 10 + 5 * i));
+        releaseAt(m, QPointF(45, 35));
+        QCOMPARE(m.creationState(), 0);
+        QCOMPARE(m.shapes().first()->points.size(), 6);
+        pressAt(m, QPointF(100, 100));
+        QCOMPARE(m.shapeCount(), 2);
+    }
+
+    void textTool_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("accepted") << true;
+    }
+    void textTool()
+    {
+        QFETCH(bool, accept);
+        KvMeasureManager::setTextEntryHook([accept](QWidget *, const QString &initial, QString *text) {
+            *text = initial + QStringLiteral("note");
+            return accept;
+        });
+        KvMeasureManager m;
+        m.setTool(ActText);
+        pressAt(m, QPointF(10, 10));
+        m.onMouseMove(QPointF(60, 40));
+        pressAt(m, QPointF(60, 40));
+        QCOMPARE(m.creationState(), 0);
+        QCOMPARE(m.shapeCount(), accept ? 1 : 0);
+        if (accept)
+            QCOMPARE(m.shapes().first()->text(), QStringLiteral("note"));
+    }
+
+    // The default text entry is the text dialog; answered here without a modal loop.
+    void textDialog()
+    {
+        KvMeasureManager::setTextEntryHook(&TextEditDialog::run);
+        // Safety net: a dialog left open fails the test instead of hanging it.
+        QTimer::singleShot(3000, [] {
+            if (auto *w = QApplication::activeModalWidget())
+                w->close();
+        });
+        QTimer::singleShot(0, [] {
+            auto *d = qobject_cast<TextEditDialog *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->findChild<QPlainTextEdit *>(QStringLiteral("textEdit"))->setPlainText(QStringLiteral("7 cells"));
+            d->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        });
+        KvMeasureManager m;
+        m.setTool(ActText);
+        clickAt(m, QPointF(10, 10));
+        clickAt(m, QPointF(60, 40));
+        QCOMPARE(m.shapeCount(), 1);
+        QCOMPARE(m.shapes().first()->text(), QStringLiteral("7 cells"));
+        TextEditDialog rejected(QStringLiteral("old"));
+        QTimer::singleShot(0, &rejected, &QDialog::reject);
+        QCOMPARE(rejected.exec(), 0);
+        QCOMPARE(rejected.text(), QStringLiteral("old"));
+    }
+
+    void scaleBarAndCalibrationToolsIgnorePresses()
+    {
+        KvMeasureManager m;
+        for (int t : {ActScaleBar, ActCalibration}) {
+            m.setTool(t);
+            QCOMPARE(m.creationState(), 2);
+            QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            m.onMousePress(&e, QPointF(5, 5));
+            QVERIFY(!e.isAccepted());
+            QCOMPARE(m.shapeCount(), 0);
+        }
+    }
+
+    void selectAndDeselect()
+    {
+        KvMeasureManager m;
+        m.setTool(ActArbLine);
+        clickAt(m, QPointF(10, 10));
+        clickAt(m, QPointF(100, 10));
+        clickAt(m, QPointF(10, 50));
+        clickAt(m, QPointF(100, 50));
+        m.setTool(ActSelect);
+        KvShape *a = m.shapes().at(0);
+        KvShape *b = m.shapes().at(1);
+        QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
+        clickAt(m, QPointF(50, 10));
+        QCOMPARE(m.current(), a);
+        QVERIFY(a->selected && !b->selected);
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged)}));
+        // Ctrl-click keeps the first selected and reports the second's row.
+        spy.clear();
+        measureKeyFlags = 1;
+        clickAt(m, QPointF(50, 50));
+        measureKeyFlags = 0;
+        QCOMPARE(m.current(), b);
+        QVERIFY(a->selected && b->selected);
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgChanged), msg(MMsgSelectRow, 1)}));
+        // Empty image clears the selection.
+        spy.clear();
+        clickAt(m, QPointF(300, 250));
+        QVERIFY(!m.current());
+        QVERIFY(!a->selected && !b->selected);
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged)}));
+        // Right click with the select tool too.
+        clickAt(m, QPointF(50, 10));
+        spy.clear();
+        pressAt(m, QPointF(50, 10), Qt::RightButton);
+        QVERIFY(!m.current() && !a->selected);
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged)}));
+    }
+
+    void rowSelection()
+    {
+        KvMeasureManager m;
+        m.setTool(ActArbLine);
+        for (int i = 0; i < 4; ++i) {
+            clickAt(m, QPointF(10, 10 + 30 * i));
+            clickAt(m, QPointF(90, 10 + 30 * i));
+        }
+        const QList<KvShape *> s = m.shapes();
+        m.selectShapeAtRow(1, false);
+        QCOMPARE(m.current(), s.at(1));
+        m.selectShapeAtRow(3, true);
+        QVERIFY(s.at(1)->selected && s.at(3)->selected && !s.at(0)->selected);
+        m.selectShapeRange(2, 0);
+        QVERIFY(s.at(0)->selected && s.at(1)->selected && s.at(2)->selected && !s.at(3)->selected);
+        QCOMPARE(m.current(), s.at(3));
+        QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
+        m.selectShapeRange(-1, 2);
+        QVERIFY(!s.at(0)->selected);
+        QCOMPARE(spy.count(), 0);
+    }
+
+    // List order decides: the older shape's label wins over a newer outline.
+    void hitOrder()
+    {
+        KvMeasureManager m;
+        m.setTool(ActArbLine);
+        clickAt(m, QPointF(100, 200));
+        clickAt(m, QPointF(300, 200));
+        KvShape *older = m.shapes().first();
+        const QRectF label = older->cachedLabelRect();
+        const QPointF inLabel(label.x() + 3, label.center().y());
+        clickAt(m, inLabel - QPointF(0, 40));
+        clickAt(m, inLabel + QPointF(0, 40));
+        KvShape *newer = m.shapes().last();
+        QVERIFY(newer->hitTest(inLabel));
+        QCOMPARE(m.shapeAt(inLabel), older);
+        QVERIFY(m.isOverAnyLabel(inLabel));
+        QVERIFY(m.isOverAnyShape(inLabel));
+        QVERIFY(!m.shapeAt(QPointF(390, 290)));
+    }
+
+    void handleDragOfHorizontalLine()
+    {
+        KvMeasureManager m;
+        m.setTool(ActHLine);
+        clickAt(m, QPointF(20, 100));
+        clickAt(m, QPointF(120, 100));
+        m.setTool(ActSelect);
+        KvShape *s = m.shapes().first();
+        s->updateHandles();
+        dragFromTo(m, QPointF(120, 100), QPointF(150, 170));
+        QCOMPARE(s->points, (QList<QPointF>{QPointF(20, 100), QPointF(150, 100)}));
+        QCOMPARE(m.undoStack()->count(), 2);
+        m.undoStack()->undo();
+        QCOMPARE(s->points, (QList<QPointF>{QPointF(20, 100), QPointF(120, 100)}));
+    }
+
+    void resizeByHandles_data()
+    {
+        QTest::addColumn<int>("handle");
+        QTest::addColumn<QPointF>("p0");
+        QTest::addColumn<QPointF>("p1");
+        QTest::addColumn<int>("cursor");
+        const QPointF to(33, 77);
+        QTest::newRow("0 top-left") << 0 << to << QPointF(110, 90) << int(Qt::SizeFDiagCursor);
+        QTest::newRow("1 left") << 1 << QPointF(33, 20) << QPointF(110, 90) << int(Qt::SizeHorCursor);
+        QTest::newRow("2 bottom-left") << 2 << QPointF(33, 20) << QPointF(110, 77) << int(Qt::SizeBDiagCursor);
+        QTest::newRow("3 top") << 3 << QPointF(10, 77) << QPointF(110, 90) << int(Qt::SizeVerCursor);
+        QTest::newRow("4 bottom") << 4 << QPointF(10, 20) << QPointF(110, 77) << int(Qt::SizeVerCursor);
+        QTest::newRow("5 top-right") << 5 << QPointF(10, 77) << QPointF(33, 90) << int(Qt::SizeBDiagCursor);
+        QTest::newRow("6 right") << 6 << QPointF(10, 20) << QPointF(33, 90) << int(Qt::SizeHorCursor);
+        QTest::newRow("7 bottom-right") << 7 << QPointF(10, 20) << to << int(Qt::SizeFDiagCursor);
+    }
+    void resizeByHandles()
+    {
+        QFETCH(int, handle);
+        QFETCH(QPointF, p0);
+        QFETCH(QPointF, p1);
+        QFETCH(int, cursor);
+        KvMeasureManager m;
+        m.setTool(ActRect);
+        clickAt(m, QPointF(10, 20));
+        clickAt(m, QPointF(110, 90));
+        m.setTool(ActSelect);
+        KvShape *s = m.shapes().first();
+        const QPointF grab = s->updateHandles().at(handle).center();
+        QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
+        m.onMouseMove(grab);
+        QCOMPARE(spy.last().at(1).toInt(), int(CursorFamilyToolkit));
+        QCOMPARE(spy.last().at(2).toInt(), cursor);
+        dragFromTo(m, grab, QPointF(33, 77));
+        QCOMPARE(s->points, (QList<QPointF>{p0, p1}));
+        m.undoStack()->undo();
+        QCOMPARE(s->points, (QList<QPointF>{QPointF(10, 20), QPointF(110, 90)}));
+    }
+
+    void cursors()
+    {
+        KvMeasureManager m;
+        m.setTool(ActArbLine);
+        QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
+        m.onMouseMove(QPointF(5, 5));
+        QCOMPARE(spy.last().at(1).toInt(), int(CursorFamilyToolkit));
+        QCOMPARE(spy.last().at(2).toInt(), int(Qt::CrossCursor));
+        clickAt(m, QPointF(100, 200));
+        clickAt(m, QPointF(300, 200));
+        m.setTool(ActSelect);
+        KvShape *s = m.shapes().first();
+        s->updateHandles();
+        auto cursorAt = [&](QPointF p) {
+            m.onMouseMove(p);
+            return qMakePair(spy.last().at(1).toInt(), spy.last().at(2).toInt());
+        };
+        QCOMPARE(cursorAt(QPointF(300, 200)), qMakePair(2, int(Qt::SizeAllCursor)));
+        QCOMPARE(cursorAt(QPointF(150, 202)), qMakePair(1, int(CursorOwnShapeDrag)));
+        QCOMPARE(cursorAt(s->cachedLabelRect().center()), qMakePair(1, int(CursorOwnLabelDrag)));
+        QCOMPARE(cursorAt(QPointF(150, 280)), qMakePair(1, int(CursorOwnArrow)));
+    }
+
+    void dragClampedAtBorder()
+    {
+        KvMeasureManager m;
+        m.setTool(ActArbLine);
+        clickAt(m, QPointF(300, 100));
+        clickAt(m, QPointF(380, 140));
+        m.setTool(ActSelect);
+        KvShape *s = m.shapes().first();
+        dragFromTo(m, QPointF(340, 120), QPointF(400, 110));
+        QCOMPARE(s->points, (QList<QPointF>{QPointF(320, 90), QPointF(400, 130)}));
+        QVERIFY(s->cachedLabelRect().right() <= 400.0 + 1e-9);
+    }
+
+    void labelDrag()
+    {
+        KvMeasureManager m;
+        m.setTool(ActArbLine);
+        clickAt(m, QPointF(100, 200));
+        clickAt(m, QPointF(300, 200));
+        m.setTool(ActSelect);
+        KvShape *s = m.shapes().first();
+        const QPointF grab = s->cachedLabelRect().center();
+        dragFromTo(m, grab, grab + QPointF(17, -11));
+        QCOMPARE(s->labelOffset, QPointF(17, -11));
+        QCOMPARE(s->points, (QList<QPointF>{QPointF(100, 200), QPointF(300, 200)}));
+        m.undoStack()->undo();
+        QCOMPARE(s->labelOffset, QPointF());
+        m.undoStack()->redo();
+        QCOMPARE(s->labelOffset, QPointF(17, -11));
+    }
+
+    void doubleClick()
+    {
+        KvMeasureManager m;
+        m.setTool(ActArbLine);
+        clickAt(m, QPointF(100, 200));
+        clickAt(m, QPointF(300, 200));
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(200, 200), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(!m.onMouseDoubleClick(&e, QPointF(200, 200)));
+        m.setTool(ActSelect);
+        QVERIFY(!m.onMouseDoubleClick(&e, QPointF(200, 200))); // no dialog available
+        int seenRow = -1;
+        KvMeasureManager::setPropertyDialogHook([&seenRow](QWidget *, ShapeInfo *info) {
+            seenRow = info->row;
+            info->name = QStringLiteral("edge");
+            return true;
+        });
+        QVERIFY(m.onMouseDoubleClick(&e, QPointF(200, 200)));
+        QCOMPARE(seenRow, 0);
+        QCOMPARE(m.shapes().first()->name, QStringLiteral("edge"));
+        QVERIFY(!m.onMouseDoubleClick(&e, QPointF(200, 280)));
+    }
+
+    void calibrationLine()
+    {
+        measureContext.viewCenter = QPointF(200, 150);
+        measureContext.visibleImageWidth = 301;
+        KvMeasureManager m;
+        QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
+        m.setCalibrationMode(true);
+        KvShape *c = m.calibration();
+        QVERIFY(c);
+        QCOMPARE(c->points, (QList<QPointF>{QPointF(110, 150), QPointF(290, 150)}));
+        QCOMPARE(m.current(), c);
+        QCOMPARE(m.shapeCount(), 0);
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged)}));
+        QCOMPARE(m.shapeAt(QPointF(200, 151)), c);
+        QSignalSpy lengths(&m, &KvMeasureManager::calibrationLengthChanged);
+        QImage img(400, 300, QImage::Format_ARGB32);
+        QPainter p(&img);
+        m.paint(&p);
+        QCOMPARE(lengths.count(), 1);
+        QCOMPARE(lengths.first().first().toDouble(), 180.0);
+        m.setCalibrationMode(false);
+        QVERIFY(!m.calibration());
+        QVERIFY(!m.current());
+        m.paint(&p);
+        QCOMPARE(lengths.count(), 1);
+    }
+
+    void flips()
+    {
+        KvMeasureManager m;
+        m.setTool(ActArbLine);
+        clickAt(m, QPointF(10, 20));
+        clickAt(m, QPointF(60, 45));
+        KvShape *s = m.shapes().first();
+        s->selected = false;
+        QVERIFY(s->hitTest(QPointF(35, 32)));
+        QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
+        m.flipShapesHorizontal();
+        QCOMPARE(s->points, (QList<QPointF>{QPointF(388, 20), QPointF(338, 45)}));
+        QVERIFY(!s->hitTest(QPointF(35, 32)));
+        QVERIFY(s->hitTest(QPointF(363, 32)));
+        m.flipShapesVertical();
+        QCOMPARE(s->points, (QList<QPointF>{QPointF(388, 278), QPointF(338, 253)}));
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgChanged), msg(MMsgChanged)}));
+        QCOMPARE(m.undoStack()->count(), 1); // the add only: flips record no step
+    }
+
+    void cloneAndCollect()
+    {
+        measureContext.resolution = 2000;
+        measureContext.unit = UnitMm;
+        KvMeasureManager m;
+        m.setTool(ActArrow);
+        clickAt(m, QPointF(10, 20));
+        clickAt(m, QPointF(60, 20));
+        QList<KvShape *> copies;
+        m.cloneShapes(copies);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies.first() != m.shapes().first());
+        QCOMPARE(copies.first()->points, m.shapes().first()->points);
+        QCOMPARE(copies.first()->name, QStringLiteral("Ao1"));
+        KvMeasureManager other;
+        QSignalSpy spy(&other, &KvMeasureManager::postMeasureMsg);
+        other.setShapes(copies);
+        QCOMPARE(other.shapes(), copies);
+        QCOMPARE(other.current(), copies.last());
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgInserted, 0), msg(MMsgCurrentChanged)}));
+        QCOMPARE(other.undoStack()->count(), 0);
+        QList<ShapeInfo *> infos{new ShapeInfo, new ShapeInfo};
+        m.collectShapeInfos(infos);
+        QCOMPARE(infos.size(), 1);
+        QCOMPARE(infos.first()->lengthText, QStringLiteral("25"));
+        qDeleteAll(infos);
+    }
+};
+
+QTEST_MAIN(TestMeasureManager)
+#include "tst_measuremanager.moc"
