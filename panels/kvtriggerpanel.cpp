@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <climits>
+
 namespace {
 struct SourceEntry
 {
@@ -218,7 +220,7 @@ void KvTriggerPanel::setTriggerControlsEnabled(bool on, const CameraParamBlock *
     m_option->setEnabled(on);
     m_number->setEnabled(on);
     m_sourceCombo->setEnabled(on && source.valid);
-    m_triggerTimeMax = int(trig.max);
+    m_triggerTimeMax = int(qBound<qint64>(0, trig.max, INT_MAX));
     limitTimeSpins(on ? m_triggerTimeMax : 0);
     update();
 }
