@@ -131,7 +131,8 @@ void TestCapturePanels::itemCodes()
     QFETCH(int, variant);
     QFETCH(int, code);
     auto p = makeVariant(variant);
-    QWidget *const items[] = {p->snapButton(), p->recordButton(), p->snapCombo(), p->previewCombo()};
+    QWidget *const items[] = {p->snapButton(), p->recordButton(), p->snapCombo(),
+                              p->previewCombo()};
     p->setItemEnabled(code, true);
     QVERIFY(items[code]->isEnabled());
     p->setItemEnabled(code, false);
@@ -146,8 +147,8 @@ void TestCapturePanels::standardGetterDefaults()
     QVERIFY(!p.isAutoExposure());
     QVERIFY(!p.isTriggerMode());
     QCOMPARE(p.triggerTime(), 0ULL);
-    QCOMPARE(p.captureInterval() + p.captureCount() + p.captureTotalTime() + p.lightCompensation()
-                 + p.expTimeSliderValue() + p.gainSliderValue(),
+    QCOMPARE(p.captureInterval() + p.captureCount() + p.captureTotalTime() + p.lightCompensation() +
+                 p.expTimeSliderValue() + p.gainSliderValue(),
              0);
     QVERIFY(!p.snapButton()->isEnabled());
     QCOMPARE(p.iconPath(), QStringLiteral(":/images/res.png"));
@@ -159,7 +160,8 @@ void TestCapturePanels::triggerSources_data()
     QTest::addColumn<bool>("io");
     QTest::addColumn<QList<int>>("codes");
     QTest::addColumn<bool>("enabled");
-    const qint64 sw = KvTriggerPanel::SoftwareTriggerFlag, ext = KvTriggerPanel::ExternalTriggerFlag;
+    const qint64 sw = KvTriggerPanel::SoftwareTriggerFlag,
+                 ext = KvTriggerPanel::ExternalTriggerFlag;
     QTest::newRow("io both") << (sw | ext) << true << QList<int>{0, 1, 2, 3, 4, 5} << true;
     QTest::newRow("plain both") << (sw | ext) << false << QList<int>{0, 1} << true;
     // A camera with IO lines that triggers by software only: its code is 5.
@@ -220,7 +222,8 @@ void TestCapturePanels::sourceDisablesTimeAndNumber()
     QFETCH(bool, timeEnabled);
     QFETCH(bool, numberEnabled);
     KvTriggerPanel p;
-    p.setTriggerSources(KvTriggerPanel::SoftwareTriggerFlag | KvTriggerPanel::ExternalTriggerFlag, true);
+    p.setTriggerSources(KvTriggerPanel::SoftwareTriggerFlag | KvTriggerPanel::ExternalTriggerFlag,
+                        true);
     p.setTriggerTime(0, 70000000);
     p.setTriggerSource(code == 0 ? 1 : 0, true);
     QSignalSpy src(&p, &KvCapturePanel::triggerSourceChange);
@@ -285,7 +288,8 @@ void TestCapturePanels::setTriggerTimeSendsOnlyTheFinalTime()
 void TestCapturePanels::triggerButtons()
 {
     KvTriggerPanel p;
-    p.setTriggerSources(KvTriggerPanel::SoftwareTriggerFlag | KvTriggerPanel::ExternalTriggerFlag, false);
+    p.setTriggerSources(KvTriggerPanel::SoftwareTriggerFlag | KvTriggerPanel::ExternalTriggerFlag,
+                        false);
     p.setTriggerSource(0, true);
     p.setCaptureMode(false);
     p.show();
