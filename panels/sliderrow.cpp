@@ -1,0 +1,61 @@
+#include "panels/sliderrow.h"
+
+#include "app/appglobals.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+void SliderRow::setValueText(const QString &text)
+{
+    if (value)
+        value->setText(text);
+    if (valueButton)
+        valueButton->setText(text);
+}
+
+QString SliderRow::valueText() const
+{
+    if (value)
+        return value->text();
+    return valueButton ? valueButton->text() : QString();
+}
+
+void SliderRow::setVisible(bool visible)
+{
+    caption->setVisible(visible);
+    if (value)
+        value->setVisible(visible);
+    if (valueButton)
+        valueButton->setVisible(visible);
+    slider->setVisible(visible);
+}
+
+QString valueButtonStyle()
+{
+    return QStringLiteral("QPushButton{text-align:right;background:transparent;}"
+                          "QPushButton:hover{border:1px solid light gray;}");
+}
+
+SliderRow addSliderRow(QGridLayout *grid, int row, const QString &caption,
+                       const SliderRowSpec &spec)
+{
+    SliderRow r;
+    r.caption = new QLabel(caption);
+    r.slider = new QSlider(Qt::Horizontal);
+    r.slider->setMaximumHeight(dpiScale(16));
+    r.slider->setRange(spec.min, spec.max);
+    r.slider->setValue(spec.position);
+    grid->addWidget(r.caption, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    if (spec.valueButton) {
+        r.valueButton = new QPushButton(spec.valueText);
+        r.valueButton->setStyleSheet(valueButtonStyle());
+        grid->addWidget(r.valueButton, row, 7, Qt::AlignRight | Qt::AlignVCenter);
+    } else {
+        r.value = new QLabel(spec.valueText);
+        grid->addWidget(r.value, row, 7, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    grid->addWidget(r.slider, row + 1, 0, 1, 8);
+    return r;
+}
