@@ -47,7 +47,7 @@ void KvHistWidget::setHistData(const float *bins)
 
 void KvHistWidget::postHistData(const float *bins)
 {
-    QMutexLocker lock(&m_postMutex);
+    std::lock_guard<std::mutex> lock(m_postMutex);
     std::copy(bins, bins + ValueCount, m_posted.begin());
     if (m_pickupPending)
         return;
@@ -70,7 +70,7 @@ void KvHistWidget::takePosted()
 {
     std::array<float, ValueCount> values;
     {
-        QMutexLocker lock(&m_postMutex);
+        std::lock_guard<std::mutex> lock(m_postMutex);
         values = m_posted;
         m_pickupPending = false;
     }

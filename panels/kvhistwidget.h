@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QMutex>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 // Histogram of the live picture with two draggable display levels (black and white
 // point) per channel. Levels are on an 8-bit scale for red, green, blue and gray.
@@ -75,8 +75,9 @@ private:
     std::array<LevelPair, ChannelCount> m_levels;
     std::array<float, ValueCount> m_bins{};
 
-    // Mailbox between the library thread and the GUI thread.
-    QMutex m_postMutex;
+    // Mailbox between the library thread and the GUI thread (a standard mutex, which
+    // thread checkers can follow).
+    std::mutex m_postMutex;
     std::array<float, ValueCount> m_posted{};
     bool m_pickupPending = false;
 };
