@@ -1,6 +1,7 @@
 #include "app/kvdockbar.h"
 
 #include "app/appglobals.h"
+#include "panels/kvpanel.h"
 
 #include <QActionGroup>
 #include <QIcon>
@@ -16,7 +17,8 @@ KvDockBar::KvDockBar(QWidget *parent, int panelArea) : QToolBar(parent), m_panel
     setIconSize(QSize(dpiScale(20), dpiScale(20)));
     setFloatable(false);
     setMovable(false);
-    setAllowedAreas(Qt::LeftToolBarArea);
+    // The bar stays on the camera dock's side.
+    setAllowedAreas(panelArea == 2 ? Qt::RightToolBarArea : Qt::LeftToolBarArea);
     setOrientation(Qt::Vertical);
 
     m_showAction = addAction(QIcon(panelArea == 2 ? QStringLiteral(":/images/show_r.png")
@@ -34,6 +36,12 @@ KvDockBar::KvDockBar(QWidget *parent, int panelArea) : QToolBar(parent), m_panel
     m_popup->hide();
 
     setStyleSheet(QStringLiteral(";") + QStringLiteral("border-bottom: none;"));
+}
+
+void KvDockBar::addPanelAction(KvPanel *panel)
+{
+    if (panel)
+        addPanelEntry(panel, panel->iconPath(), panel->caption());
 }
 
 void KvDockBar::addPanelEntry(QWidget *panel, const QString &iconPath, const QString &caption)

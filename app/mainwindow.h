@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shellcodes.h"
+#include "app/shellsettings.h"
 #include "app/shelltypes.h"
 
 #include <QByteArray>
@@ -49,31 +50,15 @@ class DeviceNotifier;
 // Library callbacks (camera hot-plug, network-camera events) arrive on library
 // threads; they only emit signals, which reach the GUI thread queued. The window
 // withdraws them before it is destroyed.
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public ShellSettings
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // --- Shell settings: read at construction, written once on an accepted close.
-    QString defaultWorkDir;
-    QString defaultImgFmt;
-    QString settingLang;
-    QList<bool> measureColumnStates;
-    QList<ShapeDefaults> shapeDefaults;
-    QList<Calibration> calibrations;
-    bool measureWithLayer = true;
-    int panelWidth = 0;
-    int calibrationIndex = 1;
-    int panelArea = 1;
-    SaveNamingRule imageSaveRule;
-    SaveNamingRule videoSaveRule;
-    TriggerIoOptions triggerIo;
-    AutoEdgeSettings autoEdge;
-    StitchSettings stitch;
-    int triggerShowMode = 0;
-
+    // --- Shell settings (the ShellSettings members): read at construction,
+    // written once on an accepted close.
     void loadSettings();
     void saveSettings();
 
@@ -233,9 +218,9 @@ private:
     void registerLibraryCallbacks();
     void withdrawLibraryCallbacks();
 
-    QByteArray m_savedGeometry;
+    void restoreWindowLayout();
+
     QByteArray m_savedState;
-    bool m_callbacksRegistered = false;
 };
 
 // The one main window, set by its constructor and cleared by its destructor.

@@ -121,11 +121,18 @@ bool ComL::CheckReply(const uint8_t *, int)
     return false;
 }
 
+int ComL::FrameLength(const uint8_t *, int) const
+{
+    return 0;
+}
+
 void ComL::Purge()
 {
+    // Only the receive side: on Linux a write returns before its bytes have
+    // left, and flushing the transmit side would drop a command just written.
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (fd_ >= 0)
-        tcflush(fd_, TCIOFLUSH);
+        tcflush(fd_, TCIFLUSH);
 }
 
 int ComL::transmitMs(int bytes) const
@@ -188,6 +195,9 @@ int ComL::ReadDeadline(uint8_t *buffer, int length, int constantMs)
         ssize_t n = ::read(fd_, buffer + got, size_t(length - got));
         if (n > 0) {
             got += int(n);
+            int frame = FrameLength(buffer, got);
+            if (frame > 0 && got >= frame)
+                break;
             continue;
         }
         int error = n == 0 ? EIO : errno; // a hung-up line reads 0 at once
@@ -263,8 +273,6 @@ bool ComL::TransferLocked(const uint8_t *command, int commandLength, uint8_t *re
     // No stale byte may pass for the reply.
     if (discardInput)
         Purge();
-    else
-        tcflush(fd_, TCOFLUSH);
     if (!WriteCom(command, commandLength))
         return false;
     if (!reply || !replyLength || *replyLength <= 0)

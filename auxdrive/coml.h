@@ -28,6 +28,9 @@ public:
     virtual void BuildFrame(uint8_t *command, int length);
     // Validates a received reply of the given length.
     virtual bool CheckReply(const uint8_t *reply, int length);
+    // Length of the reply frame once its head has arrived, 0 while unknown; a
+    // reply read ends as soon as that many bytes are in.
+    virtual int FrameLength(const uint8_t *reply, int received) const;
     // Purge, write the whole command, read up to *replyLength bytes. Without a
     // reply buffer (or with a requested length of 0) only the write counts.
     virtual bool Transfer(const uint8_t *command, int commandLength, uint8_t *reply, int *replyLength);
@@ -36,7 +39,7 @@ public:
     virtual bool CmdPri(uint8_t *command, int commandLength, uint8_t *reply, int *replyLength);
 
     bool IsOpen() const { return fd_ >= 0; }
-    // Discards both the receive and the transmit queue.
+    // Discards what the device sent and nobody read yet.
     void Purge();
     // Reads up to *length bytes within the port's deadline (or with
     // temporaryTimeoutMs as the constant part when it is not 0). Returns the

@@ -52,6 +52,11 @@ bool XyL::CheckReply(const uint8_t *reply, int length)
     return replyLooksValid(reply, length);
 }
 
+int XyL::FrameLength(const uint8_t *reply, int received) const
+{
+    return received >= 8 && reply[0] == 0xFA && reply[1] == 0xFB ? kOverhead + reply[7] : 0;
+}
+
 bool XyL::exchange(std::vector<uint8_t> &command, uint8_t *reply, int replyLength)
 {
     std::memset(reply, 0, size_t(replyLength));
@@ -83,31 +88,57 @@ bool XyL::Transfer(const uint8_t *command, int commandLength, uint8_t *reply, in
 int XyL::separateReply(const uint8_t *command, uint8_t *reply, int got, int requested)
 {
     // A frame is this exchange's reply when it echoes the command's access and
-    // register bytes; any other frame is the pending result.
-    for (int round = 0; round < 2; ++round) {
-        int start = 0;
-        int length = findFrame(reply, got, &start);
-        if (length == 0)
-            return got;
-        const uint8_t *f = reply + start;
-        if (f[2] == command[2] && f[3] == command[3] && f[4] == command[4]) {
-            keepForMonitor(reply, start);
-            keepForMonitor(f + length, got - start - length);
-            std::memmove(reply, f, size_t(length));
-            std::memset(reply + length, 0, size_t(requested - length));
-            return length;
+    // register bytes. Any other frame is the pending result: it is completed
+    // from the line if need be and kept for the monitor; the own reply follows.
+    std::vector<uint8_t> work(reply, reply + got);
+    auto readMore = [&](size_t count) {
+        size_t at = work.size();
+        work.resize(at + count);
+        int n = ReadDeadline(work.data() + at, int(count), timings().readConstantMs);
+        work.resize(at + size_t(n > 0 ? n : 0));
+        return n > 0;
+    };
+    size_t ownStart = 0, ownLength = 0;
+    for (int round = 0; round < 6 && ownLength == 0; ++round) {
+        size_t head = 0;
+        while (head + 1 < work.size() &&
+               !(work[head] == 0xFA && work[head + 1] == 0xFB &&
+                 (head + 7 > work.size() || (work[head + 5] == 0xFC && work[head + 6] == 0xFD))))
+            ++head;
+        if (head + 1 >= work.size())
+            break;
+        if (head + 8 > work.size()) {
+            if (!readMore(head + 8 - work.size()))
+                break;
+            continue;
         }
-        int used = start + length;
-        keepForMonitor(reply, used);
-        std::memmove(reply, reply + used, size_t(got - used));
-        got -= used;
-        std::memset(reply + got, 0, size_t(requested - got));
-        // The own reply follows the result on the line.
-        int n = ReadDeadline(reply + got, requested - got, timings().readConstantMs);
-        if (n > 0)
-            got += n;
+        size_t total = size_t(kOverhead) + work[head + 7];
+        if (head + total > work.size()) {
+            if (!readMore(head + total - work.size()))
+                break;
+            continue;
+        }
+        if (work[head + 2] == command[2] && work[head + 3] == command[3] && work[head + 4] == command[4]) {
+            ownStart = head;
+            ownLength = total;
+            break;
+        }
+        keepForMonitor(work.data(), int(head + total));
+        work.erase(work.begin(), work.begin() + long(head + total));
+        if (work.size() < size_t(requested) && !readMore(size_t(requested) - work.size()))
+            break;
     }
-    return got;
+    size_t start = 0, length = work.size();
+    if (ownLength > 0) {
+        keepForMonitor(work.data(), int(ownStart));
+        keepForMonitor(work.data() + ownStart + ownLength, int(work.size() - ownStart - ownLength));
+        start = ownStart;
+        length = ownLength;
+    }
+    length = std::min(length, size_t(requested));
+    std::memset(reply, 0, size_t(requested));
+    std::memcpy(reply, work.data() + start, length);
+    return int(length);
 }
 
 void XyL::keepForMonitor(const uint8_t *data, int length)

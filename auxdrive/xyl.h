@@ -29,6 +29,7 @@ public:
 
     void BuildFrame(uint8_t *command, int length) override;
     bool CheckReply(const uint8_t *reply, int length) override;
+    int FrameLength(const uint8_t *reply, int received) const override;
     bool Transfer(const uint8_t *command, int commandLength, uint8_t *reply, int *replyLength) override;
 
     // Starts the monitor thread; only for an open port.

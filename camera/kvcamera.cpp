@@ -112,7 +112,7 @@ void KvCamera::applyParams(pCameraParam params)
     delete params;
 }
 
-void KvCamera::setHistogramCallback(KvHistogramCallback, void *) {}
+void KvCamera::setHistogramCallback(SdkHistogramCallback, void *) {}
 
 void KvCamera::getAuxRects(QRect *, QRect *, QRect *) {}
 
@@ -533,18 +533,20 @@ void KvCamera::showFrameInView(const void *pixels, int width, int height)
         host->showFrame(pixels, width, height);
 }
 
-void KvCamera::emitCapturedImage(const void *pixels, int width, int height)
+void KvCamera::emitCapturedImage(const void *pixels, int width, int height, QImage::Format format)
 {
     if (!capturePending.exchange(false))
         return;
-    emit imageCaptured(frameToImage(pixels, width, height, requestFormat()));
+    emit imageCaptured(frameToImage(pixels, width, height,
+                                    format == QImage::Format_Invalid ? requestFormat() : format));
 }
 
-void KvCamera::saveSnapFrame(const void *pixels, int width, int height)
+void KvCamera::saveSnapFrame(const void *pixels, int width, int height, QImage::Format format)
 {
     if (!snapPending.exchange(false))
         return;
-    saveImage(frameToImage(pixels, width, height, requestFormat()));
+    saveImage(frameToImage(pixels, width, height,
+                           format == QImage::Format_Invalid ? requestFormat() : format));
 }
 
 void KvCamera::saveRoiImage(const void *pixels, const QRect &rect, const QString &className)

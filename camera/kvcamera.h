@@ -3,6 +3,7 @@
 #include "app/shelltypes.h"
 #include "camera/cameraparamblock.h"
 #include "camera/kvcameraevents.h"
+#include "kelvo.h"
 #include "sdkdefs.h"
 
 #include <QElapsedTimer>
@@ -23,11 +24,6 @@
 class KvDfc;
 class HVistraStitchWrapper;
 class QTimer;
-
-// Histogram callback of the camera library: four arrays of 256 bins (red, green,
-// blue, grey) and the context given with it; called on the library's thread.
-using KvHistogramCallback = void (*)(const uint32_t *red, const uint32_t *green,
-                                     const uint32_t *blue, const uint32_t *grey, void *context);
 
 // Base of every camera. Exactly one camera object exists while a camera is open; the
 // control panel builds it, opens it, connects the panels' signals to its slots and
@@ -106,7 +102,7 @@ public:
     virtual void close();
     // Writes the block to the device and frees it.
     virtual void applyParams(pCameraParam params);
-    virtual void setHistogramCallback(KvHistogramCallback callback, void *context);
+    virtual void setHistogramCallback(SdkHistogramCallback callback, void *context);
     virtual void getAuxRects(QRect *blackBalance, QRect *autoExposure, QRect *whiteBalance);
     virtual double resolutionRatio(int index);
     virtual void applyIoControl(const TriggerIoOptions &options);
@@ -278,8 +274,11 @@ public:
     // Frame sinks; they run on the thread that delivers the frame.
     void showFrameInView(const void *pixels, int width, int height);
     void autoCaptureFrame();
-    void emitCapturedImage(const void *pixels, int width, int height);
-    void saveSnapFrame(const void *pixels, int width, int height);
+    // format Invalid: the format of the frame's bit count.
+    void emitCapturedImage(const void *pixels, int width, int height,
+                           QImage::Format format = QImage::Format_Invalid);
+    void saveSnapFrame(const void *pixels, int width, int height,
+                       QImage::Format format = QImage::Format_Invalid);
     void saveRoiImage(const void *pixels, const QRect &rect, const QString &className);
     void saveImage(QImage image);
 

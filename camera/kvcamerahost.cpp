@@ -1,5 +1,7 @@
 #include "camera/kvcamerahost.h"
 
+#include "camera/kvmainwindowhost.h"
+
 KvCameraHost::~KvCameraHost() = default;
 
 int KvCameraHost::currentViewType() const
@@ -56,7 +58,7 @@ bool KvCameraHost::saveSnapshot(const QString &path, const QImage &image, Snapsh
 }
 
 namespace {
-KvCameraHost defaultHost;
+KvMainWindowHost defaultHost;
 KvCameraHost *installedHost = nullptr;
 } // namespace
 

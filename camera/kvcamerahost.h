@@ -10,11 +10,11 @@ struct SdkImageRecord;
 // sink, the save path of the naming rules, the timed-capture settings and the
 // measurement layer of saved snapshots.
 //
-// INTEGRATION SEAM: the main window installs an implementation with setCameraHost
-// (its currentView, makeSavePath, autoCapture*, currentResolution and the view's
-// MeasureNoteIo save). Until then the defaults below serve: no view, no path,
-// snapshots written as plain images. Every call comes from the thread that delivers
-// frames (the GUI thread for the camera-library and network cameras).
+// The program's host is KvMainWindowHost (the main window and its current view);
+// tests install their own with setCameraHost. The defaults of this class answer
+// "no view, no path" and write snapshots as plain images. Every call comes from the
+// thread that delivers frames (the GUI thread for the camera-library and network
+// cameras).
 class KvCameraHost
 {
 public:
@@ -56,7 +56,7 @@ public:
                               double resolution);
 };
 
-// The host every camera uses (never null: a default host serves until one is set).
+// The host every camera uses (never null: the main-window host unless one is set).
 KvCameraHost *cameraHost();
 // Installs a host (null restores the default); the caller keeps ownership.
 void setCameraHost(KvCameraHost *host);

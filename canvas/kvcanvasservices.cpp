@@ -1,6 +1,7 @@
 #include "canvas/kvcanvasservices.h"
 
 #include "app/mainwindow.h"
+#include "canvas/files/kvfitswriter.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -69,7 +70,9 @@ KvCanvasServices makeDefaults()
         return QFileDialog::getSaveFileName(parent, QString(), dir, filter, selected,
                                             QFileDialog::HideNameFilterDetails);
     };
-    s.saveFits = [](const QByteArray &, int, int, const void *, int, int) { return false; };
+    s.saveFits = [](const QByteArray &path, int w, int h, const void *px, int channels, int bits) {
+        return ::saveFits(path.constData(), w, h, px, channels, bits);
+    };
     s.burnWatermark = paintWatermark;
     s.burnShapes = [](const QList<KvShape *> &, QImage &) {};
     s.writeMeasureNote = [](const QString &, double, const QList<KvShape *> &) { return true; };

@@ -430,7 +430,7 @@ void KvPresentWidget::drawImage(QPainter &painter, const QRect &target)
         }
         painter.save();
         painter.resetTransform();
-        painter.drawImage(device.topLeft(), m_scaled);
+        painter.drawImage(QPoint(qRound(device.left()), qRound(device.top())), m_scaled);
         painter.restore();
         return;
     }

@@ -37,6 +37,8 @@ constexpr FilterSuffix kFilterSuffixes[] = {
 
 KvView::KvView(QWidget *parent) : QWidget(parent)
 {
+    qRegisterMetaType<eViewType>("eViewType");
+    qRegisterMetaType<eMMsg>("eMMsg");
     m_verticalBar = new QScrollBar(Qt::Vertical, this);
     m_verticalBar->setFixedWidth(dpiScale(14));
     m_verticalBar->hide();

@@ -3,6 +3,7 @@
 #include "canvas/measuretypes.h"
 
 #include <QImage>
+#include <QMetaType>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -20,6 +21,7 @@ enum eViewType {
     ViewImage = 1,
     ViewProcess = 2,
 };
+Q_DECLARE_METATYPE(eViewType)
 
 // One page of the main window's tab widget: a canvas between two scroll bars. The
 // base owns the scroll bars and their mapping to the canvas's scroll offset (a bar

@@ -1,14 +1,22 @@
 #include "panels/kvctrlpanel.h"
 
+#include "app/sdkbinding.h"
+#include "panels/camerarows.h"
+#include "panels/kvcamlistpanel.h"
+
 #include <QVBoxLayout>
 
 KvCtrlPanel::KvCtrlPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ctrlPanel"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addStretch(1);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_camList = new KvCamListPanel(this);
+    m_panels << m_camList;
+    for (KvPanel *panel : qAsConst(m_panels))
+        m_column->addWidget(panel);
+    m_column->addStretch(1);
 
     // eventHotPlug may come from a library thread: the rebuild runs queued on the
     // panel's own thread.
@@ -32,7 +40,13 @@ QList<PanelGroup> KvCtrlPanel::panelGroupList() const
 
 void KvCtrlPanel::applyPanelGroupList(const QList<PanelGroup> &) {}
 
-void KvCtrlPanel::restorePanels() {}
+void KvCtrlPanel::restorePanels()
+{
+    for (int i = 0; i < m_panels.size(); ++i) {
+        m_column->insertWidget(i, m_panels.at(i));
+        m_panels.at(i)->show();
+    }
+}
 
 void KvCtrlPanel::enablePanels(bool) {}
 
@@ -81,4 +95,7 @@ void KvCtrlPanel::onEventHotPlug(const QString &)
 void KvCtrlPanel::rebuildCameraList()
 {
     ++m_listRebuilds;
+    m_camList->refresh({[this] {
+        return sdkBinding ? kelvoCameraRows(*sdkBinding, m_devices) : QList<KVCamList>();
+    }});
 }

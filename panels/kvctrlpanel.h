@@ -8,8 +8,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "kelvo.h"
+
+#include <vector>
+
 class KvCamera;
+class KvCamListPanel;
 class KvPanel;
+class QVBoxLayout;
 
 // The camera control panel in the main window's camera dock: it owns the camera
 // settings panels and the one open camera, and reports to the main window through
@@ -50,6 +56,7 @@ public:
     // network library is finalised).
     void closeCamera();
 
+    KvCamListPanel *cameraList() const { return m_camList; }
     // How many times the camera list was rebuilt.
     int cameraListRebuilds() const { return m_listRebuilds; }
 
@@ -83,6 +90,9 @@ public slots:
 private:
     void rebuildCameraList();
 
+    QVBoxLayout *m_column = nullptr;
+    KvCamListPanel *m_camList = nullptr;
+    std::vector<SdkDeviceRecord> m_devices;
     QList<KvPanel *> m_panels;
     QStringList m_groupCaptions;
     KvCamera *m_camera = nullptr;

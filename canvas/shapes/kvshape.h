@@ -114,7 +114,14 @@ public:
 
     // Whole-pixel region around segment a-b, margin m on every side.
     static QRegion lineHitRegion(QPointF a, QPointF b, int margin);
-    static QRegion segmentOutline(QPointF a, QPointF b, int margin) { return lineHitRegion(a, b, margin); }
+    static QRegion segmentOutline(QPointF a, QPointF b, int margin)
+    {
+        return lineHitRegion(a, b, margin);
+    }
+
+    // acos of a cosine clamped into [-1, 1]: rounding can push a computed cosine
+    // just outside, where acos gives NaN. A NaN (a zero-length vector) stays NaN.
+    static double safeAcos(double cosine);
 
     // Marks the hit region and label cache stale.
     void geometryChanged();
@@ -148,6 +155,9 @@ protected:
     // Draws text left-aligned and vertically centred in rect, at the paint offset.
     void drawLabelText(QPainter *painter, const QRectF &rect, const QString &text) const;
     static QPointF paintOffset();
+    // The rectangle rounded to whole pixels; empty when it is not finite or far
+    // outside any image.
+    static QRectF wholePixelRect(const QRectF &r);
 
 private:
     struct LabelCache
@@ -166,4 +176,5 @@ private:
     };
     quint64 m_revision = 0;
     mutable LabelCache m_labelCache;
+    QRect m_hitBounds; // extents of hitRegion, checked before the region itself
 };

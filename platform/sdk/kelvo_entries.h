@@ -25,7 +25,7 @@
     X(SdkResult, get_FinalSize, (KelvoHandle h, int *width, int *height)) \
     X(SdkResult, put_eSize, (KelvoHandle h, int index)) \
     X(SdkResult, get_eSize, (KelvoHandle h, int *index)) \
-    X(SdkResult, get_ResolutionRatio, (KelvoHandle h, int index, int *numerator, int *denominator)) \
+    X(SdkResult, get_ResolutionRatio, (KelvoHandle h, int index, int *denominator, int *numerator)) \
     X(SdkResult, get_AutoExpoEnable, (KelvoHandle h, int *enable)) \
     X(SdkResult, put_AutoExpoEnable, (KelvoHandle h, int enable)) \
     X(SdkResult, get_AutoExpoTarget, (KelvoHandle h, uint16_t *target)) \

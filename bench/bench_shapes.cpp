@@ -1,0 +1,93 @@
+// Hit-testing the shape under the cursor among 10,000 shapes, and painting 1,000
+// shapes onto a 3840 x 2160 view.
+
+#include "canvas/kvcommand.h"
+#include "canvas/kvmeasuremanager.h"
+#include "canvas/measuretypes.h"
+#include "canvas/shapes/kvshape.h"
+#include "canvas/shapes/shapefactory.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const int lineTypes[] = {ShapeHLine, ShapeVLine, ShapeArbLine, ShapeArrow};
+
+// A manager holding n lines of the four kinds, spread over a 3840 x 2160 image.
+void fill(KvMeasureManager &m, int n)
+{
+    ShapeSpace = ShapeSpaceRecord{3840, 2160, 0, 0};
+    measureContext.hasView = true;
+    measureContext.zoom = 1.0;
+    QRandomGenerator rng(7);
+    QList<KvShape *> list;
+    for (int i = 0; i < n; ++i) {
+        KvShape *s = createShape(lineTypes[i % 4]);
+        const QPointF a(rng.bounded(3700.0), rng.bounded(2000.0));
+        s->setPoint(0, a);
+        s->setPoint(1, a + QPointF(20 + rng.bounded(120.0), 20 + rng.bounded(120.0)));
+        s->name = QStringLiteral("L%1").arg(i + 1);
+        s->selected = false;
+        list << s;
+    }
+    m.setShapes(list);
+}
+
+void BM_ShapeAt10000(benchmark::State &state)
+{
+    KvMeasureManager m;
+    fill(m, 10000);
+    // Regions and label rectangles are built once, as the first mouse moves do.
+    m.shapeAt(QPointF(-50, -50));
+    QRandomGenerator rng(5);
+    for (auto _ : state) {
+        const QPointF p(rng.bounded(3840.0), rng.bounded(2160.0));
+        benchmark::DoNotOptimize(m.shapeAt(p));
+    }
+}
+BENCHMARK(BM_ShapeAt10000)->Unit(benchmark::kMicrosecond);
+
+// The cursor update of a mouse move: labels and outlines of every shape.
+void BM_CursorUpdate10000(benchmark::State &state)
+{
+    KvMeasureManager m;
+    fill(m, 10000);
+    m.shapeAt(QPointF(-50, -50));
+    QRandomGenerator rng(5);
+    for (auto _ : state) {
+        const QPointF p(rng.bounded(3840.0), rng.bounded(2160.0));
+        m.onMouseMove(p);
+    }
+}
+BENCHMARK(BM_CursorUpdate10000)->Unit(benchmark::kMicrosecond);
+
+void BM_Paint1000(benchmark::State &state)
+{
+    KvMeasureManager m;
+    fill(m, 1000);
+    QImage image(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::gray);
+    for (auto _ : state) {
+        QPainter p(&image);
+        m.paint(&p);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Paint1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,159 @@
+#include "simconfig.h"
+
+#include "simmodel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+std::string trim(const std::string &s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return s.substr(a, b - a);
+}
+
+std::string lower(std::string s)
+{
+    for (char &c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::u16string widen(const std::string &ascii)
+{
+    std::u16string out;
+    for (char c : ascii)
+        out.push_back(char16_t(static_cast<unsigned char>(c)));
+    return out;
+}
+
+long toLong(const std::string &v, long fallback, long lo, long hi)
+{
+    char *end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (end == v.c_str())
+        return fallback;
+    return std::clamp(n, lo, hi);
+}
+
+// Display names and ids for a list of models: the second camera of a model
+// gets " #2" and id suffix "-2".
+SimConfig build(const std::vector<const SimModel *> &models)
+{
+    SimConfig c;
+    std::map<const SimModel *, int> seen;
+    for (const SimModel *m : models) {
+        const int n = ++seen[m];
+        SimCameraConfig cam;
+        cam.model = m;
+        cam.displayName8 = m->record.name;
+        if (n > 1)
+            cam.displayName8 += " #" + std::to_string(n);
+        cam.displayName = widen(cam.displayName8);
+        cam.id = widen(std::string(m->idStem) + "-" + std::to_string(n));
+        c.cameras.push_back(cam);
+    }
+    return c;
+}
+
+} // namespace
+
+SimConfig SimConfig::defaults()
+{
+    std::vector<const SimModel *> models;
+    for (const char *name : kSimDefaultModels)
+        models.push_back(simModelByName(name));
+    return build(models);
+}
+
+SimConfig SimConfig::parse(const std::string &text)
+{
+    std::map<std::string, std::map<std::string, std::string>> sections;
+    std::istringstream in(text);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        const size_t comment = line.find_first_of(";#");
+        if (comment != std::string::npos)
+            line = line.substr(0, comment);
+        line = trim(line);
+        if (line.empty())
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = trim(line.substr(1, line.size() - 2));
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        sections[section][lower(trim(line.substr(0, eq)))] = trim(line.substr(eq + 1));
+    }
+    SimConfig c = defaults();
+    const auto lib = sections.find("library");
+    if (lib != sections.end()) {
+        const auto &kv = lib->second;
+        if (kv.count("models")) {
+            std::vector<const SimModel *> models;
+            std::istringstream list(kv.at("models"));
+            std::string name;
+            while (std::getline(list, name, ','))
+                if (const SimModel *m = simModelByName(trim(name).c_str()))
+                    if (models.size() < KELVO_MAX_DEVICES)
+                        models.push_back(m);
+            c.cameras = build(models).cameras;
+        }
+        if (kv.count("seed"))
+            c.seed = unsigned(toLong(kv.at("seed"), 1, 0, 0x7FFFFFFF));
+        if (kv.count("noise"))
+            c.noise = toLong(kv.at("noise"), 1, 0, 1) != 0;
+    }
+    for (SimCameraConfig &cam : c.cameras) {
+        const auto s = sections.find(cam.displayName8);
+        if (s == sections.end())
+            continue;
+        const auto &kv = s->second;
+        SimFaults &f = cam.faults;
+        if (kv.count("open_fails"))
+            f.openFails = int(toLong(kv.at("open_fails"), 0, -1, 1000000));
+        if (kv.count("error_after_frames"))
+            f.errorAfterFrames = toLong(kv.at("error_after_frames"), 0, 0, 1L << 40);
+        if (kv.count("unplug_after_frames"))
+            f.unplugAfterFrames = toLong(kv.at("unplug_after_frames"), 0, 0, 1L << 40);
+        if (kv.count("replug_after_ms"))
+            f.replugAfterMs = toLong(kv.at("replug_after_ms"), 2000, -1, 1L << 40);
+    }
+    return c;
+}
+
+std::string SimConfig::configPath()
+{
+    if (const char *env = std::getenv("KELVO_CONFIG"))
+        if (*env)
+            return env;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&SimConfig::configPath), &info) && info.dli_fname) {
+        std::string lib = info.dli_fname;
+        const size_t slash = lib.rfind('/');
+        return (slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) + "/kelvo.ini";
+    }
+    return "kelvo.ini";
+}
+
+SimConfig SimConfig::load()
+{
+    std::ifstream f(configPath());
+    if (!f)
+        return defaults();
+    std::stringstream text;
+    text << f.rdbuf();
+    return parse(text.str());
+}

@@ -1,0 +1,52 @@
+// The library's configuration: which simulated cameras appear and which faults
+// they inject. Read from the file named by the environment variable
+// KELVO_CONFIG, else from "kelvo.ini" beside the library; without a file the
+// three default models appear. Lines the parser does not understand are
+// skipped, values out of range are clamped.
+//
+//   [library]
+//   models = KV-C2600, KV-M400C     ; cameras in list order (a name may repeat)
+//   seed = 1                        ; specimen and noise seed
+//   noise = 1                       ; 0: noise-free frames
+//   [KV-M400C]                      ; faults of the camera of that display name
+//   open_fails = 1                  ; so many opens fail (-1: every open)
+//   error_after_frames = 120        ; device error (event 128) after N live frames
+//   unplug_after_frames = 60        ; the camera vanishes after N live frames ...
+//   replug_after_ms = 3000          ; ... and comes back after this time
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SimModel;
+
+struct SimFaults
+{
+    int openFails = 0;
+    long errorAfterFrames = 0;   // 0: never
+    long unplugAfterFrames = 0;  // 0: never
+    long replugAfterMs = 2000;   // <0: never comes back
+};
+
+struct SimCameraConfig
+{
+    const SimModel *model = nullptr;
+    std::u16string displayName;
+    std::u16string id;
+    std::string displayName8;
+    SimFaults faults;
+};
+
+struct SimConfig
+{
+    std::vector<SimCameraConfig> cameras;
+    unsigned seed = 1;
+    bool noise = true;
+
+    // Parses a configuration text; unknown models and keys are ignored.
+    static SimConfig parse(const std::string &text);
+    static SimConfig defaults();
+    // The file named by KELVO_CONFIG, else kelvo.ini beside the library, else defaults.
+    static SimConfig load();
+    static std::string configPath();
+};

@@ -1,0 +1,523 @@
+#include "specimenrenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kUnit = 16384.0;        // linear 1.0 in stage 1
+constexpr int kToneSteps = 16384;        // tone table resolution
+constexpr size_t kNoiseLength = 1u << 20;
+constexpr double kPi = 3.14159265358979323846;
+
+inline uint32_t mix(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+inline uint32_t hash3(uint32_t a, uint32_t b, uint32_t c)
+{
+    return mix(a * 0x9E3779B1U ^ mix(b * 0x85EBCA77U ^ mix(c + 0x27D4EB2FU)));
+}
+inline float unit(uint32_t h) { return float(h & 0xFFFFFF) / float(0x1000000); }
+
+// Smooth value noise on a lattice of the given period (um), 0..1.
+float valueNoise(double x, double y, double period, uint32_t seed)
+{
+    const double fx = x / period, fy = y / period;
+    const double ix = std::floor(fx), iy = std::floor(fy);
+    const float tx = float(fx - ix), ty = float(fy - iy);
+    const uint32_t i = uint32_t(int64_t(ix)), j = uint32_t(int64_t(iy));
+    const float a = unit(hash3(i, j, seed)), b = unit(hash3(i + 1, j, seed));
+    const float c = unit(hash3(i, j + 1, seed)), d = unit(hash3(i + 1, j + 1, seed));
+    const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
+}
+
+// Multiplies the transmission t by (1 - absorbance) per channel.
+inline void absorb(std::array<float, 3> &t, float r, float g, float b, float amount)
+{
+    t[0] *= 1.0f - r * amount;
+    t[1] *= 1.0f - g * amount;
+    t[2] *= 1.0f - b * amount;
+}
+
+void cells(double x, double y, uint32_t seed, std::array<float, 3> &t)
+{
+    constexpr double cell = 70.0;
+    const int ci = int(std::floor(x / cell)), cj = int(std::floor(y / cell));
+    for (int dj = -1; dj <= 1; ++dj) {
+        for (int di = -1; di <= 1; ++di) {
+            const uint32_t i = uint32_t(ci + di), j = uint32_t(cj + dj);
+            const uint32_t h = hash3(i, j, seed);
+            if ((h & 0xFF) >= 200)
+                continue;
+            const float u1 = unit(hash3(i, j, seed + 11)), u2 = unit(hash3(i, j, seed + 12));
+            const float u3 = unit(hash3(i, j, seed + 13)), u4 = unit(hash3(i, j, seed + 14));
+            const float u5 = unit(hash3(i, j, seed + 15)), u6 = unit(hash3(i, j, seed + 16));
+            const double cx = (ci + di + 0.2 + 0.6 * u1) * cell, cy = (cj + dj + 0.2 + 0.6 * u2) * cell;
+            const double a = 13.0 + 10.0 * u3, b = a * (0.65 + 0.3 * u4);
+            const double dx = x - cx, dy = y - cy;
+            if (dx * dx + dy * dy > a * a)
+                continue;
+            const double th = u5 * kPi, c = std::cos(th), s = std::sin(th);
+            const double px = (dx * c + dy * s) / a, py = (-dx * s + dy * c) / b;
+            const double d2 = px * px + py * py;
+            if (d2 >= 1.0)
+                continue;
+            const float granule = valueNoise(x, y, 1.6, seed + 21);
+            absorb(t, 0.10f, 0.32f, 0.14f, 0.7f + 0.6f * granule);
+            if (d2 > 0.85)
+                absorb(t, 0.22f, 0.34f, 0.18f, 1.0f);
+            // Nucleus, off centre, with chromatin texture.
+            const double nx = px - 0.25 * (u6 - 0.5), ny = py + 0.2 * (u1 - 0.5);
+            const double nd2 = (nx * nx + ny * ny) / (0.38 * 0.38);
+            if (nd2 < 1.0) {
+                const float chromatin = valueNoise(x, y, 0.9, seed + 31);
+                absorb(t, 0.42f, 0.62f, 0.22f, 0.75f + 0.5f * chromatin);
+                if (nd2 > 0.8)
+                    absorb(t, 0.3f, 0.4f, 0.2f, 0.8f);
+            }
+        }
+    }
+}
+
+void fibres(double x, double y, uint32_t seed, std::array<float, 3> &t)
+{
+    constexpr double spacing = 230.0;
+    const int n0 = int(std::floor(y / spacing));
+    for (int n = n0 - 1; n <= n0 + 1; ++n) {
+        const float u1 = unit(hash3(uint32_t(n), 7, seed)), u2 = unit(hash3(uint32_t(n), 8, seed));
+        const float u3 = unit(hash3(uint32_t(n), 9, seed));
+        const double amp = 25.0 + 40.0 * u1, lambda = 60.0 + 80.0 * u2, phase = u3 * 2 * kPi;
+        const double y0 = n * spacing + 40.0;
+        const double f = y0 + amp * std::sin(x / lambda + phase);
+        const double slope = amp / lambda * std::cos(x / lambda + phase);
+        const double d = std::fabs(y - f) / std::sqrt(1.0 + slope * slope);
+        if (d < 0.9)
+            absorb(t, 0.30f, 0.22f, 0.08f, float(1.0 - d / 0.9 * 0.5));
+    }
+}
+
+// Stage micrometer: a baseline with ticks every 10 um from -1000 to 1000 um.
+void micrometer(double x, double y, std::array<float, 3> &t)
+{
+    constexpr double top = 95.0, base = 130.0, half = 0.75;
+    if (y < top - 1 || y > base + half || x < -1000.0 - half || x > 1000.0 + half)
+        return;
+    bool dark = std::fabs(y - base) <= half;
+    const double k = std::round(x / 10.0);
+    if (!dark && std::fabs(x - k * 10.0) <= half) {
+        const long ki = long(k);
+        const double len = (ki % 10 == 0) ? 35.0 : (ki % 5 == 0) ? 24.0 : 14.0;
+        dark = y >= base - len;
+    }
+    if (dark)
+        absorb(t, 0.88f, 0.88f, 0.88f, 1.0f);
+}
+
+inline double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+
+// In-place box blur of one channel-interleaved plane along rows or columns.
+void boxBlur(std::vector<uint16_t> &img, int w, int h, int radius, bool horizontal)
+{
+    if (radius <= 0 || w <= 0 || h <= 0)
+        return;
+    const int len = horizontal ? w : h, lines = horizontal ? h : w;
+    const size_t step = horizontal ? 3 : size_t(w) * 3;
+    std::vector<uint32_t> line(size_t(len) * 3);
+    for (int l = 0; l < lines; ++l) {
+        uint16_t *p = img.data() + (horizontal ? size_t(l) * w * 3 : size_t(l) * 3);
+        for (int i = 0; i < len; ++i)
+            for (int c = 0; c < 3; ++c)
+                line[size_t(i) * 3 + c] = p[i * step + c];
+        for (int c = 0; c < 3; ++c) {
+            uint32_t sum = 0;
+            // Edges are extended.
+            for (int k = -radius; k <= radius; ++k)
+                sum += line[size_t(std::clamp(k, 0, len - 1)) * 3 + c];
+            const uint32_t n = uint32_t(2 * radius + 1);
+            for (int i = 0; i < len; ++i) {
+                p[i * step + c] = uint16_t(sum / n);
+                sum += line[size_t(std::min(i + radius + 1, len - 1)) * 3 + c];
+                sum -= line[size_t(std::max(i - radius, 0)) * 3 + c];
+            }
+        }
+    }
+}
+
+void blur(std::vector<uint16_t> &img, int w, int h, int radius)
+{
+    // Two box passes each way approximate a smooth defocus disc.
+    for (int pass = 0; pass < 2; ++pass) {
+        boxBlur(img, w, h, radius, true);
+        boxBlur(img, w, h, radius, false);
+    }
+}
+
+} // namespace
+
+bool SpecimenGeometry::operator==(const SpecimenGeometry &o) const
+{
+    return sensorWidth == o.sensorWidth && sensorHeight == o.sensorHeight &&
+           resWidth == o.resWidth && resHeight == o.resHeight && binX == o.binX &&
+           binY == o.binY && binSum == o.binSum && skipSampling == o.skipSampling &&
+           hflip == o.hflip && vflip == o.vflip && monoSensor == o.monoSensor &&
+           flatFieldCorrected == o.flatFieldCorrected && patternCorrected == o.patternCorrected &&
+           umPerSensorPixel == o.umPerSensorPixel && defocusPx == o.defocusPx &&
+           sharpenStrength == o.sharpenStrength && sharpenRadius == o.sharpenRadius &&
+           seed == o.seed;
+}
+
+bool SpecimenTone::operator==(const SpecimenTone &o) const
+{
+    return exposureUs == o.exposureUs && gain == o.gain && light == o.light && wb == o.wb &&
+           blackBalance == o.blackBalance && blackLevel == o.blackLevel && hue == o.hue &&
+           saturation == o.saturation && brightness == o.brightness && contrast == o.contrast &&
+           gamma == o.gamma && toneMapping == o.toneMapping && monochrome == o.monochrome &&
+           levelLow == o.levelLow && levelHigh == o.levelHigh && bits == o.bits &&
+           highBitDepth == o.highBitDepth && noiseSigma == o.noiseSigma;
+}
+
+std::array<float, 3> SpecimenRenderer::sampleWorld(double xUm, double yUm, uint32_t seed)
+{
+    std::array<float, 3> t{{1.0f, 1.0f, 1.0f}};
+    cells(xUm, yUm, seed, t);
+    fibres(xUm, yUm, seed, t);
+    micrometer(xUm, yUm, t);
+    return t;
+}
+
+void SpecimenRenderer::setGeometry(const SpecimenGeometry &g)
+{
+    if (g != geometry_) {
+        geometry_ = g;
+        geometryDirty_ = true;
+    }
+}
+
+void SpecimenRenderer::setTone(const SpecimenTone &t)
+{
+    if (t != tone_) {
+        tone_ = t;
+        toneDirty_ = true;
+    }
+}
+
+void SpecimenRenderer::ensureGeometry()
+{
+    if (!geometryDirty_)
+        return;
+    geometryDirty_ = false;
+    toneDirty_ = true;
+    const SpecimenGeometry &g = geometry_;
+    const int w = std::max(0, g.outWidth()), h = std::max(0, g.outHeight());
+    linear_.assign(size_t(w) * h * 3, 0);
+    if (w == 0 || h == 0)
+        return;
+    // Light of the lamp: a little warm, so white balance has work to do.
+    static const float lamp[3] = {1.0f, 0.93f, 0.80f};
+    const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
+    const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
+    const bool supersample = !g.skipSampling && (scaleX >= 1.5 || scaleY >= 1.5);
+    const double halfDiag2 = 0.25 * (double(g.sensorWidth) * g.sensorWidth +
+                                     double(g.sensorHeight) * g.sensorHeight);
+    const double sumFactor = g.binSum ? double(g.binX) * g.binY : 1.0;
+    std::vector<float> columnGain(size_t(w), 1.0f);
+    if (!g.patternCorrected)
+        for (int x = 0; x < w; ++x)
+            columnGain[size_t(x)] = 1.0f + 0.03f * (unit(hash3(uint32_t(x), 3, g.seed)) - 0.5f);
+    for (int fy = 0; fy < h; ++fy) {
+        const int uy = g.vflip ? h - 1 - fy : fy; // unflipped (sensor) row
+        uint16_t *row = linear_.data() + size_t(fy) * w * 3;
+        for (int fx = 0; fx < w; ++fx) {
+            const int ux = g.hflip ? w - 1 - fx : fx;
+            const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;
+            std::array<float, 3> v{{0, 0, 0}};
+            const int samples = supersample ? 4 : 1;
+            for (int s = 0; s < samples; ++s) {
+                const double ox = supersample ? ((s & 1) ? 0.25 : -0.25) * scaleX : 0.0;
+                const double oy = supersample ? ((s & 2) ? 0.25 : -0.25) * scaleY : 0.0;
+                const double wx = (sx + ox - 0.5 * g.sensorWidth) * g.umPerSensorPixel;
+                const double wy = (sy + oy - 0.5 * g.sensorHeight) * g.umPerSensorPixel;
+                const std::array<float, 3> t = sampleWorld(wx, wy, g.seed);
+                for (int c = 0; c < 3; ++c)
+                    v[size_t(c)] += t[size_t(c)];
+            }
+            double k = sumFactor / samples * columnGain[size_t(ux)];
+            if (!g.flatFieldCorrected) {
+                const double dx = sx - 0.5 * g.sensorWidth, dy = sy - 0.5 * g.sensorHeight;
+                k *= 1.0 - 0.28 * (dx * dx + dy * dy) / halfDiag2;
+            }
+            double r = v[0] * lamp[0] * k, gg = v[1] * lamp[1] * k, b = v[2] * lamp[2] * k;
+            if (g.monoSensor)
+                r = gg = b = 0.3 * r + 0.59 * gg + 0.11 * b;
+            // Hot pixels: fixed sensor sites whose dark current saturates them.
+            if (!g.patternCorrected && (hash3(uint32_t(ux), uint32_t(uy), g.seed + 99) % 16000u) == 0)
+                r = gg = b = 3.9;
+            uint16_t *p = row + size_t(fx) * 3;
+            p[0] = uint16_t(std::min(65535.0, r * kUnit));
+            p[1] = uint16_t(std::min(65535.0, gg * kUnit));
+            p[2] = uint16_t(std::min(65535.0, b * kUnit));
+        }
+    }
+    const int radius = int(std::lround(g.defocusPx / 2.0));
+    if (radius > 0)
+        blur(linear_, w, h, radius);
+    if (g.sharpenStrength > 0) {
+        std::vector<uint16_t> soft = linear_;
+        blur(soft, w, h, std::max(1, g.sharpenRadius / 2));
+        const double amount = g.sharpenStrength / 100.0;
+        for (size_t i = 0; i < linear_.size(); ++i) {
+            const double v = linear_[i] + amount * (double(linear_[i]) - soft[i]);
+            linear_[i] = uint16_t(std::clamp(v, 0.0, 65535.0));
+        }
+    }
+}
+
+void SpecimenRenderer::ensureTone()
+{
+    ensureGeometry();
+    if (!toneDirty_)
+        return;
+    toneDirty_ = false;
+    histogramDirty_ = true;
+    const SpecimenTone &t = tone_;
+    const int w = width(), h = height();
+    const int bits = std::clamp(t.bits, 8, 16);
+    const double full = double((1 << bits) - 1);
+    // Stage-1 value -> sensor signal 0..1 after exposure, gains, pedestal and
+    // black balance, one table per channel.
+    const double expose = t.exposureUs / 20000.0 * t.gain * t.light;
+    std::array<std::vector<float>, 3> lin;
+    for (int c = 0; c < 3; ++c) {
+        lin[size_t(c)].resize(65536);
+        const double k = expose * t.wb[size_t(c)] / kUnit;
+        const double pedestal = t.blackLevel / full, bb = t.blackBalance[size_t(c)] / full;
+        for (int a = 0; a < 65536; ++a) {
+            const double s = std::min(1.0, a * k) + pedestal;
+            lin[size_t(c)][size_t(a)] = float(clamp01(std::min(1.0, s) - bb));
+        }
+    }
+    // Signal -> output 0..65535 per channel (levels per channel; gray for monochrome).
+    const double contrast = t.contrast >= 0 ? 1.0 + t.contrast / 64.0 : 1.0 + t.contrast / 300.0;
+    const double gammaExp = 100.0 / std::clamp(t.gamma, 20, 180);
+    const double tmK = t.toneMapping == 1 ? 4.0 : t.toneMapping == 2 ? 16.0 : 0.0;
+    std::array<std::vector<uint16_t>, 4> toneLut;
+    for (int c = 0; c < 4; ++c) {
+        toneLut[size_t(c)].resize(kToneSteps);
+        const double lo = t.levelLow[size_t(c)] / 255.0;
+        const double hi = std::max(lo + 1.0 / 255.0, t.levelHigh[size_t(c)] / 255.0);
+        for (int i = 0; i < kToneSteps; ++i) {
+            double v = double(i) / (kToneSteps - 1);
+            v = clamp01(v + t.brightness / 255.0);
+            v = clamp01((v - 0.5) * contrast + 0.5);
+            v = std::pow(v, gammaExp);
+            if (tmK > 0)
+                v = std::log1p(tmK * v) / std::log1p(tmK);
+            v = clamp01((v - lo) / (hi - lo));
+            toneLut[size_t(c)][size_t(i)] = uint16_t(std::lround(v * 65535.0));
+        }
+    }
+    const bool matrix = !t.monochrome && (t.hue != 0 || t.saturation != 128);
+    const double sat = t.saturation / 128.0, hr = t.hue * kPi / 180.0;
+    const double hc = std::cos(hr) * sat, hs = std::sin(hr) * sat;
+    const int stride = rowBytes8(w);
+    base8_.assign(size_t(stride) * h, 0);
+    const bool high = t.highBitDepth && bits > 8;
+    base16_.assign(high ? size_t(w) * h * 3 : 0, 0);
+    const int shift16 = 16 - bits;
+    for (int y = 0; y < h; ++y) {
+        const uint16_t *src = linear_.data() + size_t(y) * w * 3;
+        uint8_t *d8 = base8_.data() + size_t(y) * stride;
+        uint16_t *d16 = high ? base16_.data() + size_t(y) * w * 3 : nullptr;
+        for (int x = 0; x < w; ++x) {
+            double r = lin[0][src[0]], g = lin[1][src[1]], b = lin[2][src[2]];
+            src += 3;
+            int lr = 0, lg = 1, lb = 2;
+            if (t.monochrome) {
+                r = g = b = 0.299 * r + 0.587 * g + 0.114 * b;
+                lr = lg = lb = 3;
+            } else if (matrix) {
+                const double yv = 0.299 * r + 0.587 * g + 0.114 * b;
+                const double cr = r - yv, cb = b - yv;
+                const double cr2 = cr * hc - cb * hs, cb2 = cr * hs + cb * hc;
+                r = clamp01(yv + cr2);
+                b = clamp01(yv + cb2);
+                g = clamp01((yv - 0.299 * r - 0.114 * b) / 0.587);
+            }
+            const uint16_t o[3] = {toneLut[size_t(lr)][size_t(r * (kToneSteps - 1) + 0.5)],
+                                   toneLut[size_t(lg)][size_t(g * (kToneSteps - 1) + 0.5)],
+                                   toneLut[size_t(lb)][size_t(b * (kToneSteps - 1) + 0.5)]};
+            for (int c = 0; c < 3; ++c) {
+                d8[c] = uint8_t(o[c] >> 8);
+                if (d16)
+                    d16[c] = uint16_t(o[c] >> shift16);
+            }
+            d8 += 3;
+            if (d16)
+                d16 += 3;
+        }
+    }
+}
+
+void SpecimenRenderer::buildNoise()
+{
+    const int bits = std::clamp(tone_.bits, 8, 16);
+    if (noiseBuiltSigma_ == tone_.noiseSigma && noiseBuiltBits_ == bits)
+        return;
+    noiseBuiltSigma_ = tone_.noiseSigma;
+    noiseBuiltBits_ = bits;
+    noise8_.assign(kNoiseLength, 0);
+    noise16_.assign(kNoiseLength, 0);
+    if (tone_.noiseSigma <= 0)
+        return;
+    const double scale16 = double(1 << (bits - 8));
+    for (size_t i = 0; i < kNoiseLength; ++i) {
+        // Sum of four uniforms: close to a normal distribution, bounded.
+        const uint32_t h = mix(uint32_t(i) * 0x9E3779B1U + geometry_.seed);
+        const double u = ((h & 0xFF) + ((h >> 8) & 0xFF) + ((h >> 16) & 0xFF) + (h >> 24)) / 255.0 - 2.0;
+        const double n = u * 1.732 * tone_.noiseSigma;
+        noise8_[i] = int8_t(std::clamp(std::lround(n), -127L, 127L));
+        noise16_[i] = int16_t(std::clamp(std::lround(n * scale16), -32767L, 32767L));
+    }
+}
+
+void SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t *out16)
+{
+    ensureTone();
+    buildNoise();
+    const int w = width(), h = height(), stride = rowBytes8(w);
+    const bool noisy = tone_.noiseSigma > 0;
+    const size_t row8 = size_t(w) * 3;
+    const size_t window = kNoiseLength - row8 - 1;
+    const int max16 = (1 << std::clamp(tone_.bits, 8, 16)) - 1;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *src = base8_.data() + size_t(y) * stride;
+        uint8_t *dst = out8 + size_t(y) * stride;
+        const size_t off = hash3(frameNumber, uint32_t(y), geometry_.seed) % window;
+        if (!noisy) {
+            std::memcpy(dst, src, size_t(stride));
+        } else {
+            const int8_t *n = noise8_.data() + off;
+            for (size_t i = 0; i < row8; ++i) {
+                const int v = int(src[i]) + n[i];
+                dst[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+            for (size_t i = row8; i < size_t(stride); ++i)
+                dst[i] = 0;
+        }
+        if (out16 && !base16_.empty()) {
+            const uint16_t *s16 = base16_.data() + size_t(y) * row8;
+            uint16_t *d16 = out16 + size_t(y) * row8;
+            if (!noisy) {
+                std::memcpy(d16, s16, row8 * 2);
+            } else {
+                const int16_t *n = noise16_.data() + off;
+                for (size_t i = 0; i < row8; ++i) {
+                    const int v = int(s16[i]) + n[i];
+                    d16[i] = uint16_t(v < 0 ? 0 : v > max16 ? max16 : v);
+                }
+            }
+        }
+    }
+}
+
+SpecimenRect SpecimenRenderer::clampRect(SpecimenRect r) const
+{
+    const int w = width(), h = height();
+    if (r.right <= r.left || r.bottom <= r.top)
+        r = {0, 0, w, h};
+    r.left = std::clamp(r.left, 0, w);
+    r.right = std::clamp(r.right, 0, w);
+    r.top = std::clamp(r.top, 0, h);
+    r.bottom = std::clamp(r.bottom, 0, h);
+    if (r.right <= r.left || r.bottom <= r.top)
+        r = {0, 0, w, h};
+    return r;
+}
+
+namespace {
+// Sampling step so that a region contributes at most about 64K pixels.
+int sampleStep(const SpecimenRect &r)
+{
+    const double n = double(r.right - r.left) * (r.bottom - r.top);
+    return std::max(1, int(std::sqrt(n / 65536.0)));
+}
+} // namespace
+
+std::array<double, 3> SpecimenRenderer::meanOutput(SpecimenRect r)
+{
+    ensureTone();
+    std::array<double, 3> sum{{0, 0, 0}};
+    if (width() == 0 || height() == 0)
+        return sum;
+    r = clampRect(r);
+    const int stride = rowBytes8(width()), step = sampleStep(r);
+    size_t n = 0;
+    for (int y = r.top; y < r.bottom; y += step)
+        for (int x = r.left; x < r.right; x += step, ++n)
+            for (int c = 0; c < 3; ++c)
+                sum[size_t(c)] += base8_[size_t(y) * stride + size_t(x) * 3 + c];
+    for (double &s : sum)
+        s /= double(std::max<size_t>(n, 1));
+    return sum;
+}
+
+std::array<double, 3> SpecimenRenderer::meanLinear(SpecimenRect r)
+{
+    ensureGeometry();
+    std::array<double, 3> sum{{0, 0, 0}};
+    if (width() == 0 || height() == 0)
+        return sum;
+    r = clampRect(r);
+    const int step = sampleStep(r);
+    size_t n = 0;
+    for (int y = r.top; y < r.bottom; y += step)
+        for (int x = r.left; x < r.right; x += step, ++n)
+            for (int c = 0; c < 3; ++c)
+                sum[size_t(c)] += linear_[(size_t(y) * width() + x) * 3 + c] / kUnit;
+    for (double &s : sum)
+        s /= double(std::max<size_t>(n, 1));
+    return sum;
+}
+
+std::array<double, 3> SpecimenRenderer::meanSensor(SpecimenRect r)
+{
+    const std::array<double, 3> m = meanLinear(r);
+    const double full = double((1 << std::clamp(tone_.bits, 8, 16)) - 1);
+    const double expose = tone_.exposureUs / 20000.0 * tone_.gain * tone_.light;
+    std::array<double, 3> out{};
+    for (int c = 0; c < 3; ++c)
+        out[size_t(c)] = (std::min(1.0, m[size_t(c)] * expose * tone_.wb[size_t(c)]) +
+                          tone_.blackLevel / full) * full;
+    return out;
+}
+
+const std::array<std::array<uint32_t, 256>, 4> &SpecimenRenderer::histogram()
+{
+    ensureTone();
+    if (!histogramDirty_)
+        return histogram_;
+    histogramDirty_ = false;
+    for (auto &hist : histogram_)
+        hist.fill(0);
+    const int w = width(), h = height(), stride = rowBytes8(w);
+    const int step = sampleStep({0, 0, w, h});
+    for (int y = 0; y < h; y += step) {
+        const uint8_t *p = base8_.data() + size_t(y) * stride;
+        for (int x = 0; x < w; x += step) {
+            const uint8_t *q = p + size_t(x) * 3;
+            ++histogram_[3][q[0]];
+            ++histogram_[2][q[1]];
+            ++histogram_[1][q[2]];
+            ++histogram_[0][(299 * q[0] + 587 * q[1] + 114 * q[2]) / 1000];
+        }
+    }
+    return histogram_;
+}

@@ -1,0 +1,128 @@
+// Synthetic microscope specimen seen through a simulated sensor.
+//
+// The world is a stained tissue smear (cells with membrane, nucleus and fine
+// granules, a few fibres) with a stage micrometer (ticks every 10 um, longer
+// every 50 and 100 um) across it, larger than any field of view. Rendering runs
+// in three stages, each cached until its inputs change:
+//   1. geometry: the field of view sampled at the output size (resolution,
+//      binning, flips, sampling mode), vignetting, column pattern and hot
+//      pixels, defocus blur and sharpening -> linear 16-bit RGB;
+//   2. tone: exposure, gains, white and black balance, black level, hue,
+//      saturation, brightness, contrast, gamma, tone mapping, levels,
+//      monochrome -> the 8-bit picture and the high-bit-depth picture;
+//   3. per frame: sensor noise from a precomputed table read through a moving
+//      window, so a frame costs little more than a copy.
+// The same settings, seed and frame number give the same pixels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct SpecimenGeometry
+{
+    int sensorWidth = 640;  // full-resolution sensor pixels
+    int sensorHeight = 480;
+    int resWidth = 640;     // the chosen resolution, before binning
+    int resHeight = 480;
+    int binX = 1;
+    int binY = 1;
+    bool binSum = false;    // sum instead of average
+    bool skipSampling = false;
+    bool hflip = false;
+    bool vflip = false;
+    bool monoSensor = false;
+    bool flatFieldCorrected = false;  // vignetting removed
+    bool patternCorrected = false;    // column pattern and hot pixels removed
+    double umPerSensorPixel = 0.25;
+    double defocusPx = 0.0;           // blur radius in output pixels
+    int sharpenStrength = 0;          // 0..500
+    int sharpenRadius = 2;            // 1..10
+    uint32_t seed = 1;
+
+    int outWidth() const { return resWidth / (binX > 0 ? binX : 1); }
+    int outHeight() const { return resHeight / (binY > 0 ? binY : 1); }
+    bool operator==(const SpecimenGeometry &o) const;
+    bool operator!=(const SpecimenGeometry &o) const { return !(*this == o); }
+};
+
+struct SpecimenTone
+{
+    double exposureUs = 10000;
+    double gain = 1.0;           // analog gain factor
+    double light = 1.0;          // illumination factor (light source, conversion gain)
+    std::array<double, 3> wb{{1.0, 1.0, 1.0}};  // linear channel gains
+    std::array<int, 3> blackBalance{{0, 0, 0}}; // subtracted, in output-bit units
+    int blackLevel = 0;          // pedestal, in output-bit units
+    int hue = 0;                 // -180..180
+    int saturation = 128;        // 0..255, 128 neutral
+    int brightness = 0;          // -255..255
+    int contrast = 0;            // -255..255
+    int gamma = 100;             // 20..180, 100 linear
+    int toneMapping = 0;         // 0..2
+    bool monochrome = false;
+    std::array<int, 4> levelLow{{0, 0, 0, 0}};        // 8-bit scale: R, G, B, gray
+    std::array<int, 4> levelHigh{{255, 255, 255, 255}};
+    int bits = 8;                // significant bits of the high-bit-depth picture
+    bool highBitDepth = false;   // also produce the 16-bit picture
+    double noiseSigma = 1.0;     // in 8-bit units
+
+    bool operator==(const SpecimenTone &o) const;
+    bool operator!=(const SpecimenTone &o) const { return !(*this == o); }
+};
+
+struct SpecimenRect
+{
+    int left = 0, top = 0, right = 0, bottom = 0; // frame pixels, right/bottom exclusive
+};
+
+class SpecimenRenderer
+{
+public:
+    SpecimenRenderer() = default;
+
+    void setGeometry(const SpecimenGeometry &g);
+    void setTone(const SpecimenTone &t);
+    const SpecimenGeometry &geometry() const { return geometry_; }
+    const SpecimenTone &tone() const { return tone_; }
+
+    int width() const { return geometry_.outWidth(); }
+    int height() const { return geometry_.outHeight(); }
+    static int rowBytes8(int width) { return ((width * 24 + 31) >> 3) & ~3; }
+
+    // One frame: out8 holds height rows of rowBytes8(width) bytes (RGB); out16,
+    // when not null and the tone asks for it, width * height * 3 samples.
+    void renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t *out16);
+
+    // Measurements on the noise-free picture (rectangles in frame pixels,
+    // clamped to the frame; an empty rectangle means the whole frame).
+    std::array<double, 3> meanOutput(SpecimenRect r);    // 8-bit scale
+    std::array<double, 3> meanLinear(SpecimenRect r);    // scene light before gains, 0..1
+    std::array<double, 3> meanSensor(SpecimenRect r);    // after gains, before black balance, output-bit units
+    // Histograms of the noise-free 8-bit picture: gray, blue, green, red.
+    const std::array<std::array<uint32_t, 256>, 4> &histogram();
+
+    // The specimen's transmitted light at a world point (micrometres), 0..1.
+    static std::array<float, 3> sampleWorld(double xUm, double yUm, uint32_t seed);
+
+private:
+    void ensureGeometry();
+    void ensureTone();
+    void buildNoise();
+    SpecimenRect clampRect(SpecimenRect r) const;
+
+    SpecimenGeometry geometry_;
+    SpecimenTone tone_;
+    bool geometryDirty_ = true;
+    bool toneDirty_ = true;
+    bool histogramDirty_ = true;
+    double noiseBuiltSigma_ = -1.0;
+    int noiseBuiltBits_ = -1;
+
+    std::vector<uint16_t> linear_;  // stage 1: width * height * 3, 1.0 = 16384
+    std::vector<uint8_t> base8_;    // stage 2
+    std::vector<uint16_t> base16_;
+    std::vector<int8_t> noise8_;    // stage 3 tables
+    std::vector<int16_t> noise16_;
+    std::array<std::array<uint32_t, 256>, 4> histogram_{};
+};

@@ -1,0 +1,533 @@
+#include "app/appglobals.h"
+#include "app/i18n.h"
+#include "app/kvadvbar.h"
+#include "app/kvdockbar.h"
+#include "app/kvdocktitle.h"
+#include "app/kvmessagebox.h"
+#include "app/kvstatusbaritem.h"
+#include "app/mainwindow.h"
+#include "app/sdkbinding.h"
+#include "canvas/kvimageview.h"
+#include "canvas/kvmeasurebar.h"
+#include "canvas/kvtabwidget.h"
+#include "panels/kvctrlpanel.h"
+#include "panels/kvpanel.h"
+#include "platform/os/devicenotifier.h"
+#include "platform/os/keepawake.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QValidator>
+#include <QtTest>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// What the window asked of the stand-in camera libraries.
+struct LibraryLog
+{
+    std::mutex mutex;
+    QStringList calls;
+    SdkHotPlugCallback hotPlug = nullptr;
+    void *hotPlugContext = nullptr;
+    DorviEventCallback netEvent = nullptr;
+    void *netContext = nullptr;
+
+    void add(const QString &call)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls << call;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.clear();
+    }
+};
+LibraryLog libraryLog;
+QString who(void *context)
+{
+    return !context ? QStringLiteral("null")
+                    : context == mainWindow ? QStringLiteral("window") : QStringLiteral("?");
+}
+
+SdkResult fakeGigeEnable(SdkHotPlugCallback callback, void *context)
+{
+    if (callback) {
+        libraryLog.hotPlug = callback;
+        libraryLog.hotPlugContext = context;
+    }
+    libraryLog.add(QStringLiteral("GigeEnable(%1,%2)").arg(callback ? "cb" : "null", who(context)));
+    return 0;
+}
+
+SdkResult fakeCtiEnable(SdkHotPlugCallback callback, void *context, int reserved)
+{
+    libraryLog.add(QStringLiteral("CtiEnable(%1,%2,%3)")
+                       .arg(callback ? "cb" : "null", who(context))
+                       .arg(reserved));
+    return 0;
+}
+
+SdkResult fakeInit(DorviEventCallback callback, void *context)
+{
+    libraryLog.netEvent = callback;
+    libraryLog.netContext = context;
+    libraryLog.add(QStringLiteral("Init(%1,%2)").arg(callback ? "cb" : "null", who(context)));
+    return 0;
+}
+
+SdkResult fakePriFlag(int flag, int mask)
+{
+    libraryLog.add(QStringLiteral("PriFlag(%1,%2)").arg(flag).arg(mask));
+    return 0;
+}
+
+SdkResult fakeFini()
+{
+    libraryLog.add(QStringLiteral("Fini"));
+    return 0;
+}
+
+QString callText(const KeepAwake::Call &call)
+{
+    return call.kind == KeepAwake::Call::ExecutionState
+               ? QStringLiteral("state %1").arg(call.flags, 8, 16, QLatin1Char('0'))
+               : QStringLiteral("move");
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    SdkBinding binding;
+    QStringList boxTexts;
+    int boxAnswer = KvMessageBox::Ok;
+
+    std::unique_ptr<MainWindow> makeWindow()
+    {
+        libraryLog.clear();
+        auto window = std::make_unique<MainWindow>(nullptr);
+        return window;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
+        QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
+        // The install folder of the build holds i18n/en.xml.
+        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
+        createI18nMap();
+        binding.kelvo_GigeEnable = fakeGigeEnable;
+        binding.kelvo_CtiEnable = fakeCtiEnable;
+        binding.dorvi_Init = fakeInit;
+        binding.dorvi_PriFlag = fakePriFlag;
+        binding.dorvi_Fini = fakeFini;
+        sdkBinding = &binding;
+        KvMessageBox::setTestResponder([this](KvMessageBox &box) {
+            boxTexts << box.text();
+            return boxAnswer;
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        KvMessageBox::setTestResponder(nullptr);
+        sdkBinding = nullptr;
+        destroyI18nMap();
+    }
+
+    void init()
+    {
+        QSettings().clear();
+        boxTexts.clear();
+        boxAnswer = KvMessageBox::Ok;
+    }
+
+    // The window as it is built: docks, bars, status items, library calls.
+    void construction()
+    {
+        auto w = makeWindow();
+        QCOMPARE(mainWindow, w.get());
+
+        QCOMPARE(w->dockWidgetArea(w->cameraDock), Qt::LeftDockWidgetArea);
+        QCOMPARE(w->cameraDock->allowedAreas(), Qt::LeftDockWidgetArea);
+        QCOMPARE(w->cameraDock->features(), QDockWidget::DockWidgetClosable);
+        QVERIFY(qobject_cast<KvDockTitle *>(w->cameraDock->titleBarWidget()));
+        QCOMPARE(w->cameraDock->widget(), w->ctrlPanel);
+        QCOMPARE(w->cameraDock->windowTitle(), QStringLiteral("Camera"));
+        QVERIFY(!w->cameraDock->isHidden());
+        QVERIFY(w->dockBar->isHidden());
+        QCOMPARE(w->toolBarArea(w->dockBar), Qt::LeftToolBarArea);
+        QVERIFY(w->measureDock->isHidden());
+        QCOMPARE(w->dockWidgetArea(w->measureDock), Qt::BottomDockWidgetArea);
+        QCOMPARE(w->measureTabs->tabText(0), QStringLiteral("Measurement"));
+
+        // Main tool bar: texts, enabled states, and no help without a help folder.
+        QStringList entries;
+        for (QAction *a : w->mainBar->actions())
+            entries << (a->text().isEmpty() ? QStringLiteral("[widget]")
+                                            : a->text() + (a->isEnabled() ? "+" : "-"));
+        QCOMPARE(entries, QStringList({"Open+", "Save-", "Quick Save-", "Start Timed Capture-",
+                                       "[widget]", "Options+", "About+"}));
+        QVERIFY(!w->helpAction);
+        QCOMPARE(w->quickSaveAction->shortcut(), QKeySequence(Qt::Key_F4));
+        QCOMPARE(w->zoomCombo->count(), 0);
+
+        QCOMPARE(w->toolBarArea(w->measureBar), Qt::TopToolBarArea);
+        QVERIFY(!w->measureBar->isEnabled());
+        QVERIFY(!w->advBar->stitchAction()->isEnabled());
+        QVERIFY(!w->advBar->edfAction()->isEnabled());
+        QVERIFY(!w->oemBar); // the classification library is not bound
+
+        // Seven status items, left to right, all hidden at a fresh start.
+        const QList<KvStatusBarItem *> items = w->statusBar()->findChildren<KvStatusBarItem *>();
+        QCOMPARE(items.size(), 7);
+        for (KvStatusBarItem *item : items)
+            QVERIFY(item->isHidden());
+
+        QVERIFY(w->keepAwakeTimer->isActive());
+        QCOMPARE(w->keepAwakeTimer->interval(), 10000);
+        QCOMPARE(libraryLog.calls,
+                 QStringList({"GigeEnable(cb,window)", "CtiEnable(cb,window,0)",
+                              "Init(cb,window)", "PriFlag(0,1)"}));
+
+        // Every dock and bar has a name of its own, so the saved state finds it.
+        QStringList names;
+        for (QWidget *child : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (qobject_cast<QDockWidget *>(child) || qobject_cast<QToolBar *>(child)) {
+                QVERIFY2(!child->objectName().isEmpty(), child->metaObject()->className());
+                names << child->objectName();
+            }
+        }
+        QCOMPARE(names.removeDuplicates(), 0);
+    }
+
+    void zoomEditor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("acceptable");
+        QTest::newRow("lowest") << "1" << true;
+        QTest::newRow("highest") << "1600" << true;
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("above") << "1601" << false;
+        QTest::newRow("letters") << "abc" << false;
+    }
+    void zoomEditor()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, acceptable);
+        auto w = makeWindow();
+        int pos = 0;
+        QCOMPARE(w->zoomCombo->lineEdit()->validator()->validate(text, pos)
+                     == QValidator::Acceptable,
+                 acceptable);
+    }
+
+    // The side of the camera dock comes from the settings, also over a saved
+    // state that had it on the other side.
+    void panelAreaRight()
+    {
+        {
+            auto w = makeWindow();
+            w->close();
+        }
+        QSettings().setValue("PanelArea", 2);
+        auto w = makeWindow();
+        QCOMPARE(w->dockWidgetArea(w->cameraDock), Qt::RightDockWidgetArea);
+        QCOMPARE(w->cameraDock->allowedAreas(), Qt::RightDockWidgetArea);
+        QCOMPARE(w->toolBarArea(w->dockBar), Qt::RightToolBarArea);
+    }
+
+    void close_data()
+    {
+        QTest::addColumn<bool>("modifiedView");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("no views") << false << int(KvMessageBox::Ok) << true;
+        QTest::newRow("modified, cancelled") << true << int(KvMessageBox::Cancel) << false;
+        QTest::newRow("modified, not saved") << true << int(KvMessageBox::No) << true;
+    }
+    void close()
+    {
+        QFETCH(bool, modifiedView);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        auto w = makeWindow();
+        if (modifiedView) {
+            QVERIFY(w->addViewTab(w->newImageView(true), QString(), 7, 5, 0.0, true,
+                                  QImage::Format_RGB888));
+        }
+        w->show();
+        boxAnswer = answer;
+        libraryLog.clear();
+        QCOMPARE(w->close(), closed);
+        QCOMPARE(boxTexts.size(), modifiedView ? 1 : 0);
+        QCOMPARE(QSettings().contains("windowState"), closed);
+        QCOMPARE(QSettings().contains("PanelArea"), closed);
+        QCOMPARE(libraryLog.calls, closed ? QStringList{"Fini"} : QStringList{});
+        QCOMPARE(w->viewTabs->count(), closed ? 0 : 1);
+    }
+
+    // Folded camera dock and shown measurement dock come back at the next start.
+    void savedLayoutRestored()
+    {
+        {
+            auto w = makeWindow();
+            w->show();
+            w->onHideSideDocks();
+            w->onInfoBtnClicked();
+            QVERIFY(w->close());
+        }
+        auto w = makeWindow();
+        QVERIFY(!w->dockBar->isHidden());
+        QVERIFY(w->cameraDock->isHidden());
+        QVERIFY(!w->measureDock->isHidden());
+        QCOMPARE(w->infoButton->arrowType(), Qt::DownArrow);
+    }
+
+    // Folding the camera dock and bringing it back flips each panel's compact
+    // mode twice and ends where it started.
+    void sideDockCycle()
+    {
+        auto w = makeWindow();
+        w->show();
+        KvPanel *panel = w->ctrlPanel->panelList().first();
+        QCOMPARE(w->dockBar->panels().size(), w->ctrlPanel->panelList().size());
+        QVERIFY(!panel->isCompact());
+        emit w->dockTitle->hideDock();
+        QVERIFY(panel->isCompact());
+        QVERIFY(w->cameraDock->isHidden());
+        QVERIFY(!w->dockBar->isHidden());
+        w->dockBar->showAction()->trigger();
+        QVERIFY(!panel->isCompact());
+        QVERIFY(!w->cameraDock->isHidden());
+        QVERIFY(w->dockBar->isHidden());
+        QVERIFY(!panel->isHidden());
+    }
+
+    void errorMessages_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text"); // empty: no message
+        QTest::newRow("open failed") << 0 << "The camera preview could not be started.";
+        QTest::newRow("removed") << 2 << "The camera has been removed.";
+        QTest::newRow("device error") << 3 << "The camera preview could not be started.";
+        QTest::newRow("snapshot") << 4 << "The image could not be captured.";
+        QTest::newRow("record stop") << 6 << "The video could not be recorded.";
+        QTest::newRow("above the table") << 7 << "";
+        QTest::newRow("negative") << -1 << "";
+    }
+    void errorMessages()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        auto w = makeWindow();
+        emit w->ctrlPanel->errorOccured(eErrors(code));
+        QCOMPARE(boxTexts, text.isEmpty() ? QStringList() : QStringList{text});
+    }
+
+    void warningMessages_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        // Without a camera the limits are empty texts.
+        QTest::newRow("exposure") << 0
+                                  << "The exposure time is out of range. It must lie between "
+                                     " and .";
+        QTest::newRow("path") << 1 << "Failed to make path";
+        QTest::newRow("other") << 9 << "";
+    }
+    void warningMessages()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        auto w = makeWindow();
+        emit w->ctrlPanel->warnOccured(eWarnings(code));
+        QCOMPARE(boxTexts, QStringList{text}); // shown even when empty
+    }
+
+    // Hot-plug and network events from library threads reach the control panel
+    // on the GUI thread; after the window is gone a late callback finds nothing.
+    void libraryCallbacks()
+    {
+        auto w = makeWindow();
+        QVERIFY(libraryLog.hotPlug && libraryLog.netEvent);
+        const int before = w->ctrlPanel->cameraListRebuilds();
+        QSignalSpy events(w.get(), &MainWindow::quorinEvent);
+
+        std::thread([] { libraryLog.hotPlug(libraryLog.hotPlugContext); }).join();
+        QCOMPARE(w->ctrlPanel->cameraListRebuilds(), before); // not on the library thread
+        QTRY_COMPARE(w->ctrlPanel->cameraListRebuilds(), before + 1);
+
+        std::thread([] { libraryLog.netEvent(1, 0, libraryLog.netContext); }).join();
+        std::thread([] { libraryLog.netEvent(7, 5, libraryLog.netContext); }).join();
+        QTRY_COMPARE(w->ctrlPanel->cameraListRebuilds(), before + 2);
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.at(1), QVariantList({7u, 5u}));
+
+        libraryLog.clear();
+        w.reset();
+        QCOMPARE(libraryLog.calls, QStringList({"GigeEnable(null,null)", "CtiEnable(null,null,0)"}));
+        std::thread([] {
+            libraryLog.hotPlug(libraryLog.hotPlugContext);
+            libraryLog.netEvent(1, 0, libraryLog.netContext);
+        }).join();
+        QCoreApplication::processEvents();
+        QVERIFY(!mainWindow);
+    }
+
+    void deviceChangeRefreshesCameraList()
+    {
+        auto w = makeWindow();
+        const int before = w->ctrlPanel->cameraListRebuilds();
+        emit w->deviceNotifier->devicesChanged();
+        QTRY_COMPARE(w->ctrlPanel->cameraListRebuilds(), before + 1);
+    }
+
+    void keepAwake_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("normal") << 0 << false << QStringList{"state 80000043", "move"};
+        QTest::newRow("away mode refused")
+            << 1 << false << QStringList{"state 80000043", "state 80000003", "move"};
+        QTest::newRow("both refused")
+            << 2 << false << QStringList{"state 80000043", "state 80000003", "move"};
+        QTest::newRow("minimised") << 0 << true << QStringList{"state 80000043"};
+    }
+    void keepAwake()
+    {
+        QFETCH(int, refusals);
+        QFETCH(bool, minimised);
+        QFETCH(QStringList, calls);
+        KeepAwake recorder;
+        KeepAwake::setInstance(&recorder);
+        auto w = makeWindow();
+        if (minimised)
+            w->setWindowState(Qt::WindowMinimized);
+        recorder.refuseNextExecutionStates(refusals);
+        w->keepAwake();
+        KeepAwake::setInstance(nullptr);
+        QStringList seen;
+        for (const KeepAwake::Call &call : recorder.calls())
+            seen << callText(call);
+        QCOMPARE(seen, calls);
+    }
+
+    // Untitled tabs are numbered by a counter that never goes back; the depth of
+    // field and stitching titles count separately; a repeated title only
+    // activates its tab.
+    void tabTitles()
+    {
+        auto w = makeWindow();
+        auto add = [&w](const QString &title) {
+            return w->addViewTab(w->newImageView(false), title, 7, 5, 0.0, true,
+                                 QImage::Format_RGB888);
+        };
+        QVERIFY(add(QString()));
+        QVERIFY(add(QString()));
+        QVERIFY(add(QString()));
+        delete w->viewTabs->widget(1);
+        QVERIFY(add(QString()));
+        QVERIFY(add(QStringLiteral("EDF")));
+        QVERIFY(add(QStringLiteral("Stitch")));
+        QVERIFY(add(QStringLiteral("EDF")));
+        QVERIFY(w->addViewTab(w->newImageView(true), QStringLiteral("cells.png"), 7, 5, 0.0,
+                              false, QImage::Format_RGB888));
+        QStringList titles;
+        for (int i = 0; i < w->viewTabs->count(); ++i)
+            titles << w->viewTabs->tabText(i);
+        QCOMPARE(titles, QStringList({"1", "3", "4", "EDF1", "Stitch1", "EDF2", "cells.png*"}));
+
+        w->viewTabs->setCurrentIndex(0);
+        KvImageView *unused = w->newImageView(false);
+        QVERIFY(!w->addViewTab(unused, QStringLiteral("EDF1"), 7, 5, 0.0, false, 0));
+        QCOMPARE(w->viewTabs->currentIndex(), 3);
+        QCOMPARE(w->viewTabs->count(), 7);
+        delete unused;
+        QCOMPARE(w->currentView, w->viewTabs->viewAt(3));
+        QCOMPARE(w->firstVideoView(), nullptr);
+    }
+
+    void calibrationInForce_data()
+    {
+        QTest::addColumn<int>("magnifyIndex");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("resolution");
+        QTest::addColumn<int>("unit");
+        QTest::newRow("NA") << 0 << "" << 0.0 << 0;
+        QTest::newRow("first") << 1 << "10x" << 7000.0 << 3;
+        QTest::newRow("second") << 2 << "40x" << 5000.0 << 3;
+    }
+    void calibrationInForce()
+    {
+        QFETCH(int, magnifyIndex);
+        QFETCH(QString, name);
+        QFETCH(double, resolution);
+        QFETCH(int, unit);
+        auto w = makeWindow();
+        w->calibrations = {{QStringLiteral("10x"), 7000.0, 2}, {QStringLiteral("40x"), 5000.0, 4}};
+        w->measureBar->setCalibrations(w->calibrations);
+        w->measureBar->setUnitIndex(3);
+        w->measureBar->setMagnifyIndex(magnifyIndex);
+        QCOMPARE(w->currentCalibration().magnification, name);
+        QCOMPARE(w->currentResolution(), resolution); // no view: the calibration's
+        QCOMPARE(w->currentUnit(), unit);
+    }
+
+    void makeSavePathFailure()
+    {
+        auto w = makeWindow();
+        QCOMPARE(w->makeSavePath(false), QString());
+        QCOMPARE(boxTexts, QStringList{"Failed to make path"});
+    }
+
+    void helpFile()
+    {
+        QTemporaryDir dir;
+        QDir folder(dir.path());
+        for (const char *name : {"ptbr.pdf", "pt.pdf", "en.pdf", "ja.pdf"}) {
+            QFile f(folder.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(MainWindow::findHelpFileFor(folder, "ptbr").fileName(), QStringLiteral("ptbr.pdf"));
+        QCOMPARE(MainWindow::findHelpFileFor(folder, "pt").fileName(), QStringLiteral("pt.pdf"));
+        QVERIFY(!MainWindow::findHelpFileFor(folder, "de").exists());
+    }
+
+    // The window renders in full under the offscreen platform.
+    void renders()
+    {
+        auto w = makeWindow();
+        w->resize(w->sizeHint());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QPixmap shot = w->grab();
+        QVERIFY(!shot.isNull());
+        QCOMPARE(shot.size(), w->size());
+        for (QWidget *part : {static_cast<QWidget *>(w->mainBar), static_cast<QWidget *>(w->cameraDock),
+                              static_cast<QWidget *>(w->viewTabs), static_cast<QWidget *>(w->statusBar())}) {
+            QVERIFY(part->isVisible());
+            QVERIFY(!part->geometry().isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,28 @@
+// A simulated LED light controller on a pseudo-terminal: six-byte frames
+// 88 | command | 00 | hi | lo | FF. Answers the version query and the reads,
+// stores the writes without answering. Faults: silence, a version of choice.
+#ifndef TESTS_AUXDRIVE_SIMLIGHT_H
+#define TESTS_AUXDRIVE_SIMLIGHT_H
+
+#include <map>
+
+#include "simdevice.h"
+
+class SimLight : public SimDevice {
+public:
+    explicit SimLight(int version);
+    ~SimLight() override;
+
+    void setSilent(bool silent);
+    void setValue(uint8_t readCommand, int value);
+
+protected:
+    void onBytes() override;
+
+private:
+    int version_;
+    bool silent_ = false;
+    std::map<uint8_t, int> values_;
+};
+
+#endif

@@ -1,0 +1,371 @@
+#include "camera/kvucamera.h"
+
+#include "app/savenaming.h"
+#include "canvas/kvpresentwidget.h"
+#include "canvas/kvvideoview.h"
+#include "support/fakecamerahost.h"
+#include "support/fakekelvo.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using EventList = QList<QPair<int, int>>;
+
+namespace {
+
+EventList eventsOf(const QSignalSpy &spy)
+{
+    EventList out;
+    for (const auto &args : spy)
+        out.append({args.at(0).toInt(), args.at(1).toInt()});
+    return out;
+}
+
+void deliver(FakeKelvo &lib, unsigned event, int times = 1)
+{
+    for (int i = 0; i < times; ++i) {
+        lib.fire(event);
+        QCoreApplication::processEvents();
+    }
+}
+
+// A host whose current view is a real live view.
+class ViewHost : public FakeCameraHost
+{
+public:
+    KvVideoView *view = nullptr;
+    void showSdkImage(const SdkImageRecord *record) override
+    {
+        FakeCameraHost::showSdkImage(record);
+        view->showSdkImage(const_cast<SdkImageRecord *>(record));
+    }
+};
+
+} // namespace
+
+class TestKvUCamera : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<eEvent>("eEvent"); }
+
+    void openOrderAndResult()
+    {
+        FakeKelvo lib;
+        KvUCamera cam(lib.device);
+        QSignalSpy bits(&cam, &KvCamera::getBitdepth);
+        QCOMPARE(cam.open(), 0);
+        QCOMPARE(lib.calls.value(0), QString("Open sim-7;fake="));
+        const int o42 = lib.indexOf("put_Option 42=0"), o35 = lib.indexOf("put_Option 35=0"),
+                  o150 = lib.indexOf("put_Option 150=1"), limit = lib.indexOf("put_Option 17=50"),
+                  start = lib.indexOf("Start");
+        QVERIFY(o42 > 0 && o42 < o35 && o35 < o150 && o150 < limit && limit < start);
+        QCOMPARE(cam.frameHeader.biWidth, 7);
+        QCOMPARE(cam.frameHeader.biHeight, 5);
+        QCOMPARE(cam.frameHeader.biSizeImage, 24u * 5u);
+        QCOMPARE(cam.resolutions.size(), 2);
+        QCOMPARE(cam.cameraType(), 1);
+        QCOMPARE(bits.count(), 1);
+        QCOMPARE(bits.at(0).at(0).toInt(), 8);
+        QCOMPARE(bits.at(0).at(2).toBool(), false);
+        QVERIFY(cam.title().endsWith("[Sim Cam]"));
+        cam.close();
+    }
+
+    // 0 is streaming; every failure is a non-zero (negative) result.
+    void openResults_data()
+    {
+        QTest::addColumn<bool>("openFails");
+        QTest::addColumn<int>("startStatus");
+        QTest::addColumn<bool>("streams");
+        QTest::newRow("no handle") << true << 0 << false;
+        QTest::newRow("stream refused") << false << int(E_FAIL) << false;
+        QTest::newRow("positive start status") << false << int(S_FALSE) << true;
+    }
+    void openResults()
+    {
+        QFETCH(bool, openFails);
+        QFETCH(int, startStatus);
+        QFETCH(bool, streams);
+        FakeKelvo lib;
+        lib.openFails = openFails;
+        lib.startStatus = startStatus;
+        KvUCamera cam(lib.device);
+        const int result = cam.open();
+        QCOMPARE(result == 0, streams);
+        if (!streams)
+            QVERIFY(result < 0);
+        cam.close();
+        QVERIFY(!cam.isOpen());
+    }
+
+    // N frames into the live view; every lent frame given back exactly once, one held
+    // between events; close gives back before it stops and nothing arrives after it.
+    void streamAndClose()
+    {
+        FakeKelvo lib;
+        FakeCameraHost host;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        deliver(lib, KelvoEventImage, 5);
+        QCOMPARE(host.sdkImagesShown, 5);
+        QCOMPARE(lib.lentTotal, 5);
+        QCOMPARE(lib.outstanding(), 1);
+        QCOMPARE(cam.displayedFrame().ticket, 5u);
+        QVERIFY(cam.frameData == lib.lent8.at(5).data());
+
+        // A failed pull changes nothing and gives nothing back.
+        lib.pullFails = true;
+        const int returned = lib.returnedTotal;
+        deliver(lib, KelvoEventImage);
+        QCOMPARE(lib.returnedTotal, returned);
+        QCOMPARE(cam.displayedFrame().ticket, 5u);
+        lib.pullFails = false;
+
+        // An event queued before close arrives after it and is ignored.
+        lib.fire(KelvoEventImage);
+        cam.close();
+        QCoreApplication::processEvents();
+        QCOMPARE(lib.outstanding(), 0);
+        QCOMPARE(lib.unknownReturns, 0);
+        QCOMPARE(lib.lentTotal, lib.returnedTotal);
+        QVERIFY(lib.calls.lastIndexOf(QRegularExpression("^Push")) < lib.calls.lastIndexOf("Stop"));
+        QVERIFY(lib.calls.lastIndexOf("Stop") < lib.calls.lastIndexOf("Close"));
+        QCOMPARE(host.sdkImagesShown, 5);
+        QVERIFY(!cam.frameData);
+    }
+
+    // The live view keeps its own copy: the frame's buffers are given back (and freed
+    // by the library) while the view still shows the picture.
+    void streamIntoLiveView()
+    {
+        FakeKelvo lib;
+        ViewHost host;
+        KvVideoView view;
+        qint64 now = 0;
+        view.canvas()->setClock([&now] { return now += 1000; });
+        view.initCanvas(7, 5, QImage::Format_RGB888);
+        host.view = &view;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        deliver(lib, KelvoEventImage, 6);
+        QCOMPARE(view.canvas()->acceptedFrames(), quint64(6));
+        const uint8_t *last = lib.lent8.at(6).data();
+        const QRgb expected = qRgb(last[3 * 4 + 24 * 2], last[3 * 4 + 24 * 2 + 1], last[3 * 4 + 24 * 2 + 2]);
+        cam.close();
+        QCOMPARE(lib.outstanding(), 0);
+        QCOMPARE(view.canvas()->pixelAt(4, 2), expected);
+    }
+
+    void imageViewGetsNoFrames()
+    {
+        FakeKelvo lib;
+        FakeCameraHost host;
+        host.viewType = 1;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        deliver(lib, KelvoEventImage, 2);
+        QCOMPARE(host.sdkImagesShown, 0);
+        QCOMPARE(lib.outstanding(), 1);
+    }
+
+    // Equal indices: the next live frame serves the snapshot; different indices: a
+    // still through _SnapV2 and event 5, which live frames do not serve.
+    void snapshots_data()
+    {
+        QTest::addColumn<int>("resSnap");
+        QTest::addColumn<bool>("viaStill");
+        QTest::newRow("preview resolution") << 0 << false;
+        QTest::newRow("other resolution") << 1 << true;
+    }
+    void snapshots()
+    {
+        QFETCH(int, resSnap);
+        QFETCH(bool, viaStill);
+        QTemporaryDir tmp;
+        FakeKelvo lib;
+        FakeCameraHost host;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        cam.currentParams[ParamResSnap].value = resSnap;
+        SaveNamingRule rule;
+        rule.path = tmp.path();
+        rule.type = 1;
+        host.paths = QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
+        QSignalSpy done(&cam, &KvCamera::saveDone);
+        cam.snap(1);
+        QCOMPARE(lib.indexOf("SnapV2") >= 0, viaStill);
+        deliver(lib, KelvoEventImage);
+        QCOMPARE(done.count(), viaStill ? 0 : 1);
+        if (viaStill) {
+            deliver(lib, KelvoEventStillImage);
+            QCOMPARE(done.count(), 1);
+            QCOMPARE(lib.outstanding(), 1); // the still was given back at once
+        }
+        const QString path = done.at(0).at(0).toString();
+        QCOMPARE(QFileInfo(path).fileName(), QString("0001.png"));
+        QCOMPARE(QImage(path).size(), QSize(7, 5));
+        deliver(lib, KelvoEventImage);
+        QCOMPARE(done.count(), 1); // one request, one file
+    }
+
+    void refusedStillReports()
+    {
+        FakeKelvo lib;
+        lib.snapStatus = E_FAIL;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        cam.currentParams[ParamResSnap].value = 1;
+        QSignalSpy events(&cam, &KvCamera::sendEvent);
+        cam.onCaptureImageClicked(true);
+        QCOMPARE(eventsOf(events), (EventList{{EventError, 4}}));
+        QVERIFY(!cam.capturePending);
+    }
+
+    void deviceErrorKeepsCameraOpen()
+    {
+        FakeKelvo lib;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        QSignalSpy events(&cam, &KvCamera::sendEvent);
+        deliver(lib, KelvoEventError);
+        QCOMPARE(eventsOf(events), (EventList{{EventError, 3}}));
+        QVERIFY(cam.isOpen());
+    }
+
+    // High bit depth: captures take the 16-bit picture, its 12 significant bits
+    // shifted up to fill 16.
+    void highBitDepthCapture()
+    {
+        FakeKelvo lib;
+        lib.wide = true;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        QCOMPARE(int(cam.frameHeader.biBitCount), 64);
+        QSignalSpy captured(&cam, &KvCamera::imageCaptured);
+        cam.onCaptureImageClicked(true);
+        deliver(lib, KelvoEventImage);
+        QCOMPARE(captured.count(), 1);
+        const QImage image = captured.at(0).at(0).value<QImage>();
+        QCOMPARE(image.format(), QImage::Format_RGBX64);
+        QCOMPARE(image.size(), QSize(7, 5));
+        QCOMPARE(int(reinterpret_cast<const uint16_t *>(image.constScanLine(4))[3 * 4 + 0]), 0xABC0);
+    }
+
+    // A software sequence of N: N images, the Nth ends it; a single trigger ends every
+    // frame; a loop never does.
+    void triggeredSequence_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("images");
+        QTest::addColumn<int>("doneEvents");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("sequence of 3") << int(TriggerSequence) << 3 << 1 << 3;
+        QTest::newRow("single") << int(TriggerSingle) << 0 << 4 << 4;
+        QTest::newRow("loop") << int(TriggerLoop) << 0 << 0 << 4;
+    }
+    void triggeredSequence()
+    {
+        QFETCH(int, command);
+        QFETCH(int, images);
+        QFETCH(int, doneEvents);
+        QFETCH(int, frames);
+        QTemporaryDir tmp;
+        FakeKelvo lib;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        cam.onCaptureModeChanged(false);
+        QVERIFY(cam.inTriggerMode());
+        cam.onTriggerNumberChanged(3);
+        QSignalSpy events(&cam, &KvCamera::sendEvent);
+        SaveNamingRule rule;
+        rule.path = tmp.path();
+        rule.type = 1;
+        QStringList saved;
+        connect(&cam, &KvCamera::multiTriggerd, &cam, [&](QImage img) {
+            const QString path = SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime());
+            if (img.save(path))
+                saved.append(path);
+        });
+        cam.onEventTrigger(eTriggerType(command));
+        if (command == TriggerSequence)
+            QVERIFY(lib.indexOf("Trigger 3") >= 0);
+        deliver(lib, KelvoEventImage, frames);
+        QCOMPARE(saved.size(), images);
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), images);
+        int done = 0;
+        for (const auto &e : eventsOf(events))
+            done += e.first == EventTriggerDone;
+        QCOMPARE(done, doneEvents);
+        cam.onCaptureModeChanged(true);
+        QVERIFY(!cam.inTriggerMode());
+    }
+
+    void previewResolutionChange()
+    {
+        FakeKelvo lib;
+        lib.model.stillCount = 1; // the snapshot index follows the preview index
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        QVERIFY(!cam.resolutionCountsEqual);
+        deliver(lib, KelvoEventImage, 2);
+        QSignalSpy events(&cam, &KvCamera::sendEvent);
+        lib.width = 3;
+        lib.height = 2;
+        cam.onCurPreviewResIndexChanged(1);
+        QCOMPARE(cam.currentParams[ParamResSnap].value, qint64(1));
+        QCOMPARE(lib.eSize, 1);
+        QCOMPARE(cam.frameHeader.biSizeImage, 12u * 2u);
+        QCOMPARE(eventsOf(events), (EventList{{EventStreamStarted, 0}}));
+        QCOMPARE(cam.frameCount, 0u);
+        cam.onCurPreviewResIndexChanged(1); // unchanged: ignored
+        QCOMPARE(events.count(), 1);
+        deliver(lib, KelvoEventImage, 2);
+        QCOMPARE(lib.outstanding(), 1);
+    }
+
+    void helpers_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("small") << 1920 << 1080 << 50;
+        QTest::newRow("exactly 4920320") << 2560 << 1922 << 35;
+        QTest::newRow("below 15200000") << 4000 << 3799 << 25;
+        QTest::newRow("exactly 15200000") << 4000 << 3800 << 15;
+    }
+    void helpers()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, limit);
+        QCOMPARE(KvUCamera::frameRateLimit(width, height), limit);
+    }
+
+    void pixelFormatTableBounded()
+    {
+        QCOMPARE(KvUCamera::pixelFormatBits(2), 12);
+        QCOMPARE(KvUCamera::pixelFormatBits(20), 14);
+        QCOMPARE(KvUCamera::pixelFormatBits(21), 8);
+        QCOMPARE(KvUCamera::pixelFormatBits(255), 8);
+        QCOMPARE(KvUCamera::pixelFormatBits(-1), 8);
+    }
+
+    void deviceZerosNeverDivide()
+    {
+        FakeKelvo lib;
+        lib.resolutionRatioA = 0;
+        lib.resolutionRatioB = 5;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        QCOMPARE(cam.resolutionRatio(1), 1.0);
+        deliver(lib, KelvoEventImage);
+        QVERIFY(cam.statusText().contains("0.0")); // zero milliseconds reported
+        QCOMPARE(cam.frameRate, 0.0f);
+    }
+};
+
+QTEST_MAIN(TestKvUCamera)
+#include "tst_kvucamera.moc"

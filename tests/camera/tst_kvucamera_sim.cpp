@@ -1,0 +1,149 @@
+// The camera-library camera against the built simulated camera library, loaded from
+// the program folder as the program loads it. Frames arrive on the library's thread
+// and reach the camera queued, as in the program.
+#include "app/savenaming.h"
+#include "app/sdkbinding.h"
+#include "camera/kvucamera.h"
+#include "canvas/kvpresentwidget.h"
+#include "canvas/kvvideoview.h"
+#include "support/fakecamerahost.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+class ViewHost : public FakeCameraHost
+{
+public:
+    KvVideoView *view = nullptr;
+    void showSdkImage(const SdkImageRecord *record) override
+    {
+        FakeCameraHost::showSdkImage(record);
+        if (view)
+            view->showSdkImage(const_cast<SdkImageRecord *>(record));
+    }
+};
+
+constexpr int waitMs = 20000; // generous: frames come at the simulated camera's pace
+
+} // namespace
+
+class TestKvUCameraSim : public QObject
+{
+    Q_OBJECT
+private:
+    SdkBinding binding;
+    std::vector<SdkDeviceRecord> devices;
+
+    // The first camera whose model satisfies want, or null.
+    const SdkDeviceRecord *find(bool (*want)(const SdkModelRecord &))
+    {
+        for (const SdkDeviceRecord &d : devices)
+            if (d.model && want(*d.model))
+                return &d;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qRegisterMetaType<eEvent>("eEvent");
+        QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
+        if (!binding.DllEnumCamera)
+            QSKIP("the camera library in the program folder has no camera enumeration");
+        devices.resize(KELVO_MAX_DEVICES);
+        const unsigned n = binding.DllEnumCamera(devices.data());
+        devices.resize(n);
+        if (n == 0)
+            QSKIP("the simulated camera library lists no camera");
+    }
+
+    // Open, N frames into the live view, close in order with nothing after it.
+    void streamIntoLiveViewAndClose()
+    {
+        ViewHost host;
+        KvVideoView view;
+        host.view = &view;
+        KvUCamera cam(devices.front());
+        QCOMPARE(cam.open(), 0);
+        view.initCanvas(cam.frameHeader.biWidth, cam.frameHeader.biHeight, QImage::Format_RGB888);
+        qint64 now = 0;
+        view.canvas()->setClock([&now] { return now += 1000; });
+        QTRY_VERIFY_WITH_TIMEOUT(host.sdkImagesShown >= 8, waitMs);
+        QVERIFY(view.canvas()->acceptedFrames() >= 8);
+        QCOMPARE(cam.previousFrame().ticket, 0u); // only the displayed frame is lent
+        QVERIFY(cam.displayedFrame().ticket != 0);
+        cam.close();
+        QCOMPARE(cam.displayedFrame().ticket, 0u);
+        const int shown = host.sdkImagesShown;
+        QTest::qWait(200); // any event already queued is handled (and ignored) now
+        QCOMPARE(host.sdkImagesShown, shown);
+        QVERIFY(!cam.isOpen());
+    }
+
+    // A snapshot lands as a file named by the rule, at the frame's size.
+    void snapshotSavedUnderRule()
+    {
+        QTemporaryDir tmp;
+        ViewHost host;
+        KvUCamera cam(devices.front());
+        QCOMPARE(cam.open(), 0);
+        SaveNamingRule rule;
+        rule.path = tmp.path();
+        rule.prefix = QStringLiteral("snap_");
+        rule.number = 7;
+        rule.type = 1;
+        host.paths = QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
+        QSignalSpy done(&cam, &KvCamera::saveDone);
+        cam.snap(1);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, waitMs);
+        const QString path = done.at(0).at(0).toString();
+        QCOMPARE(QFileInfo(path).fileName(), QString("snap_0007.png"));
+        const QImage saved(path);
+        QCOMPARE(saved.size(), QSize(cam.frameHeader.biWidth, cam.frameHeader.biHeight));
+        cam.close();
+    }
+
+    // A software-triggered sequence of N gives N images, saved as N files.
+    void triggeredSequenceSavesN()
+    {
+        const SdkDeviceRecord *dev =
+            find([](const SdkModelRecord &m) { return (KELVO_TRIGGER_CAPABILITY(m.flags) & 1) != 0; });
+        if (!dev)
+            QSKIP("no simulated camera with a software trigger");
+        QTemporaryDir tmp;
+        ViewHost host;
+        KvUCamera cam(*dev);
+        QCOMPARE(cam.open(), 0);
+        QVERIFY(cam.currentParams[ParamTrigger].valid);
+        cam.onCaptureModeChanged(false);
+        const int n = 4;
+        cam.onTriggerNumberChanged(n);
+        SaveNamingRule rule;
+        rule.path = tmp.path();
+        rule.type = 1;
+        int saved = 0;
+        connect(&cam, &KvCamera::multiTriggerd, &cam, [&](QImage img) {
+            saved += img.save(SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())) ? 1 : 0;
+        });
+        QSignalSpy events(&cam, &KvCamera::sendEvent);
+        cam.onEventTrigger(TriggerSequence);
+        QTRY_COMPARE_WITH_TIMEOUT(saved, n, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(events.begin(), events.end(),
+                                             [](const QList<QVariant> &e) {
+                                                 return e.at(0).toInt() == EventTriggerDone;
+                                             }),
+                                 waitMs);
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), n);
+        cam.onCaptureModeChanged(true);
+        cam.close();
+    }
+};
+
+QTEST_MAIN(TestKvUCameraSim)
+#include "tst_kvucamera_sim.moc"

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/sdkbinding.h"
+#include "kelvo.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+// An in-process camera library for the camera's own tests: it fills an SdkBinding
+// with entries that log their calls, lend frames by ticket (each with its own
+// buffers, freed when given back) and call the event callback from a thread of
+// their own. Installs its binding while it lives.
+class FakeKelvo
+{
+public:
+    FakeKelvo();
+    ~FakeKelvo();
+
+    static FakeKelvo *current;
+
+    // Device and model.
+    SdkModelRecord model{};
+    SdkDeviceRecord device{};
+
+    // Behaviour.
+    int width = 7;
+    int height = 5;
+    bool wide = false;        // frames carry a 16-bit picture; option 6 reads 1
+    uint8_t formatCode = 2;   // 12 bits
+    bool openFails = false;
+    SdkResult startStatus = 0;
+    bool pullFails = false;
+    SdkResult snapStatus = 0;
+    int resolutionRatioA = 1, resolutionRatioB = 1;
+    int eSize = 0;
+
+    // What happened.
+    QStringList calls;
+    std::map<uint32_t, std::vector<uint8_t>> lent8;
+    std::map<uint32_t, std::vector<uint16_t>> lent16;
+    int unknownReturns = 0; // tickets given back that were not lent
+    int lentTotal = 0;
+    int returnedTotal = 0;
+    bool streaming = false;
+    int triggers = 0;
+
+    // Calls the event callback from another thread (as the library does).
+    void fire(unsigned event);
+    int outstanding() const { return int(lent8.size()); }
+    // Index of the first logged call starting with text, -1 when none.
+    int indexOf(const QString &text) const;
+
+    SdkBinding binding;
+    SdkEventCallback callback = nullptr;
+    void *context = nullptr;
+    KelvoFrameSize size{};
+    uint32_t nextTicket = 1;
+    uint32_t frameNumber = 0;
+    std::mutex lock;
+    SdkBinding *savedBinding = nullptr;
+};
