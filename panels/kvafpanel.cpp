@@ -1,5 +1,6 @@
 #include "panels/kvafpanel.h"
 
+#include "app/appglobals.h"
 #include "app/i18n.h"
 #include "panels/kvstepbutton.h"
 #include "panels/silentsetters.h"
@@ -26,15 +27,15 @@ QString zoomText(int value) { return QString::number(value / 10.0, 'f', 1) + QLa
 QSlider *makeVerticalSlider()
 {
     auto *s = new QSlider(Qt::Vertical);
-    s->setMinimumHeight(160);
-    s->setFixedWidth(10);
+    s->setMinimumHeight(dpiScale(160));
+    s->setFixedWidth(dpiScale(10));
     return s;
 }
 
 KvStepButton *makeStepButton(const char *text, int delta)
 {
     auto *b = new KvStepButton(QString::fromLatin1(text), delta, RepeatMs);
-    b->setFixedSize(20, 20);
+    b->setFixedSize(dpiScale(20), dpiScale(20));
     return b;
 }
 

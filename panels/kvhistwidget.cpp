@@ -47,6 +47,8 @@ void KvHistWidget::setHistData(const float *bins)
 
 void KvHistWidget::postHistData(const float *bins)
 {
+    if (!m_showing.load())
+        return;
     std::lock_guard<std::mutex> lock(m_postMutex);
     std::copy(bins, bins + ValueCount, m_posted.begin());
     if (m_pickupPending)
@@ -55,9 +57,23 @@ void KvHistWidget::postHistData(const float *bins)
     QMetaObject::invokeMethod(this, &KvHistWidget::takePosted, Qt::QueuedConnection);
 }
 
+void KvHistWidget::showEvent(QShowEvent *event)
+{
+    m_showing = true;
+    QWidget::showEvent(event);
+}
+
+void KvHistWidget::hideEvent(QHideEvent *event)
+{
+    m_showing = false;
+    QWidget::hideEvent(event);
+}
+
 void KvHistWidget::postHistData(const uint32_t *red, const uint32_t *green, const uint32_t *blue,
                                 const uint32_t *gray)
 {
+    if (!m_showing.load())
+        return;
     std::array<float, ValueCount> values;
     const uint32_t *sources[ChannelCount] = {red, green, blue, gray};
     for (int c = 0; c < ChannelCount; ++c)

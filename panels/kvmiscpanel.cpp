@@ -1,5 +1,6 @@
 #include "panels/kvmiscpanel.h"
 
+#include "app/appglobals.h"
 #include "app/i18n.h"
 #include "panels/silentsetters.h"
 
@@ -64,7 +65,7 @@ void KvMiscPanel::initUI()
     connect(m_antiShutter, &QCheckBox::stateChanged, this, &KvMiscPanel::setAntiShutter);
 
     m_debayer = new QComboBox;
-    m_debayer->setMinimumWidth(150);
+    m_debayer->setMinimumWidth(dpiScale(150));
     for (const char *key : debayerKeys)
         m_debayer->addItem(i18nText(key));
     m_toneMapping = new QComboBox;

@@ -86,6 +86,7 @@ private slots:
     void panelChannelBox();
     void panelSignals();
     void fedFromLibraryThread();
+    void postedBinsNeedAShowingWidget();
 };
 
 void TestKvHistWidget::normalisation()
@@ -285,6 +286,34 @@ void TestKvHistWidget::fedFromLibraryThread()
     // Red's last bin, Count + 255, is the largest colour value.
     QCOMPARE(w.binValue(0, 255), 1.0f);
     QCOMPARE(w.binValue(1, 0), float(Count) / float(Count + 255));
+}
+
+void TestKvHistWidget::postedBinsNeedAShowingWidget()
+{
+    KvHistPanel panel;
+    KvHistWidget *w = panel.histWidget();
+    std::array<uint32_t, 256> ones{}, none{};
+    ones.fill(1);
+    QVERIFY(!w->acceptsHistData());
+    w->postHistData(ones.data(), ones.data(), ones.data(), ones.data());
+    QCoreApplication::processEvents();
+    QCOMPARE(w->binValue(0, 3), 0.0f);
+
+    panel.show();
+    QVERIFY(w->acceptsHistData());
+    w->postHistData(ones.data(), none.data(), none.data(), ones.data());
+    QCoreApplication::processEvents();
+    QCOMPARE(w->binValue(0, 3), 1.0f);
+    QCOMPARE(w->binValue(1, 3), 0.0f);
+
+    // Folding the panel away hides the widget: later bins are dropped.
+    panel.hideGroupBox();
+    QVERIFY(!w->acceptsHistData());
+    w->postHistData(none.data(), ones.data(), none.data(), ones.data());
+    QCoreApplication::processEvents();
+    QCOMPARE(w->binValue(1, 3), 0.0f);
+    panel.hideGroupBox();
+    QVERIFY(w->acceptsHistData());
 }
 
 QTEST_MAIN(TestKvHistWidget)
