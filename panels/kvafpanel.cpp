@@ -22,7 +22,10 @@ QString mmText(double micrometres)
     return QString::number(micrometres / 1000.0, 'f', 2) + QStringLiteral("mm");
 }
 
-QString zoomText(int value) { return QString::number(value / 10.0, 'f', 1) + QLatin1Char('x'); }
+QString zoomText(int value)
+{
+    return QString::number(value / 10.0, 'f', 1) + QLatin1Char('x');
+}
 
 QSlider *makeVerticalSlider()
 {
@@ -48,11 +51,20 @@ void stepSlider(QSlider *slider, int delta)
 }
 } // namespace
 
-KvAfPanel::KvAfPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvAfPanel::KvAfPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvAfPanel::initTitle() { makeTitle("af", "ids_af", m_parent); }
+void KvAfPanel::initTitle()
+{
+    makeTitle("af", "ids_af", m_parent);
+}
 
-void KvAfPanel::hideStatusChanged() { emit afPanelHideStatusChanged(AfHideCode); }
+void KvAfPanel::hideStatusChanged()
+{
+    emit afPanelHideStatusChanged(AfHideCode);
+}
 
 void KvAfPanel::initUI()
 {
@@ -168,7 +180,10 @@ void KvAfPanel::onValueChangedPosition(int value)
     emit valuePositionChanged(value);
 }
 
-void KvAfPanel::showZoomText(int value) { m_zoomCur->setText(zoomText(value)); }
+void KvAfPanel::showZoomText(int value)
+{
+    m_zoomCur->setText(zoomText(value));
+}
 
 void KvAfPanel::onValueChangedZoom(int value)
 {
@@ -238,4 +253,7 @@ void KvAfPanel::setZoom(int pos, int min, int max)
     m_grid->invalidate();
 }
 
-void KvAfPanel::stepZoom(int direction) { stepSlider(m_zoom, direction > 0 ? 1 : -1); }
+void KvAfPanel::stepZoom(int direction)
+{
+    stepSlider(m_zoom, direction > 0 ? 1 : -1);
+}

@@ -109,7 +109,10 @@ int KvHistWidget::levelIndex() const
     }
 }
 
-double KvHistWidget::lineX(ushort level) const { return width() * level / 255.0; }
+double KvHistWidget::lineX(ushort level) const
+{
+    return width() * level / 255.0;
+}
 
 void KvHistWidget::emitLevels()
 {
@@ -126,10 +129,8 @@ void KvHistWidget::setChannel(int channel)
 {
     m_channel = channel;
     if (channel == 3) {
-        const ushort low =
-            std::min({m_levels[0].low, m_levels[1].low, m_levels[2].low}) & 255;
-        const ushort high =
-            std::max({m_levels[0].high, m_levels[1].high, m_levels[2].high}) & 255;
+        const ushort low = std::min({m_levels[0].low, m_levels[1].low, m_levels[2].low}) & 255;
+        const ushort high = std::max({m_levels[0].high, m_levels[1].high, m_levels[2].high}) & 255;
         for (int i = 0; i < 3; ++i)
             m_levels[i] = {low, high};
         emitLevels();
@@ -178,8 +179,8 @@ void KvHistWidget::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     LevelPair &pair = m_levels[li];
-    const bool nearLine = std::fabs(lineX(pair.low) - x) < GrabDistance
-        || std::fabs(lineX(pair.high) - x) < GrabDistance;
+    const bool nearLine = std::fabs(lineX(pair.low) - x) < GrabDistance ||
+                          std::fabs(lineX(pair.high) - x) < GrabDistance;
     setCursor(nearLine ? Qt::SizeHorCursor : Qt::ArrowCursor);
 
     // Low first, then high; a drag across the other line swaps the two levels and the

@@ -47,7 +47,10 @@ public:
     ushort lowLevel(int index) const { return m_levels[index].low; }
     ushort highLevel(int index) const { return m_levels[index].high; }
     // Normalised bin value of a channel (0 red .. 3 gray).
-    float binValue(int channelIndex, int bin) const { return m_bins[channelIndex * BinCount + bin]; }
+    float binValue(int channelIndex, int bin) const
+    {
+        return m_bins[channelIndex * BinCount + bin];
+    }
     bool isDraggingLow() const { return m_lowDrag; }
     bool isDraggingHigh() const { return m_highDrag; }
 

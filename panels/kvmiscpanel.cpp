@@ -31,7 +31,10 @@ KvMiscPanel::KvMiscPanel(QWidget *parent, bool withoutSharpness)
     init();
 }
 
-void KvMiscPanel::initTitle() { makeTitle("misc", "ids_misc", m_parent); }
+void KvMiscPanel::initTitle()
+{
+    makeTitle("misc", "ids_misc", m_parent);
+}
 
 void KvMiscPanel::initUI()
 {
@@ -118,14 +121,20 @@ void KvMiscPanel::setDenoise(int value, int min, int max)
     setRowSilently(m_denoise, value, min, max);
 }
 
-void KvMiscPanel::setDebayer(int index, bool silent) { setComboIndex(m_debayer, index, silent); }
+void KvMiscPanel::setDebayer(int index, bool silent)
+{
+    setComboIndex(m_debayer, index, silent);
+}
 
 void KvMiscPanel::setToneMapping(int index, bool silent)
 {
     setComboIndex(m_toneMapping, index, silent);
 }
 
-void KvMiscPanel::setShutter(int index, bool silent) { setComboIndex(m_shutter, index, silent); }
+void KvMiscPanel::setShutter(int index, bool silent)
+{
+    setComboIndex(m_shutter, index, silent);
+}
 
 void KvMiscPanel::clearShutterItems()
 {
@@ -133,14 +142,35 @@ void KvMiscPanel::clearShutterItems()
     m_shutter->clear();
 }
 
-void KvMiscPanel::addShutterItem(const QString &text) { appendSilently(m_shutter, text); }
+void KvMiscPanel::addShutterItem(const QString &text)
+{
+    appendSilently(m_shutter, text);
+}
 
-void KvMiscPanel::setSharpnessEnabled(bool on) { m_sharpness.slider->setEnabled(on); }
-void KvMiscPanel::setDenoiseEnabled(bool on) { m_denoise.slider->setEnabled(on); }
-void KvMiscPanel::setLowNoiseEnabled(bool on) { m_lowNoise->setEnabled(on); }
-void KvMiscPanel::setDebayerEnabled(bool on) { m_debayer->setEnabled(on); }
-void KvMiscPanel::setToneMappingEnabled(bool on) { m_toneMapping->setEnabled(on); }
-void KvMiscPanel::setAntiShutterEnabled(bool on) { m_antiShutter->setEnabled(on); }
+void KvMiscPanel::setSharpnessEnabled(bool on)
+{
+    m_sharpness.slider->setEnabled(on);
+}
+void KvMiscPanel::setDenoiseEnabled(bool on)
+{
+    m_denoise.slider->setEnabled(on);
+}
+void KvMiscPanel::setLowNoiseEnabled(bool on)
+{
+    m_lowNoise->setEnabled(on);
+}
+void KvMiscPanel::setDebayerEnabled(bool on)
+{
+    m_debayer->setEnabled(on);
+}
+void KvMiscPanel::setToneMappingEnabled(bool on)
+{
+    m_toneMapping->setEnabled(on);
+}
+void KvMiscPanel::setAntiShutterEnabled(bool on)
+{
+    m_antiShutter->setEnabled(on);
+}
 
 void KvMiscPanel::onValueSharpnessChanged(int value)
 {

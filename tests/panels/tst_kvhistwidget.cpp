@@ -26,25 +26,30 @@ struct LevelRecorder
     std::vector<std::pair<Levels, Levels>> calls;
     void connectTo(KvHistWidget *w)
     {
-        QObject::connect(w, &KvHistWidget::levelChanged, w,
-                         [this](ushort *low, ushort *high) {
-                             Levels l, h;
-                             std::copy(low, low + 4, l.begin());
-                             std::copy(high, high + 4, h.begin());
-                             calls.emplace_back(l, h);
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            w, &KvHistWidget::levelChanged, w,
+            [this](ushort *low, ushort *high) {
+                Levels l, h;
+                std::copy(low, low + 4, l.begin());
+                std::copy(high, high + 4, h.begin());
+                calls.emplace_back(l, h);
+            },
+            Qt::DirectConnection);
     }
 };
 
 // A move with the left button held, delivered straight to the widget.
 void dragTo(QWidget *w, int x)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, 40), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 40), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(w, &move);
 }
 
-void setLevels(KvHistWidget &w, Levels low, Levels high) { w.setLevels(low.data(), high.data()); }
+void setLevels(KvHistWidget &w, Levels low, Levels high)
+{
+    w.setLevels(low.data(), high.data());
+}
 
 std::array<float, KvHistWidget::ValueCount> ramp(float scale)
 {
@@ -139,19 +144,17 @@ void TestKvHistWidget::dragging_data()
     QTest::addColumn<Levels>("high");
     QTest::addColumn<int>("emissions");
     // Width 255, so x equals the level. Start: gray {50, 200}, colours {40, 210}.
-    QTest::newRow("gray low moves") << 4 << 52 << QList<int>{60, 70}
-                                    << Levels{40, 40, 40, 70} << Levels{210, 210, 210, 200} << 2;
-    QTest::newRow("gray low crosses high") << 4 << 50 << QList<int>{220, 230}
-                                           << Levels{40, 40, 40, 200} << Levels{210, 210, 210, 230}
-                                           << 3; // the crossing emits twice
-    QTest::newRow("rgb high copies to all three") << 3 << 209 << QList<int>{180}
-                                                  << Levels{40, 40, 40, 50}
-                                                  << Levels{180, 180, 180, 200} << 1;
-    QTest::newRow("press too far starts nothing") << 4 << 53 << QList<int>{90}
-                                                  << Levels{40, 40, 40, 50}
-                                                  << Levels{210, 210, 210, 200} << 0;
-    QTest::newRow("channel without lines") << 7 << 50 << QList<int>{90} << Levels{40, 40, 40, 50}
-                                           << Levels{210, 210, 210, 200} << 0;
+    QTest::newRow("gray low moves") << 4 << 52 << QList<int>{60, 70} << Levels{40, 40, 40, 70}
+                                    << Levels{210, 210, 210, 200} << 2;
+    QTest::newRow("gray low crosses high")
+        << 4 << 50 << QList<int>{220, 230} << Levels{40, 40, 40, 200} << Levels{210, 210, 210, 230}
+        << 3; // the crossing emits twice
+    QTest::newRow("rgb high copies to all three")
+        << 3 << 209 << QList<int>{180} << Levels{40, 40, 40, 50} << Levels{180, 180, 180, 200} << 1;
+    QTest::newRow("press too far starts nothing")
+        << 4 << 53 << QList<int>{90} << Levels{40, 40, 40, 50} << Levels{210, 210, 210, 200} << 0;
+    QTest::newRow("channel without lines")
+        << 7 << 50 << QList<int>{90} << Levels{40, 40, 40, 50} << Levels{210, 210, 210, 200} << 0;
 }
 
 void TestKvHistWidget::dragging()
