@@ -16,7 +16,10 @@
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
+#include "canvas/kvmeasuremanager.h"
+#include "canvas/measureunits.h"
 #include "canvas/kvtabwidget.h"
+#include "canvas/shapes/kvshape.h"
 #include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
 #include "panels/kvctrlpanel.h"
@@ -24,12 +27,6 @@
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
 
-#if __has_include("canvas/measureunits.h")
-#include "canvas/measureunits.h"
-#define OSTREL_HAVE_MEASURE_UNITS 1
-#else
-#define OSTREL_HAVE_MEASURE_UNITS 0
-#endif
 
 #include <QAction>
 #include <QCloseEvent>
@@ -74,12 +71,8 @@ const char *const makePathFailed = "Failed to make path";
 ShellSettingsContext settingsContext()
 {
     ShellSettingsContext context;
-#if OSTREL_HAVE_MEASURE_UNITS
     context.measureColumnNames = measureTableColumns(false);
     context.defaultShapeColor = [](int type) { return defaultShapeColor(type); };
-#else
-    context.defaultShapeColor = [](int) { return QColor(Qt::red); };
-#endif
     return context;
 }
 
@@ -95,6 +88,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromUtf8(productName()));
+    qRegisterMetaType<QFileInfo>();
     loadSettings();
     mainWindow = this;
     if (i18nMap)
@@ -521,14 +515,12 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::keyReleaseEvent(QKeyEvent *event)
 {
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (measureInfo) {
         if (event->key() == Qt::Key_Control && (measureKeyFlags & 1))
             measureKeyFlags &= ~1;
         else if (event->key() == Qt::Key_Shift && (measureKeyFlags & 2))
             measureKeyFlags &= ~2;
     }
-#endif
     QMainWindow::keyReleaseEvent(event);
 }
 
@@ -558,7 +550,6 @@ bool MainWindow::handleMeasureKey(int key)
     KvMeasureManager *manager = view ? view->measureManager() : nullptr;
     if (!manager)
         return true;
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (key == Qt::Key_Delete) {
         KvMessageBox box(this, i18nText("ids_deleteitem"), KvMessageBox::Ok | KvMessageBox::Cancel,
                          KvMessageBox::Ok);
@@ -567,9 +558,6 @@ bool MainWindow::handleMeasureKey(int key)
     } else {
         manager->nudgeSelectedShapes(direction, 1);
     }
-#else
-    Q_UNUSED(direction)
-#endif
     return true;
 }
 
@@ -612,10 +600,8 @@ bool MainWindow::addViewTab(KvView *view, QString title, int width, int height,
 {
     if (activateTab(title) || !view)
         return false;
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (currentView && currentView->measureManager())
         currentView->measureManager()->setTool(ActSelect);
-#endif
     setUpdatesEnabled(false);
 
     connect(view, &KvView::customMeasureMsg, this, &MainWindow::onRecvCustomMsg);
@@ -638,14 +624,10 @@ bool MainWindow::addViewTab(KvView *view, QString title, int width, int height,
         title += QLatin1Char('*');
 
     view->initCanvas(width, height, imageFormat);
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (KvMeasureManager *manager = view->measureManager()) {
         manager->resolution = resolution;
         manager->notifyValuesChanged();
     }
-#else
-    Q_UNUSED(resolution)
-#endif
     const int index = viewTabs->addTab(view, title);
     if (makeCurrent)
         viewTabs->setCurrentIndex(index);
@@ -697,10 +679,24 @@ KvView *MainWindow::firstVideoView()
     return nullptr;
 }
 
+void MainWindow::refreshMeasureTable()
+{
+    measureInfo->removeShapeRow(-1);
+    measureBar->setEnabled(currentView && currentView->canKeepLayers());
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
+        return;
+    manager->setTool(ActSelect);
+    QList<ShapeInfo> infos;
+    manager->collectShapeInfos(infos);
+    for (const ShapeInfo &info : qAsConst(infos))
+        measureInfo->insertShapeRow(-1, info);
+}
+
 void MainWindow::onCurTabChanged(int index)
 {
     currentView = viewTabs->viewAt(index);
-    measureBar->setEnabled(currentView && currentView->canKeepLayers());
+    refreshMeasureTable();
     if (currentView) {
         currentView->syncImageSize();
         if (zoomCombo->count() <= 1)
@@ -948,12 +944,8 @@ Calibration MainWindow::currentCalibration()
 double MainWindow::currentResolution()
 {
     if (currentView && currentView->viewType() != ViewVideo) {
-#if OSTREL_HAVE_MEASURE_MANAGER
         KvMeasureManager *manager = currentView->measureManager();
         return manager ? manager->resolution : 0.0;
-#else
-        return 0.0;
-#endif
     }
     return currentCalibration().resolution;
 }
@@ -1008,9 +1000,19 @@ QFileInfo MainWindow::findHelpFileFor(const QDir &folder, const QString &code)
     return files.isEmpty() ? QFileInfo() : files.first();
 }
 
-void MainWindow::handleCustomMsg(int)
+void MainWindow::handleCustomMsg(int row)
 {
-    // The measurement rows join here with the table's row editors.
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
+        return;
+    const QList<KvShape *> shapes = manager->shapes();
+    KvShape *shape = row >= 0 && row < shapes.size() ? shapes.at(row) : manager->current();
+    if (shape) {
+        ShapeInfo info;
+        shape->toShapeInfo(row, &info);
+        measureInfo->insertShapeRow(row, info);
+    }
+    measureBar->setShapeActionsEnabled(measureInfo->rowCount() > 0);
 }
 
 // --- Commands of the file, capture, view and measurement slots ---------------------
@@ -1040,9 +1042,36 @@ void MainWindow::onCalibrationClicked() {}
 void MainWindow::onCalibrationComplete(Calibration) {}
 void MainWindow::onCalibrationApply(double) {}
 void MainWindow::onDeleteAllClicked() {}
-void MainWindow::onRecvCustomMsg(int, int) {}
+// The messages that keep the table's rows and the tool bar in step with the
+// current view's shapes; the row edits and selections come with the table.
+void MainWindow::onRecvCustomMsg(int msg, int value)
+{
+    switch (msg) {
+    case MMsgToolReset:
+        measureBar->resetToSelect();
+        break;
+    case MMsgInserted:
+        handleCustomMsg(value);
+        break;
+    case MMsgRemoved:
+        measureInfo->removeShapeRow(value);
+        measureBar->setShapeActionsEnabled(measureInfo->rowCount() > 0);
+        break;
+    default:
+        break;
+    }
+}
 void MainWindow::onRecvProMsg(int *, int, bool) {}
-void MainWindow::onRecvTableMsg(int, int) {}
+void MainWindow::onRecvTableMsg(int msg, int value)
+{
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
+        return;
+    if (msg == MMsgChanged)
+        manager->applyShapeInfo(measureInfo->shapeInfoAt(value));
+    else if (msg == MMsgCurrentChanged || msg == MMsgSelectRow)
+        manager->selectShapeAtRow(value, msg == MMsgSelectRow);
+}
 void MainWindow::onHistImageChanged(QImage) {}
 void MainWindow::onResLabelDoubleClicked() {}
 void MainWindow::onExportClicked() {}

@@ -11,11 +11,14 @@
 #include "canvas/kvimageview.h"
 #include "canvas/kvvideoview.h"
 #include "canvas/kvmeasurebar.h"
+#include "canvas/kvmeasureinfo.h"
 #include "canvas/kvtabwidget.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
+
+#include "support/measurefixtures.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -561,6 +564,64 @@ private slots:
         w.reset();
         QCOMPARE(cameraHost()->currentViewType(), -1);
         QVERIFY(cameraHost()->measureWithLayer());
+    }
+
+    // Shapes added to the current view get their table rows; a tab change refills
+    // the table from the new view.
+    void measurementRows()
+    {
+        auto w = makeWindow();
+        KvImageView *first = w->newImageView(false);
+        QVERIFY(w->addViewTab(first, QStringLiteral("a.png"), 7, 5, 0.0, true, 0));
+        KvMeasureManager *manager = first->measureManager();
+        manager->insertShape(new FakePolyShape(7), -1);
+        manager->insertShape(new FakePolyShape(5), 0);
+        QCOMPARE(w->measureInfo->rowCount(), 2);
+        QCOMPARE(w->measureInfo->shapeInfoAt(0).type, 5);
+        QVERIFY(w->measureBar->exportAction()->isEnabled());
+
+        QVERIFY(w->addViewTab(w->newImageView(false), QStringLiteral("b.png"), 7, 5, 0.0, true, 0));
+        QCOMPARE(w->measureInfo->rowCount(), 0);
+        QVERIFY(!w->measureBar->exportAction()->isEnabled());
+        w->viewTabs->setCurrentIndex(0);
+        QCOMPARE(w->measureInfo->rowCount(), 2);
+        QCOMPARE(w->measureInfo->shapeInfoAt(1).type, 7);
+    }
+
+    // Delete asks before removing the selected shapes, also with none selected;
+    // without a view it asks nothing and the key is still taken.
+    void deleteKey_data()
+    {
+        QTest::addColumn<bool>("withView");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("shapesLeft");
+        QTest::newRow("no view") << false << int(KvMessageBox::Ok) << 0;
+        QTest::newRow("cancelled") << true << int(KvMessageBox::Cancel) << 2;
+        QTest::newRow("ok") << true << int(KvMessageBox::Ok) << 1;
+    }
+    void deleteKey()
+    {
+        QFETCH(bool, withView);
+        QFETCH(int, answer);
+        QFETCH(int, shapesLeft);
+        auto w = makeWindow();
+        KvMeasureManager *manager = nullptr;
+        if (withView) {
+            KvImageView *view = w->newImageView(false);
+            QVERIFY(w->addViewTab(view, QStringLiteral("a.png"), 7, 5, 0.0, true, 0));
+            manager = view->measureManager();
+            manager->insertShape(new FakePolyShape(7), -1);
+            manager->insertShape(new FakePolyShape(5), -1);
+            manager->selectShapeAtRow(1, false);
+        }
+        boxAnswer = answer;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &press);
+        QVERIFY(press.isAccepted());
+        QCOMPARE(boxTexts,
+                 withView ? QStringList{i18nText("ids_deleteitem")} : QStringList());
+        if (manager)
+            QCOMPARE(manager->shapeCount(), shapesLeft);
     }
 
     void helpFile()
