@@ -4,6 +4,7 @@
 #include "app/kvdockbar.h"
 #include "app/kvdocktitle.h"
 #include "app/kvmessagebox.h"
+#include "app/kvsetdlg.h"
 #include "app/kvstatusbaritem.h"
 #include "app/mainwindow.h"
 #include "app/sdkbinding.h"
@@ -635,6 +636,43 @@ private slots:
         QCOMPARE(MainWindow::findHelpFileFor(folder, "ptbr").fileName(), QStringLiteral("ptbr.pdf"));
         QCOMPARE(MainWindow::findHelpFileFor(folder, "pt").fileName(), QStringLiteral("pt.pdf"));
         QVERIFY(!MainWindow::findHelpFileFor(folder, "de").exists());
+    }
+
+    // The stage relays through the settings dialog exist only with the accessory
+    // library.
+    void stageRelays_data()
+    {
+        QTest::addColumn<bool>("accessory");
+        QTest::newRow("without the accessory library") << false;
+        QTest::newRow("with the accessory library") << true;
+    }
+    void stageRelays()
+    {
+        QFETCH(bool, accessory);
+        if (accessory)
+            binding.accessoryLibrary = std::make_unique<QLibrary>();
+        auto w = makeWindow();
+        binding.accessoryLibrary.reset();
+        QSignalSpy steps(w->setDlg, &KvSetDlg::onMoveStep);
+        emit w->ctrlPanel->moveStep(1, -1);
+        QCOMPARE(steps.size(), accessory ? 1 : 0);
+    }
+
+    // A help file in the install folder's "help" folder adds the help action last.
+    void helpAction()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("bin") && QDir(dir.path()).mkpath("help"));
+        QFile help(dir.filePath("help/en.pdf"));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        QSettings().setValue("SettingLang", "en");
+        setProgramFolderForTesting(dir.filePath("bin"));
+        auto w = makeWindow();
+        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
+        QVERIFY(w->helpAction);
+        QCOMPARE(w->mainBar->actions().last(), w->helpAction);
+        QCOMPARE(w->helpFilePath, QFileInfo(help).absoluteFilePath());
     }
 
     // The window renders in full under the offscreen platform.
