@@ -728,8 +728,10 @@ void MainWindow::setAutoCapActionEnabled(bool enabled)
 
 void MainWindow::setPanelTimedCapture(bool on)
 {
-    // While the open camera's timed capture runs the flag stays as it is.
-    if (ctrlPanel->camera() && ctrlPanel->camera()->timedCaptureOn)
+    // While the open camera's timed capture runs the panel cannot take it over;
+    // switching the flag off stays possible, since the panel ends its run by
+    // clearing the flag before it stops the camera's capture.
+    if (on && ctrlPanel->camera() && ctrlPanel->camera()->timedCaptureOn)
         return;
     if (on == panelTimedCapture)
         return;
