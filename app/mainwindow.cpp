@@ -17,16 +17,15 @@
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
-#include "canvas/measureunits.h"
 #include "canvas/kvtabwidget.h"
-#include "canvas/shapes/kvshape.h"
 #include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
+#include "canvas/measureunits.h"
+#include "canvas/shapes/kvshape.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
-
 
 #include <QAction>
 #include <QCloseEvent>
@@ -354,11 +353,9 @@ void MainWindow::buildToolBars()
     connect(measureBar, &KvMeasureBar::scaleBarClicked, this, &MainWindow::onScaleBarClicked);
     connect(measureBar, &KvMeasureBar::deleteAllClicked, this, &MainWindow::onDeleteAllClicked);
     connect(measureBar, &KvMeasureBar::saveWithLayer, this, &MainWindow::setMeasureWithLayer);
-    connect(measureBar, &KvMeasureBar::calibrationClicked, this,
-            &MainWindow::onCalibrationClicked);
+    connect(measureBar, &KvMeasureBar::calibrationClicked, this, &MainWindow::onCalibrationClicked);
     connect(measureBar, &KvMeasureBar::curUnitChanged, this, &MainWindow::onUnitIndexChanged);
-    connect(measureBar, &KvMeasureBar::curMagnifyChanged, this,
-            &MainWindow::onMagnifyIndexChanged);
+    connect(measureBar, &KvMeasureBar::curMagnifyChanged, this, &MainWindow::onMagnifyIndexChanged);
     connect(measureBar, &KvMeasureBar::exportClicked, this, &MainWindow::onExportClicked);
     measureBar->setCalibrations(calibrations);
     measureBar->setLayerMode(measureWithLayer);
@@ -373,8 +370,7 @@ void MainWindow::buildToolBars()
         oemBar = new KvOemBar_castrel(this);
         addToolBar(Qt::TopToolBarArea, oemBar);
         connect(oemBar, &KvOemBar_castrel::process, ctrlPanel, &KvCtrlPanel::onProcess);
-        connect(ctrlPanel, &KvCtrlPanel::predictEnable, oemBar,
-                &KvOemBar_castrel::onPredictEnable);
+        connect(ctrlPanel, &KvCtrlPanel::predictEnable, oemBar, &KvOemBar_castrel::onPredictEnable);
     }
 }
 
@@ -462,8 +458,8 @@ bool MainWindow::nativeEvent(const QByteArray &, void *, long *)
 void MainWindow::keepAwake()
 {
     KeepAwake *power = KeepAwake::instance();
-    const uint32_t required = KeepAwake::Continuous | KeepAwake::DisplayRequired
-                              | KeepAwake::SystemRequired;
+    const uint32_t required =
+        KeepAwake::Continuous | KeepAwake::DisplayRequired | KeepAwake::SystemRequired;
     if (!power->setExecutionState(required | KeepAwake::AwayModeRequired))
         power->setExecutionState(required);
     if (isMinimized())
@@ -595,8 +591,8 @@ KvStitchView *MainWindow::newStitchView()
     return nullptr;
 }
 
-bool MainWindow::addViewTab(KvView *view, QString title, int width, int height,
-                            double resolution, bool makeCurrent, int imageFormat)
+bool MainWindow::addViewTab(KvView *view, QString title, int width, int height, double resolution,
+                            bool makeCurrent, int imageFormat)
 {
     if (activateTab(title) || !view)
         return false;
@@ -984,8 +980,7 @@ bool MainWindow::findHelpFile()
     QDir folder(programFolder());
     if (!folder.cdUp() || !folder.cd(QStringLiteral("help")))
         return false;
-    const QString code =
-        settingLang == QLatin1String("def") ? systemLanguageCode() : settingLang;
+    const QString code = settingLang == QLatin1String("def") ? systemLanguageCode() : settingLang;
     QFileInfo file = findHelpFileFor(folder, code);
     if (!file.exists())
         file = findHelpFileFor(folder, QStringLiteral("en"));
@@ -997,8 +992,8 @@ bool MainWindow::findHelpFile()
 
 QFileInfo MainWindow::findHelpFileFor(const QDir &folder, const QString &code)
 {
-    const QFileInfoList files = folder.entryInfoList({code + QLatin1Char('*')},
-                                                     QDir::Files | QDir::Readable, QDir::Name);
+    const QFileInfoList files =
+        folder.entryInfoList({code + QLatin1Char('*')}, QDir::Files | QDir::Readable, QDir::Name);
     return files.isEmpty() ? QFileInfo() : files.first();
 }
 

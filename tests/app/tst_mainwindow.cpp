@@ -10,10 +10,10 @@
 #include "app/sdkbinding.h"
 #include "camera/kvcamerahost.h"
 #include "canvas/kvimageview.h"
-#include "canvas/kvvideoview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvtabwidget.h"
+#include "canvas/kvvideoview.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
@@ -63,8 +63,9 @@ struct LibraryLog
 LibraryLog libraryLog;
 QString who(void *context)
 {
-    return !context ? QStringLiteral("null")
-                    : context == mainWindow ? QStringLiteral("window") : QStringLiteral("?");
+    return !context                ? QStringLiteral("null")
+           : context == mainWindow ? QStringLiteral("window")
+                                   : QStringLiteral("?");
 }
 
 SdkResult fakeGigeEnable(SdkHotPlugCallback callback, void *context)
@@ -192,10 +193,10 @@ private slots:
         auto t = [](const char *key, bool enabled) {
             return i18nText(key) + (enabled ? "+" : "-");
         };
-        QCOMPARE(entries, QStringList({t("ids_open", true), t("ids_save", false),
-                                       t("ids_quicksave", false),
-                                       t("ids_videostarttimelapse", false), "[widget]",
-                                       t("ids_option", true), t("ids_about", true)}));
+        QCOMPARE(entries,
+                 QStringList({t("ids_open", true), t("ids_save", false), t("ids_quicksave", false),
+                              t("ids_videostarttimelapse", false), "[widget]",
+                              t("ids_option", true), t("ids_about", true)}));
         QVERIFY(!w->helpAction);
         QCOMPARE(w->quickSaveAction->shortcut(), QKeySequence(Qt::Key_F4));
         QCOMPARE(w->zoomCombo->count(), 0);
@@ -214,9 +215,8 @@ private slots:
 
         QVERIFY(w->keepAwakeTimer->isActive());
         QCOMPARE(w->keepAwakeTimer->interval(), 10000);
-        QCOMPARE(libraryLog.calls,
-                 QStringList({"GigeEnable(cb,window)", "CtiEnable(cb,window,0)",
-                              "Init(cb,window)", "PriFlag(0,1)"}));
+        QCOMPARE(libraryLog.calls, QStringList({"GigeEnable(cb,window)", "CtiEnable(cb,window,0)",
+                                                "Init(cb,window)", "PriFlag(0,1)"}));
 
         // Every dock and bar has a name of its own, so the saved state finds it.
         QStringList names;
@@ -245,8 +245,8 @@ private slots:
         QFETCH(bool, acceptable);
         auto w = makeWindow();
         int pos = 0;
-        QCOMPARE(w->zoomCombo->lineEdit()->validator()->validate(text, pos)
-                     == QValidator::Acceptable,
+        QCOMPARE(w->zoomCombo->lineEdit()->validator()->validate(text, pos) ==
+                     QValidator::Acceptable,
                  acceptable);
     }
 
@@ -361,11 +361,16 @@ private slots:
     {
         QTest::addColumn<QString>("translation");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << "between %s and %s." << "between 7 us and 5 s.";
-        QTest::newRow("markup between") << "Min %s<br>Max %s" << "Min 7 us<br>Max 5 s";
-        QTest::newRow("one placeholder") << "at least %s" << "at least 7 us";
-        QTest::newRow("three placeholders") << "%s %s %s" << "7 us 5 s %s";
-        QTest::newRow("none") << "out of range" << "out of range";
+        QTest::newRow("plain") << "between %s and %s."
+                               << "between 7 us and 5 s.";
+        QTest::newRow("markup between") << "Min %s<br>Max %s"
+                                        << "Min 7 us<br>Max 5 s";
+        QTest::newRow("one placeholder") << "at least %s"
+                                         << "at least 7 us";
+        QTest::newRow("three placeholders") << "%s %s %s"
+                                            << "7 us 5 s %s";
+        QTest::newRow("none") << "out of range"
+                              << "out of range";
     }
     void exposureWarningText()
     {
@@ -381,8 +386,9 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         // Without a camera the limits are empty texts.
-        QTest::newRow("exposure")
-            << 0 << MainWindow::exposureWarningText(i18nText("ids_exptimeoutofrange"), "", "");
+        QTest::newRow("exposure") << 0
+                                  << MainWindow::exposureWarningText(
+                                         i18nText("ids_exptimeoutofrange"), "", "");
         QTest::newRow("path") << 1 << "Failed to make path";
         QTest::newRow("other") << 9 << "";
     }
@@ -416,7 +422,8 @@ private slots:
 
         libraryLog.clear();
         w.reset();
-        QCOMPARE(libraryLog.calls, QStringList({"GigeEnable(null,null)", "CtiEnable(null,null,0)"}));
+        QCOMPARE(libraryLog.calls,
+                 QStringList({"GigeEnable(null,null)", "CtiEnable(null,null,0)"}));
         std::thread([] {
             libraryLog.hotPlug(libraryLog.hotPlugContext);
             libraryLog.netEvent(1, 0, libraryLog.netContext);
@@ -482,8 +489,8 @@ private slots:
         QVERIFY(add(QStringLiteral("EDF")));
         QVERIFY(add(QStringLiteral("Stitch")));
         QVERIFY(add(QStringLiteral("EDF")));
-        QVERIFY(w->addViewTab(w->newImageView(true), QStringLiteral("cells.png"), 7, 5, 0.0,
-                              false, QImage::Format_RGB888));
+        QVERIFY(w->addViewTab(w->newImageView(true), QStringLiteral("cells.png"), 7, 5, 0.0, false,
+                              QImage::Format_RGB888));
         QStringList titles;
         for (int i = 0; i < w->viewTabs->count(); ++i)
             titles << w->viewTabs->tabText(i);
@@ -619,8 +626,7 @@ private slots:
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QCoreApplication::sendEvent(w.get(), &press);
         QVERIFY(press.isAccepted());
-        QCOMPARE(boxTexts,
-                 withView ? QStringList{i18nText("ids_deleteitem")} : QStringList());
+        QCOMPARE(boxTexts, withView ? QStringList{i18nText("ids_deleteitem")} : QStringList());
         if (manager)
             QCOMPARE(manager->shapeCount(), shapesLeft);
     }
@@ -633,7 +639,8 @@ private slots:
             QFile f(folder.filePath(QLatin1String(name)));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        QCOMPARE(MainWindow::findHelpFileFor(folder, "ptbr").fileName(), QStringLiteral("ptbr.pdf"));
+        QCOMPARE(MainWindow::findHelpFileFor(folder, "ptbr").fileName(),
+                 QStringLiteral("ptbr.pdf"));
         QCOMPARE(MainWindow::findHelpFileFor(folder, "pt").fileName(), QStringLiteral("pt.pdf"));
         QVERIFY(!MainWindow::findHelpFileFor(folder, "de").exists());
     }
@@ -685,8 +692,9 @@ private slots:
         const QPixmap shot = w->grab();
         QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), w->size());
-        for (QWidget *part : {static_cast<QWidget *>(w->mainBar), static_cast<QWidget *>(w->cameraDock),
-                              static_cast<QWidget *>(w->viewTabs), static_cast<QWidget *>(w->statusBar())}) {
+        for (QWidget *part :
+             {static_cast<QWidget *>(w->mainBar), static_cast<QWidget *>(w->cameraDock),
+              static_cast<QWidget *>(w->viewTabs), static_cast<QWidget *>(w->statusBar())}) {
             QVERIFY(part->isVisible());
             QVERIFY(!part->geometry().isEmpty());
         }
