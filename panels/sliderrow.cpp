@@ -34,8 +34,11 @@ void SliderRow::setVisible(bool visible)
 
 QString valueButtonStyle()
 {
-    return QStringLiteral("QPushButton{text-align:right;background:transparent;}"
-                          "QPushButton:hover{border:1px solid light gray;}");
+    // Looks like a right-aligned value label that shows a frame under the pointer.
+    // Without "border:none" a transparent background draws black on this platform's
+    // style, and "light gray" is no colour name the style sheets know.
+    return QStringLiteral("QPushButton{text-align:right;background:transparent;border:none;}"
+                          "QPushButton:hover{border:1px solid lightgray;}");
 }
 
 SliderRow addSliderRow(QGridLayout *grid, int row, const QString &caption,

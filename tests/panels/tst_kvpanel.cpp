@@ -101,6 +101,11 @@ void TestKvPanel::foldingAndCompactMode()
     QCOMPARE(contentShown(p), shown);
     QCOMPARE(p.maximumWidth(), maxWidth);
     QCOMPARE(p.hideStatus(), collapsedFirst);
+    // The hand is the bar's own cursor, never an application-wide override.
+    QCOMPARE(p.titleBar()->testAttribute(Qt::WA_SetCursor), !compact);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(p.titleBar(), &enter);
+    QVERIFY(!QApplication::overrideCursor());
 
     // In compact mode folding changes nothing and notifies nobody.
     const int before = p.notified;
