@@ -155,6 +155,8 @@ public:
     bool findHelpFile();
     static QFileInfo findHelpFileFor(const QDir &folder, const QString &code);
     void handleCustomMsg(int row);
+    // Refills the measurement table from the current view's shapes.
+    void refreshMeasureTable();
     bool handleMeasureKey(int key);
 
     // The exposure warning: the first placeholder of the translation takes the
