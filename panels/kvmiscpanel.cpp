@@ -42,20 +42,21 @@ void KvMiscPanel::initUI()
     int row = 1;
     // The sharpness row exists in both variants but is laid out and connected only in
     // the first; the second variant keeps its widgets hidden, outside the layout.
-    m_sharpness = addSliderRow(grid, row, i18nText("ids_srp"), {0, 99, 0, QStringLiteral("0")});
+    const SliderRowSpec plain{0, 99, 0, QStringLiteral("0")};
     if (m_withoutSharpness) {
+        m_sharpness = makeSliderRow(i18nText("ids_srp"), plain);
         for (QWidget *w : std::initializer_list<QWidget *>{m_sharpness.caption, m_sharpness.value,
                                                            m_sharpness.slider}) {
-            grid->removeWidget(w);
             w->setParent(this);
             w->hide();
         }
     } else {
+        m_sharpness = addSliderRow(grid, row, i18nText("ids_srp"), plain);
         connect(m_sharpness.slider, &QSlider::valueChanged, this,
                 &KvMiscPanel::onValueSharpnessChanged);
         row += 2;
     }
-    m_denoise = addSliderRow(grid, row, i18nText("ids_den"), {0, 99, 0, QStringLiteral("0")});
+    m_denoise = addSliderRow(grid, row, i18nText("ids_den"), plain);
     connect(m_denoise.slider, &QSlider::valueChanged, this, &KvMiscPanel::onValueDenoiseChanged);
 
     m_lowNoise = new QCheckBox(i18nText("ids_lnoise"));
