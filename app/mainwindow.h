@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 class KvAdvBar;
 class KvAutoCaptureDlg;
 class KvCtrlPanel;
@@ -37,6 +39,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class DeviceNotifier;
+class ShellCameraHost;
 
 // The one top-level window: docks with the control panel and the measurement
 // table, the view tabs, the tool bars, the status bar and the dialogs, and the
@@ -152,7 +155,14 @@ public:
     bool findHelpFile();
     static QFileInfo findHelpFileFor(const QDir &folder, const QString &code);
     void handleCustomMsg(int row);
+    // Refills the measurement table from the current view's shapes.
+    void refreshMeasureTable();
     bool handleMeasureKey(int key);
+
+    // The exposure warning: the first placeholder of the translation takes the
+    // minimum, the second the maximum.
+    static QString exposureWarningText(const QString &translation, const QString &minText,
+                                       const QString &maxText);
 
     // One tick of the keep-awake timer (public so tests can drive it).
     void keepAwake();
@@ -221,6 +231,7 @@ private:
     void restoreWindowLayout();
 
     QByteArray m_savedState;
+    std::unique_ptr<ShellCameraHost> m_cameraHost;
 };
 
 // The one main window, set by its constructor and cleared by its destructor.

@@ -3,7 +3,8 @@
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/shapes/kvshape.h"
 
-KvCommand::KvCommand(KvMeasureManager *manager, const QList<KvShape *> &shapes, QUndoCommand *parent)
+KvCommand::KvCommand(KvMeasureManager *manager, const QList<KvShape *> &shapes,
+                     QUndoCommand *parent)
     : QUndoCommand(parent), m_manager(manager), m_shapes(shapes)
 {
 }
@@ -58,8 +59,8 @@ void AddShapeCommand::undo()
     m_done = false;
 }
 
-RemoveAllShapesCommand::RemoveAllShapesCommand(KvMeasureManager *manager, const QList<KvShape *> &shapes,
-                                               QUndoCommand *parent)
+RemoveAllShapesCommand::RemoveAllShapesCommand(KvMeasureManager *manager,
+                                               const QList<KvShape *> &shapes, QUndoCommand *parent)
     : KvCommand(manager, shapes, parent)
 {
     m_hold = Hold::WhenDone;
@@ -109,15 +110,13 @@ void RemoveShapeCommand::forgetShape(KvShape *s)
     KvCommand::forgetShape(s);
 }
 
-template <typename T>
-void KvValueCommand<T>::redo()
+template <typename T> void KvValueCommand<T>::redo()
 {
     m_apply(m_manager, m_shape, m_new);
     m_done = true;
 }
 
-template <typename T>
-void KvValueCommand<T>::undo()
+template <typename T> void KvValueCommand<T>::undo()
 {
     m_apply(m_manager, m_shape, m_old);
     m_done = false;
@@ -131,70 +130,88 @@ template class KvValueCommand<int>;
 template class KvValueCommand<QList<QPointF>>;
 
 namespace {
-template <typename T>
-T oldOf(const KvShape *s, T KvShape::*field)
+template <typename T> T oldOf(const KvShape *s, T KvShape::*field)
 {
     return s ? s->*field : T();
 }
 } // namespace
 
-SetColorCommand::SetColorCommand(KvMeasureManager *m, KvShape *s, const QColor &v, QUndoCommand *parent)
-    : KvValueCommand(m, s, oldOf(s, &KvShape::penColor), v,
-                     [](KvMeasureManager *mm, KvShape *sh, const QColor &c) { mm->setPenColor(sh, c); }, parent)
+SetColorCommand::SetColorCommand(KvMeasureManager *m, KvShape *s, const QColor &v,
+                                 QUndoCommand *parent)
+    : KvValueCommand(
+          m, s, oldOf(s, &KvShape::penColor), v,
+          [](KvMeasureManager *mm, KvShape *sh, const QColor &c) { mm->setPenColor(sh, c); },
+          parent)
 {
 }
 
-SetFontColorCommand::SetFontColorCommand(KvMeasureManager *m, KvShape *s, const QColor &v, QUndoCommand *parent)
-    : KvValueCommand(m, s, oldOf(s, &KvShape::labelColor), v,
-                     [](KvMeasureManager *mm, KvShape *sh, const QColor &c) { mm->setLabelColor(sh, c); }, parent)
+SetFontColorCommand::SetFontColorCommand(KvMeasureManager *m, KvShape *s, const QColor &v,
+                                         QUndoCommand *parent)
+    : KvValueCommand(
+          m, s, oldOf(s, &KvShape::labelColor), v,
+          [](KvMeasureManager *mm, KvShape *sh, const QColor &c) { mm->setLabelColor(sh, c); },
+          parent)
 {
 }
 
-SetLabelDiffCommand::SetLabelDiffCommand(KvMeasureManager *m, KvShape *s, const QPointF &v, QUndoCommand *parent)
-    : KvValueCommand(m, s, m ? m->savedLabelOffsetValue() : QPointF(), v,
-                     [](KvMeasureManager *mm, KvShape *sh, const QPointF &o) { mm->setLabelOffset(sh, o); }, parent)
+SetLabelDiffCommand::SetLabelDiffCommand(KvMeasureManager *m, KvShape *s, const QPointF &v,
+                                         QUndoCommand *parent)
+    : KvValueCommand(
+          m, s, m ? m->savedLabelOffsetValue() : QPointF(), v,
+          [](KvMeasureManager *mm, KvShape *sh, const QPointF &o) { mm->setLabelOffset(sh, o); },
+          parent)
 {
 }
 
 SetLockCommand::SetLockCommand(KvMeasureManager *m, KvShape *s, bool v, QUndoCommand *parent)
-    : KvValueCommand(m, s, oldOf(s, &KvShape::locked), v,
-                     [](KvMeasureManager *mm, KvShape *sh, const bool &b) { mm->setLocked(sh, b); }, parent)
+    : KvValueCommand(
+          m, s, oldOf(s, &KvShape::locked), v,
+          [](KvMeasureManager *mm, KvShape *sh, const bool &b) { mm->setLocked(sh, b); }, parent)
 {
 }
 
-SetNameCommand::SetNameCommand(KvMeasureManager *m, KvShape *s, const QString &v, QUndoCommand *parent)
-    : KvValueCommand(m, s, oldOf(s, &KvShape::name), v,
-                     [](KvMeasureManager *mm, KvShape *sh, const QString &n) { mm->setName(sh, n); }, parent)
+SetNameCommand::SetNameCommand(KvMeasureManager *m, KvShape *s, const QString &v,
+                               QUndoCommand *parent)
+    : KvValueCommand(
+          m, s, oldOf(s, &KvShape::name), v,
+          [](KvMeasureManager *mm, KvShape *sh, const QString &n) { mm->setName(sh, n); }, parent)
 {
 }
 
-SetPtsCommand::SetPtsCommand(KvMeasureManager *m, KvShape *s, const QList<QPointF> &v, QUndoCommand *parent)
-    : KvValueCommand(m, s, oldOf(s, &KvShape::savedPoints), v,
-                     [](KvMeasureManager *mm, KvShape *sh, const QList<QPointF> &p) { mm->setPoints(sh, p); },
-                     parent)
+SetPtsCommand::SetPtsCommand(KvMeasureManager *m, KvShape *s, const QList<QPointF> &v,
+                             QUndoCommand *parent)
+    : KvValueCommand(
+          m, s, oldOf(s, &KvShape::savedPoints), v,
+          [](KvMeasureManager *mm, KvShape *sh, const QList<QPointF> &p) { mm->setPoints(sh, p); },
+          parent)
 {
 }
 
 SetStyleCommand::SetStyleCommand(KvMeasureManager *m, KvShape *s, int v, QUndoCommand *parent)
-    : KvValueCommand(m, s, oldOf(s, &KvShape::penStyle), v,
-                     [](KvMeasureManager *mm, KvShape *sh, const int &st) { mm->setPenStyle(sh, st); }, parent)
+    : KvValueCommand(
+          m, s, oldOf(s, &KvShape::penStyle), v,
+          [](KvMeasureManager *mm, KvShape *sh, const int &st) { mm->setPenStyle(sh, st); }, parent)
 {
 }
 
-SetTextCommand::SetTextCommand(KvMeasureManager *m, KvShape *s, const QString &v, QUndoCommand *parent)
-    : KvValueCommand(m, s, s ? s->text() : QString(), v,
-                     [](KvMeasureManager *mm, KvShape *sh, const QString &t) { mm->setText(sh, t); }, parent)
+SetTextCommand::SetTextCommand(KvMeasureManager *m, KvShape *s, const QString &v,
+                               QUndoCommand *parent)
+    : KvValueCommand(
+          m, s, s ? s->text() : QString(), v,
+          [](KvMeasureManager *mm, KvShape *sh, const QString &t) { mm->setText(sh, t); }, parent)
 {
 }
 
 SetVisibleCommand::SetVisibleCommand(KvMeasureManager *m, KvShape *s, bool v, QUndoCommand *parent)
-    : KvValueCommand(m, s, oldOf(s, &KvShape::visible), v,
-                     [](KvMeasureManager *mm, KvShape *sh, const bool &b) { mm->setVisible(sh, b); }, parent)
+    : KvValueCommand(
+          m, s, oldOf(s, &KvShape::visible), v,
+          [](KvMeasureManager *mm, KvShape *sh, const bool &b) { mm->setVisible(sh, b); }, parent)
 {
 }
 
 SetWidthCommand::SetWidthCommand(KvMeasureManager *m, KvShape *s, int v, QUndoCommand *parent)
-    : KvValueCommand(m, s, oldOf(s, &KvShape::penWidth), v,
-                     [](KvMeasureManager *mm, KvShape *sh, const int &w) { mm->setPenWidth(sh, w); }, parent)
+    : KvValueCommand(
+          m, s, oldOf(s, &KvShape::penWidth), v,
+          [](KvMeasureManager *mm, KvShape *sh, const int &w) { mm->setPenWidth(sh, w); }, parent)
 {
 }

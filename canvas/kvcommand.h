@@ -21,7 +21,8 @@ class KvShape;
 class KvCommand : public QUndoCommand
 {
 public:
-    KvCommand(KvMeasureManager *manager, const QList<KvShape *> &shapes, QUndoCommand *parent = nullptr);
+    KvCommand(KvMeasureManager *manager, const QList<KvShape *> &shapes,
+              QUndoCommand *parent = nullptr);
     KvCommand(KvMeasureManager *manager, KvShape *shape, QUndoCommand *parent = nullptr);
     ~KvCommand() override;
 
@@ -35,7 +36,12 @@ public:
 
 protected:
     // When the command's state keeps its shapes out of the manager's list.
-    enum class Hold { Never, WhenUndone, WhenDone };
+    enum class Hold
+    {
+        Never,
+        WhenUndone,
+        WhenDone
+    };
     bool holdsShapesOut() const
     {
         return (m_hold == Hold::WhenUndone && !m_done) || (m_hold == Hold::WhenDone && m_done);
@@ -59,7 +65,8 @@ public:
 class RemoveAllShapesCommand : public KvCommand
 {
 public:
-    RemoveAllShapesCommand(KvMeasureManager *manager, const QList<KvShape *> &shapes, QUndoCommand *parent = nullptr);
+    RemoveAllShapesCommand(KvMeasureManager *manager, const QList<KvShape *> &shapes,
+                           QUndoCommand *parent = nullptr);
     void redo() override;
     void undo() override;
 };
@@ -68,8 +75,8 @@ public:
 class RemoveShapeCommand : public KvCommand
 {
 public:
-    RemoveShapeCommand(KvMeasureManager *manager, const QList<KvShape *> &shapes, const QList<int> &rows,
-                       QUndoCommand *parent = nullptr);
+    RemoveShapeCommand(KvMeasureManager *manager, const QList<KvShape *> &shapes,
+                       const QList<int> &rows, QUndoCommand *parent = nullptr);
     void redo() override;
     void undo() override;
     void forgetShape(KvShape *s) override;
@@ -81,13 +88,12 @@ private:
 
 // One property of one shape: the old value is read from the shape when the command
 // is made (T the value type, Get reads it, Apply is the manager's setter).
-template <typename T>
-class KvValueCommand : public KvCommand
+template <typename T> class KvValueCommand : public KvCommand
 {
 public:
     using Apply = void (*)(KvMeasureManager *, KvShape *, const T &);
-    KvValueCommand(KvMeasureManager *manager, KvShape *shape, const T &oldValue, const T &newValue, Apply apply,
-                   QUndoCommand *parent)
+    KvValueCommand(KvMeasureManager *manager, KvShape *shape, const T &oldValue, const T &newValue,
+                   Apply apply, QUndoCommand *parent)
         : KvCommand(manager, shape, parent), m_old(oldValue), m_new(newValue), m_apply(apply)
     {
     }
@@ -105,32 +111,37 @@ private:
 class SetColorCommand : public KvValueCommand<QColor>
 {
 public:
-    SetColorCommand(KvMeasureManager *manager, KvShape *shape, const QColor &color, QUndoCommand *parent = nullptr);
+    SetColorCommand(KvMeasureManager *manager, KvShape *shape, const QColor &color,
+                    QUndoCommand *parent = nullptr);
 };
 
 class SetFontColorCommand : public KvValueCommand<QColor>
 {
 public:
-    SetFontColorCommand(KvMeasureManager *manager, KvShape *shape, const QColor &color, QUndoCommand *parent = nullptr);
+    SetFontColorCommand(KvMeasureManager *manager, KvShape *shape, const QColor &color,
+                        QUndoCommand *parent = nullptr);
 };
 
 // The old offset is the manager's savedLabelOffset (taken when the label drag began).
 class SetLabelDiffCommand : public KvValueCommand<QPointF>
 {
 public:
-    SetLabelDiffCommand(KvMeasureManager *manager, KvShape *shape, const QPointF &offset, QUndoCommand *parent = nullptr);
+    SetLabelDiffCommand(KvMeasureManager *manager, KvShape *shape, const QPointF &offset,
+                        QUndoCommand *parent = nullptr);
 };
 
 class SetLockCommand : public KvValueCommand<bool>
 {
 public:
-    SetLockCommand(KvMeasureManager *manager, KvShape *shape, bool locked, QUndoCommand *parent = nullptr);
+    SetLockCommand(KvMeasureManager *manager, KvShape *shape, bool locked,
+                   QUndoCommand *parent = nullptr);
 };
 
 class SetNameCommand : public KvValueCommand<QString>
 {
 public:
-    SetNameCommand(KvMeasureManager *manager, KvShape *shape, const QString &name, QUndoCommand *parent = nullptr);
+    SetNameCommand(KvMeasureManager *manager, KvShape *shape, const QString &name,
+                   QUndoCommand *parent = nullptr);
 };
 
 // The old points are the shape's savedPoints. Undo and redo put the stored lists
@@ -145,23 +156,27 @@ public:
 class SetStyleCommand : public KvValueCommand<int>
 {
 public:
-    SetStyleCommand(KvMeasureManager *manager, KvShape *shape, int style, QUndoCommand *parent = nullptr);
+    SetStyleCommand(KvMeasureManager *manager, KvShape *shape, int style,
+                    QUndoCommand *parent = nullptr);
 };
 
 class SetTextCommand : public KvValueCommand<QString>
 {
 public:
-    SetTextCommand(KvMeasureManager *manager, KvShape *shape, const QString &text, QUndoCommand *parent = nullptr);
+    SetTextCommand(KvMeasureManager *manager, KvShape *shape, const QString &text,
+                   QUndoCommand *parent = nullptr);
 };
 
 class SetVisibleCommand : public KvValueCommand<bool>
 {
 public:
-    SetVisibleCommand(KvMeasureManager *manager, KvShape *shape, bool visible, QUndoCommand *parent = nullptr);
+    SetVisibleCommand(KvMeasureManager *manager, KvShape *shape, bool visible,
+                      QUndoCommand *parent = nullptr);
 };
 
 class SetWidthCommand : public KvValueCommand<int>
 {
 public:
-    SetWidthCommand(KvMeasureManager *manager, KvShape *shape, int width, QUndoCommand *parent = nullptr);
+    SetWidthCommand(KvMeasureManager *manager, KvShape *shape, int width,
+                    QUndoCommand *parent = nullptr);
 };

@@ -20,13 +20,18 @@ KvMeasureManager::PropertyDialogHook propertyDialogHook;
 KvMeasureManager::ShapeFactory shapeFactory;
 QWidget *dialogParent = nullptr;
 
-bool isZero(QPointF p) { return p.x() == 0.0 && p.y() == 0.0; }
+bool isZero(QPointF p)
+{
+    return p.x() == 0.0 && p.y() == 0.0;
+}
 
-bool resizable(int type) { return type == ShapeRect || type == ShapeEllipse || type == ShapeText; }
+bool resizable(int type)
+{
+    return type == ShapeRect || type == ShapeEllipse || type == ShapeText;
+}
 
 // Every KvCommand on the stack, macro children included.
-template <typename F>
-void forEachCommand(const QUndoCommand *cmd, F &&f)
+template <typename F> void forEachCommand(const QUndoCommand *cmd, F &&f)
 {
     if (auto *kc = dynamic_cast<const KvCommand *>(cmd))
         f(const_cast<KvCommand *>(kc));
@@ -36,7 +41,8 @@ void forEachCommand(const QUndoCommand *cmd, F &&f)
 
 } // namespace
 
-KvMeasureManager::KvMeasureManager(QObject *parent) : QObject(parent), m_undoStack(new QUndoStack(this))
+KvMeasureManager::KvMeasureManager(QObject *parent)
+    : QObject(parent), m_undoStack(new QUndoStack(this))
 {
     qRegisterMetaType<eMMsg>("eMMsg");
 }
@@ -54,12 +60,27 @@ KvMeasureManager::~KvMeasureManager()
     currentShape = nullptr;
 }
 
-void KvMeasureManager::setTextEntryHook(TextEntryHook hook) { textEntryHook = std::move(hook); }
-void KvMeasureManager::setPropertyDialogHook(PropertyDialogHook hook) { propertyDialogHook = std::move(hook); }
-void KvMeasureManager::setDialogParent(QWidget *parent) { dialogParent = parent; }
-void KvMeasureManager::setShapeFactory(ShapeFactory factory) { shapeFactory = std::move(factory); }
+void KvMeasureManager::setTextEntryHook(TextEntryHook hook)
+{
+    textEntryHook = std::move(hook);
+}
+void KvMeasureManager::setPropertyDialogHook(PropertyDialogHook hook)
+{
+    propertyDialogHook = std::move(hook);
+}
+void KvMeasureManager::setDialogParent(QWidget *parent)
+{
+    dialogParent = parent;
+}
+void KvMeasureManager::setShapeFactory(ShapeFactory factory)
+{
+    shapeFactory = std::move(factory);
+}
 
-KvShape *KvMeasureManager::makeShape(int type) const { return shapeFactory ? shapeFactory(type) : createShape(type); }
+KvShape *KvMeasureManager::makeShape(int type) const
+{
+    return shapeFactory ? shapeFactory(type) : createShape(type);
+}
 
 int KvMeasureManager::pointsToComplete(int t)
 {
@@ -107,7 +128,10 @@ int KvMeasureManager::shapeTypeForTool(int tool)
     return tool >= 0 && tool < int(sizeof(types) / sizeof(types[0])) ? types[tool] : -1;
 }
 
-bool KvMeasureManager::movable(const KvShape *s) const { return s && s->selected && !s->locked && s->visible; }
+bool KvMeasureManager::movable(const KvShape *s) const
+{
+    return s && s->selected && !s->locked && s->visible;
+}
 
 // ---- mouse input ----
 
@@ -127,7 +151,23 @@ void KvMeasureManager::startShape(int type, QPointF p)
     setControlPoint(s, pointCount, p);
     ++pointCount;
     state = 1;
+    creatingShape = s;
     m_undoStack->push(new AddShapeCommand(this, s));
+}
+
+void KvMeasureManager::endCreation()
+{
+    state = 0;
+    pointCount = 0;
+    creatingShape = nullptr;
+}
+
+// An undo during creation takes the new shape out of the list; the points that
+// follow would otherwise go to whichever shape became current instead.
+void KvMeasureManager::creationShapeLeft(const KvShape *s)
+{
+    if (s && s == creatingShape && state == 1)
+        endCreation();
 }
 
 void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
@@ -147,7 +187,9 @@ void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
         }
         return;
     case ActCurve:
+        // Every press starts a new curve at its first point.
         event->accept();
+        pointCount = 0;
         startShape(ShapeCurve, p);
         return;
     case ActPoint: {
@@ -194,8 +236,7 @@ void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
             m_undoStack->undo();
         }
     }
-    state = 0;
-    pointCount = 0;
+    endCreation();
 }
 
 void KvMeasureManager::pressSelect(QPointF p)
@@ -250,8 +291,7 @@ void KvMeasureManager::pressSelect(QPointF p)
 void KvMeasureManager::toolReset()
 {
     tool = ActSelect;
-    state = 0;
-    pointCount = 0;
+    endCreation();
     post(MMsgToolReset);
 }
 
@@ -272,7 +312,7 @@ void KvMeasureManager::pressRight(QMouseEvent *event)
                 currentShape->removeLastPoint();
                 post(MMsgChanged);
             }
-            state = 0;
+            endCreation();
         } else {
             toolReset();
         }
@@ -291,8 +331,7 @@ void KvMeasureManager::pressRight(QMouseEvent *event)
     }
     if (currentShape && state == 1) {
         m_undoStack->undo();
-        state = 0;
-        pointCount = 0;
+        endCreation();
     } else {
         toolReset();
     }
@@ -303,21 +342,34 @@ void KvMeasureManager::resizeByHandle(KvShape *s, int handle, QPointF p)
     const QPointF p0 = s->controlPoint(0);
     const QPointF p1 = s->controlPoint(1);
     switch (handle) {
-    case 0: s->setPoint(0, p); break;
-    case 1: s->setPoint(0, QPointF(p.x(), p0.y())); break;
+    case 0:
+        s->setPoint(0, p);
+        break;
+    case 1:
+        s->setPoint(0, QPointF(p.x(), p0.y()));
+        break;
     case 2:
         s->setPoint(0, QPointF(p.x(), p0.y()));
         s->setPoint(1, QPointF(p1.x(), p.y()));
         break;
-    case 3: s->setPoint(0, QPointF(p0.x(), p.y())); break;
-    case 4: s->setPoint(1, QPointF(p1.x(), p.y())); break;
+    case 3:
+        s->setPoint(0, QPointF(p0.x(), p.y()));
+        break;
+    case 4:
+        s->setPoint(1, QPointF(p1.x(), p.y()));
+        break;
     case 5:
         s->setPoint(0, QPointF(p0.x(), p.y()));
         s->setPoint(1, QPointF(p.x(), p1.y()));
         break;
-    case 6: s->setPoint(1, QPointF(p.x(), p1.y())); break;
-    case 7: s->setPoint(1, p); break;
-    default: break;
+    case 6:
+        s->setPoint(1, QPointF(p.x(), p1.y()));
+        break;
+    case 7:
+        s->setPoint(1, p);
+        break;
+    default:
+        break;
     }
     s->clampLabelOffset();
     post(MMsgChanged);
@@ -423,8 +475,7 @@ void KvMeasureManager::onMouseRelease(QMouseEvent *event, QPointF p)
         event->accept();
         releaseSelect();
     } else if (tool == ActCurve) {
-        state = 0;
-        pointCount = 0;
+        endCreation();
         event->ignore();
     } else {
         event->accept();
@@ -461,14 +512,24 @@ void KvMeasureManager::updateCursor(QPointF p)
             const double d = (p0.y() - p1.y()) * (p0.x() - p1.x());
             switch (currentShape->handleIndexAt(p)) {
             case 0:
-            case 7: code = d >= 0 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor; break;
+            case 7:
+                code = d >= 0 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+                break;
             case 1:
-            case 6: code = Qt::SizeHorCursor; break;
+            case 6:
+                code = Qt::SizeHorCursor;
+                break;
             case 2:
-            case 5: code = d >= 0 ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor; break;
+            case 5:
+                code = d >= 0 ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor;
+                break;
             case 3:
-            case 4: code = Qt::SizeVerCursor; break;
-            default: code = Qt::SizeAllCursor; break;
+            case 4:
+                code = Qt::SizeVerCursor;
+                break;
+            default:
+                code = Qt::SizeAllCursor;
+                break;
             }
         }
         post(MMsgCursor, CursorFamilyToolkit, code);
@@ -496,8 +557,7 @@ void KvMeasureManager::paint(QPainter *painter)
 void KvMeasureManager::setTool(int t)
 {
     tool = t;
-    state = 0;
-    pointCount = 0;
+    endCreation();
     if (t == ActScaleBar || t == ActCalibration)
         state = 2;
     if (t == ActSelect)
@@ -613,7 +673,10 @@ void KvMeasureManager::deselectAll()
 
 // ---- the list ----
 
-int KvMeasureManager::indexOf(const KvShape *s) const { return s ? shapeList.indexOf(const_cast<KvShape *>(s)) : -1; }
+int KvMeasureManager::indexOf(const KvShape *s) const
+{
+    return s ? shapeList.indexOf(const_cast<KvShape *>(s)) : -1;
+}
 
 void KvMeasureManager::replaceList(const QList<KvShape *> &list)
 {
@@ -627,6 +690,8 @@ void KvMeasureManager::replaceList(const QList<KvShape *> &list)
         forgetShapesInStack(dropped);
         if (dropped.contains(currentShape))
             currentShape = nullptr;
+        if (dropped.contains(creatingShape))
+            endCreation();
         qDeleteAll(dropped);
     }
     shapeList = list;
@@ -682,6 +747,8 @@ void KvMeasureManager::collectShapeInfos(QList<ShapeInfo> &out) const
 void KvMeasureManager::deleteAllShapes()
 {
     currentShape = nullptr;
+    if (creatingShape)
+        endCreation();
     QList<KvShape *> gone = shapeList;
     if (calibrationShape)
         gone << calibrationShape;
@@ -710,7 +777,10 @@ void KvMeasureManager::flipShapesVertical()
     post(MMsgChanged);
 }
 
-void KvMeasureManager::forgetShapeInStack(KvShape *s) { forgetShapesInStack({s}); }
+void KvMeasureManager::forgetShapeInStack(KvShape *s)
+{
+    forgetShapesInStack({s});
+}
 
 void KvMeasureManager::forgetShapesInStack(const QList<KvShape *> &list)
 {
@@ -761,11 +831,20 @@ void KvMeasureManager::nudgeSelectedShapes(int direction, int step)
 {
     QPointF d;
     switch (direction) {
-    case 1: d = QPointF(-step, 0); break;
-    case 2: d = QPointF(step, 0); break;
-    case 3: d = QPointF(0, -step); break;
-    case 4: d = QPointF(0, step); break;
-    default: return;
+    case 1:
+        d = QPointF(-step, 0);
+        break;
+    case 2:
+        d = QPointF(step, 0);
+        break;
+    case 3:
+        d = QPointF(0, -step);
+        break;
+    case 4:
+        d = QPointF(0, step);
+        break;
+    default:
+        return;
     }
     bool opened = false;
     for (KvShape *s : qAsConst(shapeList)) {
@@ -859,15 +938,22 @@ void KvMeasureManager::rescaleScaleBars()
             continue;
         const double old = bar->barUnitFactor();
         // A bar without a factor (copied or read from a file) keeps its pixel length.
-        const double px = old > 0.0 && std::isfinite(old) ? bar->barLength() * old / f : bar->barLength();
+        const double px =
+            old > 0.0 && std::isfinite(old) ? bar->barLength() * old / f : bar->barLength();
         bar->setBar(px, f);
         s->updateDecorations();
         s->geometryChanged();
     }
 }
 
-void KvMeasureManager::notifyValuesChanged() { post(MMsgChanged, 0); }
-void KvMeasureManager::notifyCalibrationChanged() { post(MMsgCalibrationChanged); }
+void KvMeasureManager::notifyValuesChanged()
+{
+    post(MMsgChanged, 0);
+}
+void KvMeasureManager::notifyCalibrationChanged()
+{
+    post(MMsgCalibrationChanged);
+}
 
 // ---- low-level operations ----
 
@@ -924,6 +1010,7 @@ void KvMeasureManager::removeShape(KvShape *shape)
         shapeList.removeAt(row);
         post(MMsgRemoved, row);
     }
+    creationShapeLeft(shape);
     chooseCurrentAfterRemoval();
 }
 
@@ -934,7 +1021,7 @@ void KvMeasureManager::removeShapesAtRows(const QList<int> &rows)
     for (int i = rows.size() - 1; i >= 0; --i) {
         const int r = rows.at(i);
         if (r >= 0 && r < shapeList.size())
-            shapeList.removeAt(r);
+            creationShapeLeft(shapeList.takeAt(r));
         post(MMsgRemoved, r);
     }
     chooseCurrentAfterRemoval();
@@ -942,6 +1029,8 @@ void KvMeasureManager::removeShapesAtRows(const QList<int> &rows)
 
 void KvMeasureManager::removeAllShapesNow()
 {
+    if (creatingShape && shapeList.contains(creatingShape))
+        creationShapeLeft(creatingShape);
     shapeList.clear();
     deselectAll();
     currentShape = nullptr;

@@ -66,6 +66,12 @@ public:
     void setShapes(const QList<KvShape *> &list);
     // Copies of the shapes of the list (types 0 to 26); the caller owns them.
     void cloneShapes(QList<KvShape *> &out) const;
+    QList<KvShape *> cloneShapes() const
+    {
+        QList<KvShape *> out;
+        cloneShapes(out);
+        return out;
+    }
     // Deletes the records in out, then one record per shape.
     void collectShapeInfos(QList<ShapeInfo *> &out) const;
     void collectShapeInfos(QList<ShapeInfo> &out) const;
@@ -126,9 +132,11 @@ public:
     double resolution = 0.0; // of this canvas's image, pixels per metre; 0 when none
 
     // Dialog hooks. The text entry is TextEditDialog unless replaced; a null hook
-    // counts as rejected. Without a property hook the property dialog does not open. The text hook gets the initial text and returns whether
-    // it was accepted with *text set; the property hook edits the record in place.
-    using TextEntryHook = std::function<bool(QWidget *parent, const QString &initial, QString *text)>;
+    // counts as rejected. Without a property hook the property dialog does not open. The text hook
+    // gets the initial text and returns whether it was accepted with *text set; the property hook
+    // edits the record in place.
+    using TextEntryHook =
+        std::function<bool(QWidget *parent, const QString &initial, QString *text)>;
     using PropertyDialogHook = std::function<bool(QWidget *parent, ShapeInfo *info)>;
     static void setTextEntryHook(TextEntryHook hook);
     static void setPropertyDialogHook(PropertyDialogHook hook);
@@ -165,6 +173,8 @@ private:
     void replaceList(const QList<KvShape *> &list);
     KvShape *makeShape(int type) const;
     void releaseSelect();
+    void endCreation();
+    void creationShapeLeft(const KvShape *s);
 
     QUndoStack *m_undoStack = nullptr;
     QList<KvShape *> shapeList;
@@ -182,4 +192,5 @@ private:
     bool shapeMoved = false;
     bool labelMoved = false;
     int handleIndex = -1;
+    KvShape *creatingShape = nullptr; // the shape of state 1, while it is in the list
 };

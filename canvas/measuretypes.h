@@ -13,7 +13,8 @@
 // that every shape reads.
 
 // Shape type ids: the shape factory's argument and the type stored in each shape.
-enum ShapeType {
+enum ShapeType
+{
     ShapeRect = 0,
     ShapeEllipse = 1,
     ShapePolygon = 2,
@@ -45,7 +46,8 @@ enum ShapeType {
 };
 
 // The shape manager's tool. The cross lines have no tool.
-enum MeasureTool {
+enum MeasureTool
+{
     ActSelect = 1,
     ActRect = 2,
     ActEllipse = 3,
@@ -76,23 +78,25 @@ enum MeasureTool {
 
 // Measurement messages of KvMeasureManager::postMeasureMsg (msg, value1, value2);
 // values are -1 where a kind carries none.
-enum eMMsg {
-    MMsgNone = 0,               // never posted
-    MMsgChanged = 1,            // value1 -1, or 0: recompute every table row
-    MMsgCursor = 2,             // value1 cursor family, value2 cursor code
-    MMsgToolReset = 3,          // the tool returned to ActSelect
-    MMsgInserted = 4,           // value1 row
-    MMsgRemoved = 5,            // value1 row, -1 for all rows
+enum eMMsg
+{
+    MMsgNone = 0,      // never posted
+    MMsgChanged = 1,   // value1 -1, or 0: recompute every table row
+    MMsgCursor = 2,    // value1 cursor family, value2 cursor code
+    MMsgToolReset = 3, // the tool returned to ActSelect
+    MMsgInserted = 4,  // value1 row
+    MMsgRemoved = 5,   // value1 row, -1 for all rows
     MMsgCurrentChanged = 6,
-    MMsgSelectRow = 7,          // value1 row
-    MMsgSelectRange = 8,        // value1 first row (low 16 bits) and last (high 16 bits); table only
+    MMsgSelectRow = 7,   // value1 row
+    MMsgSelectRange = 8, // value1 first row (low 16 bits) and last (high 16 bits); table only
     MMsgCalibrationChanged = 9
 };
 Q_DECLARE_METATYPE(eMMsg)
 
 // Cursor codes of MMsgCursor. Family 1: the program's own cursors; family 2: the
 // toolkit cursor shape given by the code.
-enum MeasureCursor {
+enum MeasureCursor
+{
     CursorFamilyOwn = 1,
     CursorFamilyToolkit = 2,
     CursorOwnArrow = 3,
@@ -101,10 +105,20 @@ enum MeasureCursor {
 };
 
 // Length units.
-enum UnitIndex { UnitPixel = 0, UnitNm = 1, UnitUm = 2, UnitMm = 3, UnitCm = 4, UnitM = 5, UnitInch = 6 };
+enum UnitIndex
+{
+    UnitPixel = 0,
+    UnitNm = 1,
+    UnitUm = 2,
+    UnitMm = 3,
+    UnitCm = 4,
+    UnitM = 5,
+    UnitInch = 6
+};
 
 // Measurements a label can show, one bit each.
-enum MeasureBits {
+enum MeasureBits
+{
     BitPerimeter = 1,
     BitArea = 2,
     BitAxes = 4,
@@ -118,7 +132,8 @@ enum MeasureBits {
 };
 
 // One line of a shape's label.
-enum MeasureKind {
+enum MeasureKind
+{
     KindPerimeter = 0,
     KindArea = 1,
     KindAxisA = 2,
@@ -132,7 +147,8 @@ enum MeasureKind {
 };
 
 // Editor kind of one cell of a shape's table row.
-enum MeasureItemKind {
+enum MeasureItemKind
+{
     ItemVisible = 0,
     ItemLock = 1,
     ItemLabel = 2,
@@ -200,12 +216,12 @@ extern int measureKeyFlags;
 // it paints or hit-tests its own shapes.
 struct MeasureContext
 {
-    bool hasView = false;          // a current view exists
-    double zoom = 1.0;             // its zoom factor
-    QPointF viewCenter;            // image point shown at its centre
-    double visibleImageWidth = 0.0; // image pixels visible across it
-    double resolution = 0.0;       // pixels per metre; not positive: none in force
-    int unit = UnitPixel;          // UnitIndex; 0 when no resolution is in force
+    bool hasView = false;               // a current view exists
+    double zoom = 1.0;                  // its zoom factor
+    QPointF viewCenter;                 // image point shown at its centre
+    double visibleImageWidth = 0.0;     // image pixels visible across it
+    double resolution = 0.0;            // pixels per metre; not positive: none in force
+    int unit = UnitPixel;               // UnitIndex; 0 when no resolution is in force
     QList<ShapeDefaults> shapeDefaults; // entries for the types 0 to 24
 };
 extern MeasureContext measureContext;

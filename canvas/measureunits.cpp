@@ -22,12 +22,14 @@ bool ShapeInfo::operator==(const ShapeInfo &o) const
 {
     auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
     auto nearPt = [&](QPointF a, QPointF b) { return near(a.x(), b.x()) && near(a.y(), b.y()); };
-    return row == o.row && type == o.type && name == o.name && visible == o.visible && locked == o.locked
-        && penWidth == o.penWidth && penStyle == o.penStyle && penColor == o.penColor && labelColor == o.labelColor
-        && availableBits == o.availableBits && shownBits == o.shownBits && text == o.text
-        && nearPt(center, o.center) && nearPt(start, o.start) && nearPt(end, o.end) && lengthText == o.lengthText
-        && near(angle, o.angle) && near(diameter, o.diameter) && near(perimeter, o.perimeter) && near(area, o.area)
-        && near(distance, o.distance) && near(width, o.width);
+    return row == o.row && type == o.type && name == o.name && visible == o.visible &&
+           locked == o.locked && penWidth == o.penWidth && penStyle == o.penStyle &&
+           penColor == o.penColor && labelColor == o.labelColor &&
+           availableBits == o.availableBits && shownBits == o.shownBits && text == o.text &&
+           nearPt(center, o.center) && nearPt(start, o.start) && nearPt(end, o.end) &&
+           lengthText == o.lengthText && near(angle, o.angle) && near(diameter, o.diameter) &&
+           near(perimeter, o.perimeter) && near(area, o.area) && near(distance, o.distance) &&
+           near(width, o.width);
 }
 
 double unitFactor(double resolution, int unit)
@@ -44,13 +46,20 @@ double unitFactor(double resolution, int unit)
 QString unitAbbreviation(int unit)
 {
     switch (unit) {
-    case UnitNm: return QStringLiteral("nm");
-    case UnitUm: return i18nText("ids_abbrum");
-    case UnitMm: return QStringLiteral("mm");
-    case UnitCm: return QStringLiteral("cm");
-    case UnitM: return QStringLiteral("m");
-    case UnitInch: return QStringLiteral("inch");
-    default: return QStringLiteral("px");
+    case UnitNm:
+        return QStringLiteral("nm");
+    case UnitUm:
+        return i18nText("ids_abbrum");
+    case UnitMm:
+        return QStringLiteral("mm");
+    case UnitCm:
+        return QStringLiteral("cm");
+    case UnitM:
+        return QStringLiteral("m");
+    case UnitInch:
+        return QStringLiteral("inch");
+    default:
+        return QStringLiteral("px");
     }
 }
 
@@ -100,7 +109,10 @@ const ShapeNames *namesOf(int type)
     return type >= 0 && type < ShapeTypeCount ? &shapeNames[type] : nullptr;
 }
 
-QString textOf(const char *key) { return key ? i18nText(key) : QString(); }
+QString textOf(const char *key)
+{
+    return key ? i18nText(key) : QString();
+}
 
 struct Column
 {
@@ -117,18 +129,12 @@ const Column leadColumns[] = {
 };
 
 const Column valueColumns[] = {
-    {"ids_label", "Label", ItemLabel},
-    {"ids_text", "Text", ItemLongText},
-    {"ids_sheet2", "Center", ItemPoint},
-    {"ids_sheet7", "Start", ItemPoint},
-    {"ids_sheet8", "End", ItemPoint},
-    {"ids_sheet3", "Diameter", ItemNumber},
-    {"ids_perimeter", "Perimeter", ItemNumber},
-    {"ids_sheet4", "Area", ItemNumber},
-    {"ids_sheet5", "Length", ItemShortText},
-    {"ids_angle", "Angle", ItemNumber},
-    {"ids_sheet9", "Distance", ItemNumber},
-    {"ids_width", "Width", ItemNumber},
+    {"ids_label", "Label", ItemLabel},          {"ids_text", "Text", ItemLongText},
+    {"ids_sheet2", "Center", ItemPoint},        {"ids_sheet7", "Start", ItemPoint},
+    {"ids_sheet8", "End", ItemPoint},           {"ids_sheet3", "Diameter", ItemNumber},
+    {"ids_perimeter", "Perimeter", ItemNumber}, {"ids_sheet4", "Area", ItemNumber},
+    {"ids_sheet5", "Length", ItemShortText},    {"ids_angle", "Angle", ItemNumber},
+    {"ids_sheet9", "Distance", ItemNumber},     {"ids_width", "Width", ItemNumber},
 };
 
 const Column tailColumns[] = {
@@ -138,8 +144,7 @@ const Column tailColumns[] = {
     {"ids_llcolor", "LabelColor", ItemColor},
 };
 
-template <size_t N>
-void appendColumns(QStringList &out, const Column (&cols)[N], bool translated)
+template <size_t N> void appendColumns(QStringList &out, const Column (&cols)[N], bool translated)
 {
     for (const Column &c : cols)
         out << (translated ? i18nText(c.key) : QString::fromLatin1(c.title));

@@ -37,7 +37,10 @@ int measureTableColumnKind(int column);
 // its key; an empty text never matches, so a missing translation cannot turn every
 // column into the first kind. Unknown titles are numbers (8).
 int columnKind(const QString &title);
-inline int measureItemKind(const QString &title) { return columnKind(title); }
+inline int measureItemKind(const QString &title)
+{
+    return columnKind(title);
+}
 
 // Full-width forms U+FF01..U+FF5E become ASCII, U+3000 a space; others unchanged.
 QString toHalfWidth(const QString &text);

@@ -31,7 +31,10 @@ TextEditDialog::TextEditDialog(const QString &initial, QWidget *parent) : QDialo
     layout->addLayout(buttons);
 }
 
-QString TextEditDialog::text() const { return m_edit->toPlainText(); }
+QString TextEditDialog::text() const
+{
+    return m_edit->toPlainText();
+}
 
 bool TextEditDialog::run(QWidget *parent, const QString &initial, QString *text)
 {

@@ -1,6 +1,7 @@
 #include "panels/kvctrlpanel.h"
 
 #include "app/sdkbinding.h"
+#include "camera/kvcamera.h"
 #include "panels/camerarows.h"
 #include "panels/kvcamlistpanel.h"
 
@@ -52,7 +53,7 @@ void KvCtrlPanel::enablePanels(bool) {}
 
 QString KvCtrlPanel::cameraInfoText() const
 {
-    return QString();
+    return m_camera ? m_camera->statusText() : QString();
 }
 
 int KvCtrlPanel::exposureRangeText(QString *, QString *) const
@@ -60,9 +61,17 @@ int KvCtrlPanel::exposureRangeText(QString *, QString *) const
     return 0;
 }
 
-void KvCtrlPanel::applyIoControl(const TriggerIoOptions &) {}
+void KvCtrlPanel::applyIoControl(const TriggerIoOptions &options)
+{
+    if (m_camera)
+        m_camera->applyIoControl(options);
+}
 
-void KvCtrlPanel::resetIoCounter() {}
+void KvCtrlPanel::resetIoCounter()
+{
+    if (m_camera)
+        m_camera->resetIoCounter();
+}
 
 void KvCtrlPanel::closeCamera()
 {

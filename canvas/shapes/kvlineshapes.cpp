@@ -12,7 +12,10 @@ KvLineBase::KvLineBase(int type) : KvShape(type)
     shownBits = BitLength;
 }
 
-QString KvLineBase::labelText() const { return labelLine(KindLength, 0); }
+QString KvLineBase::labelText() const
+{
+    return labelLine(KindLength, 0);
+}
 
 QRectF KvLineBase::labelRect() const
 {
@@ -41,8 +44,14 @@ double KvLineBase::length() const
     return std::sqrt(d.x() * d.x() + d.y() * d.y());
 }
 
-QPointF KvLineBase::startPoint() const { return points.isEmpty() ? QPointF() : points.at(0); }
-QPointF KvLineBase::endPoint() const { return points.size() >= 2 ? points.at(1) : QPointF(); }
+QPointF KvLineBase::startPoint() const
+{
+    return points.isEmpty() ? QPointF() : points.at(0);
+}
+QPointF KvLineBase::endPoint() const
+{
+    return points.size() >= 2 ? points.at(1) : QPointF();
+}
 
 void KvLineBase::drawLabel(QPainter *painter)
 {
@@ -72,7 +81,8 @@ bool KvHLine::hitTest(QPointF p)
     // every other shape.
     if (!visible || locked || points.size() < 2)
         return false;
-    return QRectF(QPointF(points.at(0).x(), points.at(0).y() - 4), QPointF(points.at(1).x(), points.at(1).y() + 4))
+    return QRectF(QPointF(points.at(0).x(), points.at(0).y() - 4),
+                  QPointF(points.at(1).x(), points.at(1).y() + 4))
         .normalized()
         .contains(p);
 }
@@ -95,7 +105,8 @@ bool KvVLine::hitTest(QPointF p)
 {
     if (!visible || locked || points.size() < 2)
         return false;
-    return QRectF(QPointF(points.at(0).x() - 4, points.at(0).y()), QPointF(points.at(1).x() + 4, points.at(1).y()))
+    return QRectF(QPointF(points.at(0).x() - 4, points.at(0).y()),
+                  QPointF(points.at(1).x() + 4, points.at(1).y()))
         .normalized()
         .contains(p);
 }
@@ -116,13 +127,19 @@ void KvVLine::setPoint(int index, QPointF p)
 
 KvArbLine::KvArbLine() : KvLineBase(ShapeArbLine) {}
 
-bool KvArbLine::hitTest(QPointF p) { return points.size() >= 2 && KvShape::hitTest(p); }
+bool KvArbLine::hitTest(QPointF p)
+{
+    return points.size() >= 2 && KvShape::hitTest(p);
+}
 
 // ---- arrow ----
 
 KvArrow::KvArrow() : KvLineBase(ShapeArrow) {}
 
-bool KvArrow::hitTest(QPointF p) { return points.size() >= 2 && KvShape::hitTest(p); }
+bool KvArrow::hitTest(QPointF p)
+{
+    return points.size() >= 2 && KvShape::hitTest(p);
+}
 
 void KvArrow::setPoint(int index, QPointF p)
 {

@@ -24,20 +24,30 @@ QFont labelFont()
 
 bool viewZoom(double *zoom)
 {
-    if (!measureContext.hasView || !(measureContext.zoom > 0.0) || !std::isfinite(measureContext.zoom))
+    if (!measureContext.hasView || !(measureContext.zoom > 0.0) ||
+        !std::isfinite(measureContext.zoom))
         return false;
     *zoom = measureContext.zoom;
     return true;
 }
 
-int unitInForce() { return measureContext.resolution > 0.0 ? measureContext.unit : UnitPixel; }
+int unitInForce()
+{
+    return measureContext.resolution > 0.0 ? measureContext.unit : UnitPixel;
+}
 
-QString fixed2(double v) { return QString::number(v, 'f', 2); }
+QString fixed2(double v)
+{
+    return QString::number(v, 'f', 2);
+}
 
 // Keeps coordinates that reach a region or an integer rectangle in a range where the
 // conversion is defined; shapes from files may carry any value.
 constexpr double coordLimit = 1048576.0;
-double tame(double v) { return std::isfinite(v) ? std::clamp(v, -coordLimit, coordLimit) : 0.0; }
+double tame(double v)
+{
+    return std::isfinite(v) ? std::clamp(v, -coordLimit, coordLimit) : 0.0;
+}
 
 } // namespace
 
@@ -58,11 +68,12 @@ KvShape::KvShape(int t) : type(t), font(labelFont())
 }
 
 KvShape::KvShape(const KvShape &o)
-    : type(o.type), font(QGuiApplication::font()), labelOffset(o.labelOffset), hitRegion(o.hitRegion), name(o.name),
-      penStyle(o.penStyle), dirty(o.dirty), visible(o.visible), locked(o.locked), selected(o.selected),
-      penWidth(o.penWidth), points(o.points), auxPoints(o.auxPoints), decorationPoints(o.decorationPoints),
-      handles(o.handles), availableBits(o.availableBits), shownBits(o.shownBits), penColor(o.penColor),
-      labelColor(o.labelColor), m_hitBounds(o.m_hitBounds)
+    : type(o.type), font(QGuiApplication::font()), labelOffset(o.labelOffset),
+      hitRegion(o.hitRegion), name(o.name), penStyle(o.penStyle), dirty(o.dirty),
+      visible(o.visible), locked(o.locked), selected(o.selected), penWidth(o.penWidth),
+      points(o.points), auxPoints(o.auxPoints), decorationPoints(o.decorationPoints),
+      handles(o.handles), availableBits(o.availableBits), shownBits(o.shownBits),
+      penColor(o.penColor), labelColor(o.labelColor), m_hitBounds(o.m_hitBounds)
 {
 }
 
@@ -98,7 +109,8 @@ bool KvShape::hitHandle(QPointF p) const
 {
     if (!visible || locked)
         return false;
-    return std::any_of(handles.cbegin(), handles.cend(), [p](const QRectF &r) { return r.contains(p); });
+    return std::any_of(handles.cbegin(), handles.cend(),
+                       [p](const QRectF &r) { return r.contains(p); });
 }
 
 void KvShape::move(QPointF delta)
@@ -165,30 +177,90 @@ QList<QRectF> KvShape::updateHandles()
     return handles;
 }
 
-QRectF KvShape::labelRect() const { return QRectF(); }
-QPointF KvShape::labelAnchor() const { return QPointF(); }
-QPointF KvShape::auxPoint(int i) const { return i >= 0 && i < auxPoints.size() ? auxPoints.at(i) : QPointF(); }
-double KvShape::length() const { return -1.0; }
-double KvShape::height() const { return -1.0; }
-QPointF KvShape::startPoint() const { return QPointF(); }
-QPointF KvShape::endPoint() const { return QPointF(); }
-QPointF KvShape::center() const { return boundingRect().center(); }
-QString KvShape::text() const { return QString(); }
+QRectF KvShape::labelRect() const
+{
+    return QRectF();
+}
+QPointF KvShape::labelAnchor() const
+{
+    return QPointF();
+}
+QPointF KvShape::auxPoint(int i) const
+{
+    return i >= 0 && i < auxPoints.size() ? auxPoints.at(i) : QPointF();
+}
+double KvShape::length() const
+{
+    return -1.0;
+}
+double KvShape::height() const
+{
+    return -1.0;
+}
+QPointF KvShape::startPoint() const
+{
+    return QPointF();
+}
+QPointF KvShape::endPoint() const
+{
+    return QPointF();
+}
+QPointF KvShape::center() const
+{
+    return boundingRect().center();
+}
+QString KvShape::text() const
+{
+    return QString();
+}
 void KvShape::setText(const QString &) {}
 void KvShape::updateDecorations() {}
 void KvShape::updateAuxGeometry() {}
-double KvShape::angle() const { return -1.0; }
-double KvShape::axisA() const { return -1.0; }
-double KvShape::axisB() const { return -1.0; }
-double KvShape::radius() const { return -1.0; }
-double KvShape::radius2() const { return -1.0; }
-double KvShape::perimeter() const { return -1.0; }
-double KvShape::area() const { return -1.0; }
-double KvShape::length2() const { return -1.0; }
-double KvShape::distance() const { return -1.0; }
-QPointF KvShape::position() const { return QPointF(); }
+double KvShape::angle() const
+{
+    return -1.0;
+}
+double KvShape::axisA() const
+{
+    return -1.0;
+}
+double KvShape::axisB() const
+{
+    return -1.0;
+}
+double KvShape::radius() const
+{
+    return -1.0;
+}
+double KvShape::radius2() const
+{
+    return -1.0;
+}
+double KvShape::perimeter() const
+{
+    return -1.0;
+}
+double KvShape::area() const
+{
+    return -1.0;
+}
+double KvShape::length2() const
+{
+    return -1.0;
+}
+double KvShape::distance() const
+{
+    return -1.0;
+}
+QPointF KvShape::position() const
+{
+    return QPointF();
+}
 
-QPointF KvShape::controlPoint(int i) const { return i >= 0 && i < points.size() ? points.at(i) : QPointF(); }
+QPointF KvShape::controlPoint(int i) const
+{
+    return i >= 0 && i < points.size() ? points.at(i) : QPointF();
+}
 
 QPointF KvShape::decorationPoint(int i) const
 {
@@ -223,8 +295,9 @@ bool KvShape::hitLabel(QPointF p) const
     if (r.isEmpty())
         return false;
     // Points on the frame lines of the label block do not count.
-    if (std::trunc(p.x()) == std::trunc(r.x()) || std::trunc(p.y()) == std::trunc(r.y())
-        || std::trunc(p.x()) == std::trunc(r.x() + r.width()) || std::trunc(p.y()) == std::trunc(r.y() + r.height()))
+    if (std::trunc(p.x()) == std::trunc(r.x()) || std::trunc(p.y()) == std::trunc(r.y()) ||
+        std::trunc(p.x()) == std::trunc(r.x() + r.width()) ||
+        std::trunc(p.y()) == std::trunc(r.y() + r.height()))
         return false;
     return r.contains(p);
 }
@@ -237,7 +310,10 @@ void KvShape::removeLastPoint()
     geometryChanged();
 }
 
-void KvShape::savePoints() { savedPoints = points; }
+void KvShape::savePoints()
+{
+    savedPoints = points;
+}
 
 void KvShape::clampLabelOffset()
 {
@@ -264,7 +340,8 @@ QRectF KvShape::labelLineRect(const QString &text, int line) const
     const int w = fm.horizontalAdvance(text);
     const double lh = fm.height() * 1.2;
     const QPointF a = labelAnchor();
-    return QRectF(a.x() - w / 2.0 + labelOffset.x(), a.y() - (line + 1) * lh + labelOffset.y(), w, lh);
+    return QRectF(a.x() - w / 2.0 + labelOffset.x(), a.y() - (line + 1) * lh + labelOffset.y(), w,
+                  lh);
 }
 
 QString KvShape::labelCaption(int kind) const
@@ -272,16 +349,26 @@ QString KvShape::labelCaption(int kind) const
     if (type == ShapeScaleBar || type == ShapeCalibration)
         return QString();
     switch (kind) {
-    case KindPerimeter: return i18nText("ids_perimeter");
-    case KindArea: return i18nText("ids_sheet4");
-    case KindAxisA: return i18nText("ids_sheet3") + QLatin1Char('A');
-    case KindAxisB: return i18nText("ids_sheet3") + QLatin1Char('B');
-    case KindLength: return i18nText("ids_sheet5");
-    case KindAngle: return i18nText("ids_angle");
-    case KindDistance: return i18nText("ids_sheet9");
-    case KindRadius: return i18nText("ids_sheet3");
-    case KindWidth: return i18nText("ids_width");
-    default: return QString();
+    case KindPerimeter:
+        return i18nText("ids_perimeter");
+    case KindArea:
+        return i18nText("ids_sheet4");
+    case KindAxisA:
+        return i18nText("ids_sheet3") + QLatin1Char('A');
+    case KindAxisB:
+        return i18nText("ids_sheet3") + QLatin1Char('B');
+    case KindLength:
+        return i18nText("ids_sheet5");
+    case KindAngle:
+        return i18nText("ids_angle");
+    case KindDistance:
+        return i18nText("ids_sheet9");
+    case KindRadius:
+        return i18nText("ids_sheet3");
+    case KindWidth:
+        return i18nText("ids_width");
+    default:
+        return QString();
     }
 }
 
@@ -289,10 +376,14 @@ QString KvShape::labelValueText(int kind, int index) const
 {
     const double f = currentUnitFactor();
     switch (kind) {
-    case KindPerimeter: return fixed2(perimeter() * f);
-    case KindArea: return fixed2(area() * f * f);
-    case KindAxisA: return fixed2(axisA() * f);
-    case KindAxisB: return fixed2(axisB() * f);
+    case KindPerimeter:
+        return fixed2(perimeter() * f);
+    case KindArea:
+        return fixed2(area() * f * f);
+    case KindAxisA:
+        return fixed2(axisA() * f);
+    case KindAxisB:
+        return fixed2(axisB() * f);
     case KindLength: {
         const double v = (index == 2 ? length2() : length()) * f;
         // A scale bar of a whole number of units shows no decimals.
@@ -302,13 +393,19 @@ QString KvShape::labelValueText(int kind, int index) const
     }
     case KindPosition: {
         const QPointF p = position();
-        return QLatin1Char('(') + fixed2(p.x() * f) + QLatin1Char(',') + fixed2(p.y() * f) + QLatin1Char(')');
+        return QLatin1Char('(') + fixed2(p.x() * f) + QLatin1Char(',') + fixed2(p.y() * f) +
+               QLatin1Char(')');
     }
-    case KindAngle: return fixed2(angle()) + QChar(0x00B0);
-    case KindDistance: return fixed2(distance() * f);
-    case KindRadius: return fixed2((index == 2 ? radius2() : radius()) * f);
-    case KindWidth: return fixed2(height() * f);
-    default: return QString();
+    case KindAngle:
+        return fixed2(angle()) + QChar(0x00B0);
+    case KindDistance:
+        return fixed2(distance() * f);
+    case KindRadius:
+        return fixed2((index == 2 ? radius2() : radius()) * f);
+    case KindWidth:
+        return fixed2(height() * f);
+    default:
+        return QString();
     }
 }
 
@@ -333,10 +430,11 @@ QString KvShape::labelLine(int kind, int index) const
 QRectF KvShape::cachedLabelRect() const
 {
     LabelCache &c = m_labelCache;
-    const bool fresh = c.valid && c.revision == m_revision && c.labelOffset == labelOffset
-        && c.shownBits == shownBits && c.zoom == measureContext.zoom && c.hasView == measureContext.hasView
-        && c.resolution == measureContext.resolution && c.unit == measureContext.unit
-        && c.pointSize == font.pointSizeF() && c.pixelSize == font.pixelSize();
+    const bool fresh = c.valid && c.revision == m_revision && c.labelOffset == labelOffset &&
+                       c.shownBits == shownBits && c.zoom == measureContext.zoom &&
+                       c.hasView == measureContext.hasView &&
+                       c.resolution == measureContext.resolution && c.unit == measureContext.unit &&
+                       c.pointSize == font.pointSizeF() && c.pixelSize == font.pixelSize();
     if (!fresh) {
         c.rect = labelRect();
         c.valid = true;
@@ -436,8 +534,8 @@ void KvShape::drawLabelText(QPainter *painter, const QRectF &rect, const QString
     // Laying out and rasterising text is the dearest part of painting many shapes:
     // under a plain positive scale the label is rendered once into an image at
     // screen resolution and blitted while its text, font, colour and scale stay.
-    const bool plain = !text.isEmpty() && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 && device
-        && device->devicePixelRatioF() == 1.0;
+    const bool plain = !text.isEmpty() && t.type() <= QTransform::TxScale && t.m11() > 0 &&
+                       t.m22() > 0 && device && device->devicePixelRatioF() == 1.0;
     const QRectF dev = plain ? t.mapRect(r) : QRectF();
     if (!plain || dev.width() < 1 || dev.height() < 1 || dev.width() * dev.height() > 4e6) {
         painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -445,11 +543,13 @@ void KvShape::drawLabelText(QPainter *painter, const QRectF &rect, const QString
     }
     static QCache<QString, QImage> cache(48 * 1024 * 1024);
     const QSize size(int(std::ceil(dev.width())), int(std::ceil(dev.height())));
-    const QString key = text + QLatin1Char('\x1f') + font.key() + QLatin1Char('\x1f')
-        + QString::number(painter->pen().color().rgba(), 16) + QLatin1Char('\x1f') + QString::number(t.m11(), 'g', 12)
-        + QLatin1Char(',') + QString::number(t.m22(), 'g', 12) + QLatin1Char(',') + QString::number(size.width())
-        + QLatin1Char(',') + QString::number(size.height()) + QLatin1Char(',')
-        + QString::number(int(painter->renderHints()));
+    const QString key = text + QLatin1Char('\x1f') + font.key() + QLatin1Char('\x1f') +
+                        QString::number(painter->pen().color().rgba(), 16) + QLatin1Char('\x1f') +
+                        QString::number(t.m11(), 'g', 12) + QLatin1Char(',') +
+                        QString::number(t.m22(), 'g', 12) + QLatin1Char(',') +
+                        QString::number(size.width()) + QLatin1Char(',') +
+                        QString::number(size.height()) + QLatin1Char(',') +
+                        QString::number(int(painter->renderHints()));
     QImage *img = cache.object(key);
     if (!img) {
         img = new QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -483,7 +583,10 @@ QRectF KvShape::wholePixelRect(const QRectF &r)
     return QRectF(r.toRect());
 }
 
-QPointF KvShape::paintOffset() { return QPointF(ShapeSpace.offsetX, ShapeSpace.offsetY); }
+QPointF KvShape::paintOffset()
+{
+    return QPointF(ShapeSpace.offsetX, ShapeSpace.offsetY);
+}
 
 void KvShape::toShapeInfo(int row, ShapeInfo *out) const
 {
@@ -510,8 +613,8 @@ void KvShape::toShapeInfo(int row, ShapeInfo *out) const
     const double len = length();
     const double len2 = length2();
     if (len2 != -1.0)
-        out->lengthText = QLatin1Char('"') + QString::number(len * f, 'f', 6) + QLatin1Char(',')
-            + QString::number(len2 * f, 'f', 6) + QLatin1Char('"');
+        out->lengthText = QLatin1Char('"') + QString::number(len * f, 'f', 6) + QLatin1Char(',') +
+                          QString::number(len2 * f, 'f', 6) + QLatin1Char('"');
     else if (len != -1.0)
         out->lengthText = QString::number(len * f, 'g', 6);
     out->angle = angle();
@@ -538,6 +641,7 @@ QRegion KvShape::lineHitRegion(QPointF a, QPointF b, int m)
     const QPointF s = left - m * u;
     const QPointF e = right + m * u;
     QPolygon poly;
-    poly << (s + m * n).toPoint() << (e + m * n).toPoint() << (e - m * n).toPoint() << (s - m * n).toPoint();
+    poly << (s + m * n).toPoint() << (e + m * n).toPoint() << (e - m * n).toPoint()
+         << (s - m * n).toPoint();
     return QRegion(poly, Qt::OddEvenFill);
 }

@@ -114,7 +114,10 @@ public:
 
     // Whole-pixel region around segment a-b, margin m on every side.
     static QRegion lineHitRegion(QPointF a, QPointF b, int margin);
-    static QRegion segmentOutline(QPointF a, QPointF b, int margin) { return lineHitRegion(a, b, margin); }
+    static QRegion segmentOutline(QPointF a, QPointF b, int margin)
+    {
+        return lineHitRegion(a, b, margin);
+    }
 
     // acos of a cosine clamped into [-1, 1]: rounding can push a computed cosine
     // just outside, where acos gives NaN. A NaN (a zero-length vector) stays NaN.

@@ -1,6 +1,6 @@
 #include "canvas/kvcommand.h"
-#include "canvas/texteditdialog.h"
 #include "canvas/shapes/kvlineshapes.h"
+#include "canvas/texteditdialog.h"
 #include "support/measurefixtures.h"
 
 #include <QApplication>
@@ -14,7 +14,10 @@ using Msgs = QList<QPair<int, int>>;
 Q_DECLARE_METATYPE(Msgs)
 
 namespace {
-QPair<int, int> msg(int kind, int v = -1) { return qMakePair(kind, v); }
+QPair<int, int> msg(int kind, int v = -1)
+{
+    return qMakePair(kind, v);
+}
 } // namespace
 
 class TestMeasureManager : public QObject
@@ -46,7 +49,8 @@ private slots:
         QCOMPARE(m.creationState(), 1);
         QCOMPARE(m.shapeCount(), 1);
         // First point, then the add command: inserted at row 0 and made current.
-        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgChanged), msg(MMsgCurrentChanged), msg(MMsgInserted, 0)}));
+        QCOMPARE(messagesOf(spy),
+                 (Msgs{msg(MMsgChanged), msg(MMsgCurrentChanged), msg(MMsgInserted, 0)}));
         m.onMouseMove(QPointF(90, 60));
         QCOMPARE(m.current()->points.size(), 2);
         m.onMouseMove(QPointF(140, 95));
@@ -65,7 +69,8 @@ private slots:
         // The next press starts a second line of the same tool.
         pressAt(m, QPointF(50, 50));
         QCOMPARE(m.shapeCount(), 2);
-        QCOMPARE(m.shapes().last()->name, type == ShapeArrow ? QStringLiteral("Ao2") : QStringLiteral("L2"));
+        QCOMPARE(m.shapes().last()->name,
+                 type == ShapeArrow ? QStringLiteral("Ao2") : QStringLiteral("L2"));
     }
 
     // Presses until creation ends, by tool (stand-in shapes for the other types).
@@ -101,7 +106,8 @@ private slots:
         QCOMPARE(m.creationState(), 0);
         QCOMPARE(m.shapeCount(), 1);
         QCOMPARE(m.shapes().first()->points.size(), presses);
-        QCOMPARE(m.shapes().first()->controlPoint(presses - 1), QPointF(10 + 7 * (presses - 1), 20 + 5 * (presses - 1)));
+        QCOMPARE(m.shapes().first()->controlPoint(presses - 1),
+                 QPointF(10 + 7 * (presses - 1), 20 + 5 * (presses - 1)));
     }
 
     void rightClicks()
@@ -126,6 +132,28 @@ private slots:
         m.setTool(99);
         pressAt(m, QPointF(1, 1), Qt::RightButton);
         QCOMPARE(m.currentTool(), int(ActSelect));
+    }
+
+    // An undo while a line is being drawn ends the creation: the next moves must not
+    // reach the shape that becomes current.
+    void undoDuringCreation()
+    {
+        KvMeasureManager m;
+        m.setTool(ActArbLine);
+        clickAt(m, QPointF(10, 10));
+        clickAt(m, QPointF(90, 60));
+        KvShape *done = m.shapes().first();
+        const QList<QPointF> before = done->points;
+        pressAt(m, QPointF(200, 200));
+        QCOMPARE(m.creationState(), 1);
+        m.undoStack()->undo();
+        QCOMPARE(m.creationState(), 0);
+        QCOMPARE(m.current(), done);
+        m.onMouseMove(QPointF(250, 270));
+        pressAt(m, QPointF(250, 270));
+        QCOMPARE(done->points, before);
+        QCOMPARE(m.shapeCount(), 2);
+        QCOMPARE(m.creationState(), 1);
     }
 
     void polygon()
@@ -166,10 +194,11 @@ private slots:
     void textTool()
     {
         QFETCH(bool, accept);
-        KvMeasureManager::setTextEntryHook([accept](QWidget *, const QString &initial, QString *text) {
-            *text = initial + QStringLiteral("note");
-            return accept;
-        });
+        KvMeasureManager::setTextEntryHook(
+            [accept](QWidget *, const QString &initial, QString *text) {
+                *text = initial + QStringLiteral("note");
+                return accept;
+            });
         KvMeasureManager m;
         m.setTool(ActText);
         pressAt(m, QPointF(10, 10));
@@ -193,7 +222,8 @@ private slots:
         QTimer::singleShot(0, [] {
             auto *d = qobject_cast<TextEditDialog *>(QApplication::activeModalWidget());
             QVERIFY(d);
-            d->findChild<QPlainTextEdit *>(QStringLiteral("textEdit"))->setPlainText(QStringLiteral("7 cells"));
+            d->findChild<QPlainTextEdit *>(QStringLiteral("textEdit"))
+                ->setPlainText(QStringLiteral("7 cells"));
             d->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         });
         KvMeasureManager m;
@@ -214,7 +244,8 @@ private slots:
         for (int t : {ActScaleBar, ActCalibration}) {
             m.setTool(t);
             QCOMPARE(m.creationState(), 2);
-            QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
             m.onMousePress(&e, QPointF(5, 5));
             QVERIFY(!e.isAccepted());
             QCOMPARE(m.shapeCount(), 0);
@@ -325,12 +356,18 @@ private slots:
         QTest::addColumn<int>("cursor");
         const QPointF to(33, 77);
         QTest::newRow("0 top-left") << 0 << to << QPointF(110, 90) << int(Qt::SizeFDiagCursor);
-        QTest::newRow("1 left") << 1 << QPointF(33, 20) << QPointF(110, 90) << int(Qt::SizeHorCursor);
-        QTest::newRow("2 bottom-left") << 2 << QPointF(33, 20) << QPointF(110, 77) << int(Qt::SizeBDiagCursor);
-        QTest::newRow("3 top") << 3 << QPointF(10, 77) << QPointF(110, 90) << int(Qt::SizeVerCursor);
-        QTest::newRow("4 bottom") << 4 << QPointF(10, 20) << QPointF(110, 77) << int(Qt::SizeVerCursor);
-        QTest::newRow("5 top-right") << 5 << QPointF(10, 77) << QPointF(33, 90) << int(Qt::SizeBDiagCursor);
-        QTest::newRow("6 right") << 6 << QPointF(10, 20) << QPointF(33, 90) << int(Qt::SizeHorCursor);
+        QTest::newRow("1 left") << 1 << QPointF(33, 20) << QPointF(110, 90)
+                                << int(Qt::SizeHorCursor);
+        QTest::newRow("2 bottom-left")
+            << 2 << QPointF(33, 20) << QPointF(110, 77) << int(Qt::SizeBDiagCursor);
+        QTest::newRow("3 top") << 3 << QPointF(10, 77) << QPointF(110, 90)
+                               << int(Qt::SizeVerCursor);
+        QTest::newRow("4 bottom") << 4 << QPointF(10, 20) << QPointF(110, 77)
+                                  << int(Qt::SizeVerCursor);
+        QTest::newRow("5 top-right")
+            << 5 << QPointF(10, 77) << QPointF(33, 90) << int(Qt::SizeBDiagCursor);
+        QTest::newRow("6 right") << 6 << QPointF(10, 20) << QPointF(33, 90)
+                                 << int(Qt::SizeHorCursor);
         QTest::newRow("7 bottom-right") << 7 << QPointF(10, 20) << to << int(Qt::SizeFDiagCursor);
     }
     void resizeByHandles()
@@ -416,7 +453,8 @@ private slots:
         m.setTool(ActArbLine);
         clickAt(m, QPointF(100, 200));
         clickAt(m, QPointF(300, 200));
-        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(200, 200), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(200, 200), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
         QVERIFY(!m.onMouseDoubleClick(&e, QPointF(200, 200)));
         m.setTool(ActSelect);
         QVERIFY(!m.onMouseDoubleClick(&e, QPointF(200, 200))); // no dialog available

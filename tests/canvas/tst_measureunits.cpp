@@ -77,8 +77,9 @@ private slots:
         QCOMPARE(shapeTypeName(27), QString());
         QCOMPARE(shapeNamePrefix(ShapeCalibration), QString());
         QCOMPARE(shapeNamePrefix(-1), QString());
-        const QStringList prefixes = {"R", "E", "Py", "L", "L", "L", "Ao", "Pt", "A", "A", "P", "P", "V", "V",
-                                      "C", "C", "C", "Cv", "An", "Tc", "Tc", "Ar", "T", "S", "", "L", "L"};
+        const QStringList prefixes = {"R",  "E",  "Py", "L",  "L", "L", "Ao", "Pt", "A",
+                                      "A",  "P",  "P",  "V",  "V", "C", "C",  "C",  "Cv",
+                                      "An", "Tc", "Tc", "Ar", "T", "S", "",   "L",  "L"};
         for (int t = 0; t < ShapeTypeCount; ++t)
             QCOMPARE(shapeNamePrefix(t), prefixes.at(t));
         QCOMPARE(defaultShapeColor(0), QColor("blue"));
@@ -149,13 +150,19 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("digits and stop") << QString::fromUtf8("\xef\xbc\x91\xef\xbc\x92\xef\xbc\x8e\xef\xbc\x95")
-                                         << "12.5";
-        QTest::newRow("ideographic space") << QString::fromUtf8("1\xe3\x80\x80" "2") << "1 2";
-        QTest::newRow("accents unchanged") << QString::fromUtf8("\xc3\xa9t\xc3\xa9") << QString::fromUtf8("\xc3\xa9t\xc3\xa9");
-        QTest::newRow("other three-byte unchanged") << QString::fromUtf8("\xe2\x82\xac") << QString::fromUtf8("\xe2\x82\xac");
-        QTest::newRow("four-byte unchanged") << QString::fromUtf8("\xf0\x9f\x98\x80") << QString::fromUtf8("\xf0\x9f\x98\x80");
-        QTest::newRow("ascii") << "3.25" << "3.25";
+        QTest::newRow("digits and stop")
+            << QString::fromUtf8("\xef\xbc\x91\xef\xbc\x92\xef\xbc\x8e\xef\xbc\x95") << "12.5";
+        QTest::newRow("ideographic space") << QString::fromUtf8("1\xe3\x80\x80"
+                                                                "2")
+                                           << "1 2";
+        QTest::newRow("accents unchanged")
+            << QString::fromUtf8("\xc3\xa9t\xc3\xa9") << QString::fromUtf8("\xc3\xa9t\xc3\xa9");
+        QTest::newRow("other three-byte unchanged")
+            << QString::fromUtf8("\xe2\x82\xac") << QString::fromUtf8("\xe2\x82\xac");
+        QTest::newRow("four-byte unchanged")
+            << QString::fromUtf8("\xf0\x9f\x98\x80") << QString::fromUtf8("\xf0\x9f\x98\x80");
+        QTest::newRow("ascii") << "3.25"
+                               << "3.25";
     }
     void halfWidth()
     {

@@ -68,7 +68,8 @@ private slots:
         d.lineColor = QColor(10, 20, 30);
         d.labelColor = QColor(40, 50, 60);
         for (int t = 0; t < 25; ++t)
-            measureContext.shapeDefaults << ShapeDefaults{t, 0, 0, QColor(Qt::white), QColor(Qt::white)};
+            measureContext.shapeDefaults
+                << ShapeDefaults{t, 0, 0, QColor(Qt::white), QColor(Qt::white)};
         measureContext.shapeDefaults[ShapeArrow] = d;
         std::unique_ptr<KvShape> s(createShape(ShapeArrow));
         QCOMPARE(s->penWidth, 3);
@@ -95,25 +96,28 @@ private slots:
         QTest::newRow("h beyond end") << int(ShapeHLine) << a << b << QPointF(120, 50) << false;
         QTest::newRow("h reversed") << int(ShapeHLine) << b << a << QPointF(60, 52) << true;
         QTest::newRow("h zero length") << int(ShapeHLine) << a << a << a << false;
-        QTest::newRow("v 3 right") << int(ShapeVLine) << QPointF(40, 20) << QPointF(40, 90) << QPointF(43, 60) << true;
-        QTest::newRow("v 7 left") << int(ShapeVLine) << QPointF(40, 20) << QPointF(40, 90) << QPointF(33, 60) << false;
+        QTest::newRow("v 3 right")
+            << int(ShapeVLine) << QPointF(40, 20) << QPointF(40, 90) << QPointF(43, 60) << true;
+        QTest::newRow("v 7 left") << int(ShapeVLine) << QPointF(40, 20) << QPointF(40, 90)
+                                  << QPointF(33, 60) << false;
         const QPointF c(10, 10), d(110, 60); // slope 1/2
         const QPointF mid = (c + d) / 2;
         const QPointF n = QPointF(-1, 2) / std::sqrt(5.0);
         QTest::newRow("free on line") << int(ShapeArbLine) << c << d << mid << true;
         QTest::newRow("free 3 beside") << int(ShapeArbLine) << c << d << mid + 3 * n << true;
         QTest::newRow("free 7 beside") << int(ShapeArbLine) << c << d << mid - 7 * n << false;
-        QTest::newRow("free 3 past end") << int(ShapeArbLine) << c << d << d + QPointF(2.6, 1.3) << true;
-        QTest::newRow("free zero length inside") << int(ShapeArbLine) << QPointF(50, 50) << QPointF(50, 50)
-                                                 << QPointF(54, 46) << true;
-        QTest::newRow("free zero length outside") << int(ShapeArbLine) << QPointF(50, 50) << QPointF(50, 50)
-                                                  << QPointF(56, 50) << false;
-        QTest::newRow("arrow shaft") << int(ShapeArrow) << QPointF(0, 100) << QPointF(100, 100) << QPointF(50, 103)
-                                     << true;
-        QTest::newRow("arrow wing") << int(ShapeArrow) << QPointF(0, 100) << QPointF(100, 100) << QPointF(88, 92)
-                                    << true;
-        QTest::newRow("arrow off") << int(ShapeArrow) << QPointF(0, 100) << QPointF(100, 100) << QPointF(50, 120)
-                                   << false;
+        QTest::newRow("free 3 past end")
+            << int(ShapeArbLine) << c << d << d + QPointF(2.6, 1.3) << true;
+        QTest::newRow("free zero length inside")
+            << int(ShapeArbLine) << QPointF(50, 50) << QPointF(50, 50) << QPointF(54, 46) << true;
+        QTest::newRow("free zero length outside")
+            << int(ShapeArbLine) << QPointF(50, 50) << QPointF(50, 50) << QPointF(56, 50) << false;
+        QTest::newRow("arrow shaft")
+            << int(ShapeArrow) << QPointF(0, 100) << QPointF(100, 100) << QPointF(50, 103) << true;
+        QTest::newRow("arrow wing")
+            << int(ShapeArrow) << QPointF(0, 100) << QPointF(100, 100) << QPointF(88, 92) << true;
+        QTest::newRow("arrow off")
+            << int(ShapeArrow) << QPointF(0, 100) << QPointF(100, 100) << QPointF(50, 120) << false;
     }
     // Hit tolerance is in image pixels, whatever the zoom.
     void hit()
@@ -209,14 +213,16 @@ private slots:
         QTest::addColumn<QPointF>("p1");
         QTest::addColumn<QPointF>("a");
         QTest::addColumn<QPointF>("b");
-        QTest::newRow("right") << QPointF(0, 0) << QPointF(100, 0) << QPointF(76, -15.84) << QPointF(76, 15.84);
-        QTest::newRow("left") << QPointF(100, 0) << QPointF(0, 0) << QPointF(24, 15.84) << QPointF(24, -15.84);
+        QTest::newRow("right") << QPointF(0, 0) << QPointF(100, 0) << QPointF(76, -15.84)
+                               << QPointF(76, 15.84);
+        QTest::newRow("left") << QPointF(100, 0) << QPointF(0, 0) << QPointF(24, 15.84)
+                              << QPointF(24, -15.84);
         QTest::newRow("up") << QPointF(50, 100) << QPointF(50, 20) << QPointF(50 - 15.84, 44)
                             << QPointF(50 + 15.84, 44);
         QTest::newRow("down") << QPointF(50, 20) << QPointF(50, 100) << QPointF(50 + 15.84, 76)
                               << QPointF(50 - 15.84, 76);
-        QTest::newRow("coincident points down") << QPointF(50, 20) << QPointF(50, 20) << QPointF(65.84, -4)
-                                                << QPointF(34.16, -4);
+        QTest::newRow("coincident points down")
+            << QPointF(50, 20) << QPointF(50, 20) << QPointF(65.84, -4) << QPointF(34.16, -4);
     }
     void arrowHead()
     {
@@ -226,7 +232,10 @@ private slots:
         QFETCH(QPointF, b);
         auto s = line(ShapeArrow, p0, p1);
         QCOMPARE(s->decorationPoints.size(), 2);
-        QVERIFY2((s->decorationPoint(0) - a).manhattanLength() < 1e-9, qPrintable(QString("%1,%2").arg(s->decorationPoint(0).x()).arg(s->decorationPoint(0).y())));
+        QVERIFY2(
+            (s->decorationPoint(0) - a).manhattanLength() < 1e-9,
+            qPrintable(
+                QString("%1,%2").arg(s->decorationPoint(0).x()).arg(s->decorationPoint(0).y())));
         QVERIFY((s->decorationPoint(1) - b).manhattanLength() < 1e-9);
     }
 
@@ -294,13 +303,14 @@ private slots:
         QTest::addColumn<QPointF>("p1");
         QTest::addColumn<QPointF>("delta");
         QTest::addColumn<QPointF>("expected0");
-        QTest::newRow("free") << 400.0 << QPointF(10, 20) << QPointF(60, 40) << QPointF(7, 5) << QPointF(17, 25);
-        QTest::newRow("at left edge") << 400.0 << QPointF(0, 20) << QPointF(60, 40) << QPointF(-7, 5)
-                                      << QPointF(0, 25);
-        QTest::newRow("stops at bottom") << 400.0 << QPointF(10, 20) << QPointF(60, 290) << QPointF(0, 30)
-                                         << QPointF(10, 30);
-        QTest::newRow("narrow image: right edge wins") << 40.0 << QPointF(10, 20) << QPointF(60, 40)
-                                                       << QPointF(-30, 0) << QPointF(-10, 20);
+        QTest::newRow("free") << 400.0 << QPointF(10, 20) << QPointF(60, 40) << QPointF(7, 5)
+                              << QPointF(17, 25);
+        QTest::newRow("at left edge")
+            << 400.0 << QPointF(0, 20) << QPointF(60, 40) << QPointF(-7, 5) << QPointF(0, 25);
+        QTest::newRow("stops at bottom")
+            << 400.0 << QPointF(10, 20) << QPointF(60, 290) << QPointF(0, 30) << QPointF(10, 30);
+        QTest::newRow("narrow image: right edge wins")
+            << 40.0 << QPointF(10, 20) << QPointF(60, 40) << QPointF(-30, 0) << QPointF(-10, 20);
     }
     void moveClamped()
     {
@@ -315,7 +325,8 @@ private slots:
         QCOMPARE(s->controlPoint(0), expected0);
         QCOMPARE(s->controlPoint(1) - s->controlPoint(0), p1 - p0);
         // The head follows the shaft.
-        QCOMPARE(s->decorationPoint(0) - s->controlPoint(1), line(ShapeArrow, p0, p1)->decorationPoint(0) - p1);
+        QCOMPARE(s->decorationPoint(0) - s->controlPoint(1),
+                 line(ShapeArrow, p0, p1)->decorationPoint(0) - p1);
     }
 
     void mirror_data()
@@ -464,7 +475,8 @@ private slots:
             p.scale(zoom, zoom);
             s->draw(&p);
             p.end();
-            const QRect label = QTransform::fromScale(zoom, zoom).mapRect(s->cachedLabelRect()).toAlignedRect();
+            const QRect label =
+                QTransform::fromScale(zoom, zoom).mapRect(s->cachedLabelRect()).toAlignedRect();
             int inside = 0, outside = 0;
             for (int y = 0; y < img.height(); ++y) {
                 for (int x = 0; x < img.width(); ++x) {
@@ -502,8 +514,9 @@ private slots:
             s->penStyle = style;
             const QPen pen = s->makePen();
             QCOMPARE(pen.widthF(), expected);
-            static const Qt::PenStyle styles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
-                                                  Qt::DashDotLine, Qt::DashDotDotLine, Qt::SolidLine};
+            static const Qt::PenStyle styles[] = {Qt::SolidLine,      Qt::DashLine,
+                                                  Qt::DotLine,        Qt::DashDotLine,
+                                                  Qt::DashDotDotLine, Qt::SolidLine};
             QCOMPARE(pen.style(), styles[style]);
         }
     }

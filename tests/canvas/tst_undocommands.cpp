@@ -10,7 +10,10 @@ using Msgs = QList<QPair<int, int>>;
 
 namespace {
 
-QPair<int, int> msg(int kind, int v = -1) { return qMakePair(kind, v); }
+QPair<int, int> msg(int kind, int v = -1)
+{
+    return qMakePair(kind, v);
+}
 
 // Counts live shapes, so that ownership faults show as leaks or double deletes.
 class CountedShape : public FakePolyShape
@@ -26,7 +29,10 @@ protected:
 };
 int CountedShape::live = 0;
 
-QString pt(QPointF p) { return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y()); }
+QString pt(QPointF p)
+{
+    return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
+}
 
 // Everything about the shapes of a manager that an undo step may change.
 QString stateOf(const KvMeasureManager &m)
@@ -69,7 +75,8 @@ void addLines(KvMeasureManager &m)
     m.setTool(ActSelect);
 }
 
-enum Op {
+enum Op
+{
     DragHLine,
     DragVLine,
     DragTwoSelected,
@@ -86,8 +93,12 @@ enum Op {
 void run(KvMeasureManager &m, int op)
 {
     switch (op) {
-    case DragHLine: dragFromTo(m, QPointF(80, 40), QPointF(87, 95)); break;
-    case DragVLine: dragFromTo(m, QPointF(200, 120), QPointF(251, 125)); break;
+    case DragHLine:
+        dragFromTo(m, QPointF(80, 40), QPointF(87, 95));
+        break;
+    case DragVLine:
+        dragFromTo(m, QPointF(200, 120), QPointF(251, 125));
+        break;
     case DragTwoSelected:
         clickAt(m, QPointF(80, 40));
         measureKeyFlags = 1;
@@ -136,7 +147,9 @@ void run(KvMeasureManager &m, int op)
         measureKeyFlags = 0;
         m.removeSelectedShapes();
         break;
-    case RemoveAll: m.removeAllShapes(); break;
+    case RemoveAll:
+        m.removeAllShapes();
+        break;
     case AddByTool:
         m.setTool(ActArrow);
         clickAt(m, QPointF(300, 20));
@@ -224,7 +237,8 @@ private slots:
         KvShape *s = m.shapes().first();
         QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
         m.removeSelectedShapes();
-        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgRemoved, 0), msg(MMsgCurrentChanged), msg(MMsgChanged)}));
+        QCOMPARE(messagesOf(spy),
+                 (Msgs{msg(MMsgRemoved, 0), msg(MMsgCurrentChanged), msg(MMsgChanged)}));
         spy.clear();
         m.undoStack()->undo();
         QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged), msg(MMsgInserted, 0)}));
@@ -246,13 +260,13 @@ private slots:
         QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
         m.removeSelectedShapes();
         QCOMPARE(m.shapes(), (QList<KvShape *>{all[0], all[2], all[4]}));
-        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgRemoved, 3), msg(MMsgRemoved, 1), msg(MMsgCurrentChanged),
-                                        msg(MMsgChanged)}));
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgRemoved, 3), msg(MMsgRemoved, 1),
+                                        msg(MMsgCurrentChanged), msg(MMsgChanged)}));
         spy.clear();
         m.undoStack()->undo();
         QCOMPARE(m.shapes(), all);
-        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged), msg(MMsgInserted, 1), msg(MMsgCurrentChanged),
-                                        msg(MMsgInserted, 3)}));
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged), msg(MMsgInserted, 1),
+                                        msg(MMsgCurrentChanged), msg(MMsgInserted, 3)}));
         // Nothing selected: an empty step that changes nothing.
         m.deselectAll();
         spy.clear();
@@ -269,13 +283,15 @@ private slots:
         const QList<KvShape *> all = m.shapes();
         QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
         m.removeAllShapes();
-        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged), msg(MMsgRemoved, -1), msg(MMsgChanged)}));
+        QCOMPARE(messagesOf(spy),
+                 (Msgs{msg(MMsgCurrentChanged), msg(MMsgRemoved, -1), msg(MMsgChanged)}));
         spy.clear();
         m.undoStack()->undo();
         QCOMPARE(m.shapes(), all);
         QCOMPARE(m.current(), all.last());
-        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgInserted, 0), msg(MMsgInserted, 1), msg(MMsgInserted, 2),
-                                        msg(MMsgInserted, 3), msg(MMsgCurrentChanged)}));
+        QCOMPARE(messagesOf(spy),
+                 (Msgs{msg(MMsgInserted, 0), msg(MMsgInserted, 1), msg(MMsgInserted, 2),
+                       msg(MMsgInserted, 3), msg(MMsgCurrentChanged)}));
         KvMeasureManager empty;
         empty.removeAllShapes();
         QCOMPARE(empty.undoStack()->count(), 0);
@@ -296,7 +312,9 @@ private slots:
         QCOMPARE(m.current(), s);
         QCOMPARE(m.undoStack()->index(), index + 1);
         QCOMPARE(s->name, QStringLiteral("gap"));
-        QCOMPARE(messagesOf(spy).first(), msg(MMsgCurrentChanged));
+        // Current first, then one change per command (name, colour, points).
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged), msg(MMsgChanged), msg(MMsgChanged),
+                                        msg(MMsgChanged)}));
         m.undoStack()->undo();
         QCOMPARE(s->name, QStringLiteral("L2"));
         QCOMPARE(s->penColor, QColor("deeppink"));

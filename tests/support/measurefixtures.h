@@ -53,8 +53,9 @@ public:
         if (points.size() == 2) {
             const QPointF a = points.at(0), b = points.at(1);
             const QPointF m = (a + b) / 2;
-            for (QPointF c : {a, QPointF(a.x(), m.y()), QPointF(a.x(), b.y()), QPointF(m.x(), a.y()),
-                              QPointF(m.x(), b.y()), QPointF(b.x(), a.y()), QPointF(b.x(), m.y()), b})
+            for (QPointF c :
+                 {a, QPointF(a.x(), m.y()), QPointF(a.x(), b.y()), QPointF(m.x(), a.y()),
+                  QPointF(m.x(), b.y()), QPointF(b.x(), a.y()), QPointF(b.x(), m.y()), b})
                 handles << handleRectAt(c);
         }
         return handles;
@@ -63,7 +64,8 @@ public:
     {
         if (points.size() != 2)
             return QRegion();
-        return QRegion(QRectF(points.at(0), points.at(1)).normalized().adjusted(-t, -t, t, t).toRect());
+        return QRegion(
+            QRectF(points.at(0), points.at(1)).normalized().adjusted(-t, -t, t, t).toRect());
     }
     QString text() const override { return m_text; }
     void setText(const QString &t) override { m_text = t; }
@@ -104,7 +106,9 @@ public:
     KvShape *clone() const override { return new FakeCalibrationLine(*this); }
     double length() const override
     {
-        return points.size() == 2 ? std::hypot(points[1].x() - points[0].x(), points[1].y() - points[0].y()) : -1;
+        return points.size() == 2
+                   ? std::hypot(points[1].x() - points[0].x(), points[1].y() - points[0].y())
+                   : -1;
     }
 
 protected:
@@ -119,10 +123,14 @@ inline KvShape *fixtureShape(int type)
     switch (type) {
     case ShapeRect:
     case ShapeEllipse:
-    case ShapeText: return new FakeBoxShape(type);
-    case ShapeScaleBar: return new FakeScaleBar;
-    case ShapeCalibration: return new FakeCalibrationLine;
-    default: return type >= 0 && type < ShapeTypeCount ? new FakePolyShape(type) : nullptr;
+    case ShapeText:
+        return new FakeBoxShape(type);
+    case ShapeScaleBar:
+        return new FakeScaleBar;
+    case ShapeCalibration:
+        return new FakeCalibrationLine;
+    default:
+        return type >= 0 && type < ShapeTypeCount ? new FakePolyShape(type) : nullptr;
     }
 }
 
