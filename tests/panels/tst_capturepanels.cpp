@@ -270,14 +270,14 @@ void TestCapturePanels::triggerTimeIn64Bits()
 void TestCapturePanels::setTriggerTimeSendsOnlyTheFinalTime()
 {
     KvTriggerPanel p;
-    p.setTriggerTime(59000000, 99 * 60000000);
+    p.setTriggerTime(59000000, 30 * 60000000);
     QSignalSpy spy(&p, &KvCapturePanel::triggerTimeChange);
-    p.setTriggerTime(61002003, 99 * 60000000);
+    p.setTriggerTime(61002003, 30 * 60000000);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toULongLong(), 61002003ULL);
     QCOMPARE(p.timeSpin(0)->value(), 1);
     QCOMPARE(p.timeSpin(3)->value(), 3);
-    p.setTriggerTime(61002003, 99 * 60000000);
+    p.setTriggerTime(61002003, 30 * 60000000);
     QCOMPARE(spy.count(), 1);
     // A user's change of one box is sent.
     p.timeSpin(2)->setValue(9);

@@ -11,14 +11,6 @@
 #include <QtTest>
 
 namespace {
-QList<KvLabel *> rowLabels(KvCamListPanel &p)
-{
-    QList<KvLabel *> out;
-    for (KvLabel *l : p.groupBox()->findChildren<KvLabel *>())
-        if (l->isVisibleTo(&p) || !p.isVisible())
-            out.append(l);
-    return out;
-}
 QLayout *rowsLayout(KvCamListPanel &p)
 {
     return p.groupBox()->layout();
