@@ -240,14 +240,20 @@ private slots:
         QVERIFY(h);
         frames(5);
         QVERIFY(log.waitEvents(KelvoEventImage, 5));
+        // Frames wait in order, oldest first.
         SdkImageRecord r{};
+        for (uint32_t n = 1; n <= 4; ++n) {
+            QCOMPARE(api.PullImagePtr(h, 0, &r), S_OK);
+            QCOMPARE(r.frameNumber, n);
+            QCOMPARE(api.PushImagePtr(h, r.ticket), S_OK);
+        }
         QCOMPARE(api.PullImagePtr(h, 0, &r), S_OK);
+        QCOMPARE(r.frameNumber, 5u);
         QVERIFY(r.ticket != 0);
         QCOMPARE(r.size->width, 648);
         QCOMPARE(r.size->height, 486);
         QVERIFY(r.picture8);
         QVERIFY(!r.picture16); // 8-bit mode
-        QCOMPARE(r.frameNumber, 5u);
         int w = 0, hh = 0;
         QCOMPARE(api.get_FinalSize(h, &w, &hh), S_OK);
         QCOMPARE(w, 648);
@@ -273,12 +279,12 @@ private slots:
         QCOMPARE(api.PullImagePtr(h, 0, &kept), S_OK);
         const size_t bytes = size_t(SDK_DIB_ROW_BYTES(kept.size->width, 24)) * kept.size->height;
         const QByteArray copy(reinterpret_cast<const char *>(kept.picture8), int(bytes));
-        // Later frames differ (the exposure changes) and more arrive than there
+        // Later frames differ (the brightness changes) and more arrive than there
         // are slots, partly pulled and given back, partly left waiting.
         std::set<uint32_t> tickets{kept.ticket};
-        for (int i = 0; i < 9; ++i) {
-            api.put_ExpoTime(h, kInterval + uint32_t(i + 1) * 300);
-            api.advance(kInterval + uint64_t(i + 1) * 300);
+        for (int i = 0; i < 40; ++i) {
+            api.put_Brightness(h, (i + 1) * 3);
+            frames(1);
             QVERIFY(log.waitEvents(KelvoEventImage, 2 + i));
             if (i % 2) {
                 SdkImageRecord r{};
