@@ -22,6 +22,7 @@
 #include "canvas/kvview.h"
 #include "canvas/measureunits.h"
 #include "canvas/shapes/kvshape.h"
+#include "panels/kvcapturepanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
@@ -903,25 +904,40 @@ void MainWindow::onInfoBtnClicked()
 
 // --- Timed capture ----------------------------------------------------------------
 
-// Without the timed-capture dialog nothing is switched on: no interval, no count.
+// While the OEM capture panel drives timed capture its values count; otherwise
+// those of the timed-capture dialog, which joins with its class (until then
+// nothing is switched on: no interval, no count).
+namespace {
+KvCapturePanel *drivingPanel(const MainWindow *w)
+{
+    return w->panelTimedCapture && w->ctrlPanel && w->ctrlPanel->hasOemCapturePanel()
+               ? w->ctrlPanel->capturePanel()
+               : nullptr;
+}
+} // namespace
+
 double MainWindow::autoCaptureInterval()
 {
-    return 0;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? double(panel->captureInterval()) : 0.0;
 }
 
 int MainWindow::autoCaptureCount()
 {
-    return 0;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->captureCount() : 0;
 }
 
 int MainWindow::autoCaptureTotalTime()
 {
-    return -1;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->captureTotalTime() : -1;
 }
 
 int MainWindow::autoCaptureLightValue()
 {
-    return -1;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->lightCompensation() : -1;
 }
 
 QString MainWindow::nextAutoCaptureFile()

@@ -98,8 +98,9 @@ void KvCtrlPanel::buildPanels()
     auto *light = new KvLightPanel(this);
 
     for (KvPanel *p : std::initializer_list<KvPanel *>{
-             exposure, blackBalance, blackLevel, twb, colour, power, frame, chroma, flip, sample,
-             bitDepth, hist, dfc, ffc, fpnc, tec, heat, af, misc, gain, sharp, bps, binning, light})
+             exposure, blackBalance, blackLevel, twb,  colour, power, frame,   chroma,
+             flip,     sample,       bitDepth,   hist, dfc,    ffc,   fpnc,    tec,
+             heat,     af,           misc,       gain, sharp,  bps,   binning, light})
         p->hideGroupBox();
 
     m_allPanels << m_camList << capture << trigger;
@@ -155,8 +156,8 @@ void KvCtrlPanel::indexPanelCaptions()
         PanelGroup &group = m_groups[caption];
         group.panels << i;
         group.caption = caption;
-        group.flags = (p->isUserHidden() ? 4 : 0) | (p->isHidden() ? 2 : 0)
-                      | (p->hideStatus() ? 1 : 0);
+        group.flags =
+            (p->isUserHidden() ? 4 : 0) | (p->isHidden() ? 2 : 0) | (p->hideStatus() ? 1 : 0);
     }
 }
 
