@@ -8,7 +8,8 @@
 
 namespace auxdrive {
 
-struct AuxTimings {
+struct AuxTimings
+{
     int readPerByteMs = 5;     // read deadline: per requested byte ...
     int readConstantMs = 100;  // ... plus this constant
     int writeTimeoutMs = 2000; // a write that cannot finish in this time fails
@@ -18,7 +19,8 @@ struct AuxTimings {
     int idleProbeMs = 1000;    // monitor: interval of the port probe while idle
 };
 
-struct AuxConfig {
+struct AuxConfig
+{
     std::string devRoot = "/dev";
     std::string sysRoot = "/sys";
     AuxTimings timings;

@@ -126,8 +126,8 @@ void LogWriteLine(const char *text)
     localtime_r(&ts.tv_sec, &tmv);
     unsigned tid = unsigned(::syscall(SYS_gettid));
     // One formatted write per line: the stream's own lock keeps the line whole.
-    fprintf(f, "[%02d%02dT%02d:%02d:%02d.%03d][%u]%s\n", tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour, tmv.tm_min,
-            tmv.tm_sec, int(ts.tv_nsec / 1000000), tid, text);
+    fprintf(f, "[%02d%02dT%02d:%02d:%02d.%03d][%u]%s\n", tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour,
+            tmv.tm_min, tmv.tm_sec, int(ts.tv_nsec / 1000000), tid, text);
     fflush(f);
 }
 
@@ -179,7 +179,8 @@ std::string memoryLineFor(uint64_t kib)
     return text;
 }
 
-std::string computerTextFor(const std::string *vendor, const std::string &product, const std::string &family)
+std::string computerTextFor(const std::string *vendor, const std::string &product,
+                            const std::string &family)
 {
     if (product.empty())
         return std::string();

@@ -31,7 +31,8 @@ std::string exeLineFor(const std::string &exePath);
 // "mem: ...G" or "mem: ...M" for an amount in KiB.
 std::string memoryLineFor(uint64_t kib);
 // The "computer:" text from vendor, product and family ("" when there is no product).
-std::string computerTextFor(const std::string *vendor, const std::string &product, const std::string &family);
+std::string computerTextFor(const std::string *vendor, const std::string &product,
+                            const std::string &family);
 // Closes the log stream (tests only; the library keeps its stream for the process).
 void logCloseForTests();
 

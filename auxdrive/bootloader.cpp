@@ -29,7 +29,8 @@ bool exchange(ComL &port, const std::vector<uint8_t> &command)
 {
     uint8_t reply[5] = {};
     int length = int(sizeof reply);
-    return port.Transfer(command.data(), int(command.size()), reply, &length) && length >= 1 && reply[2] == 0x2E;
+    return port.Transfer(command.data(), int(command.size()), reply, &length) && length >= 1 &&
+           reply[2] == 0x2E;
 }
 
 bool control(ComL &port, uint8_t command)
@@ -76,7 +77,8 @@ int packetProgress(int64_t offset, int64_t length)
     return int(6 + offset * 90 / length);
 }
 
-SdkResult run(ComL &port, const uint8_t *data, int64_t length, XyProgressCallback callback, void *context)
+SdkResult run(ComL &port, const uint8_t *data, int64_t length, XyProgressCallback callback,
+              void *context)
 {
     if (!data || length < 1 || !fitsAnnounce(length))
         return E_INVALIDARG;
@@ -94,8 +96,8 @@ SdkResult run(ComL &port, const uint8_t *data, int64_t length, XyProgressCallbac
     report(callback, context, 2);
     uint32_t size = uint32_t(length);
     uint16_t count = uint16_t(packetCount(length));
-    const uint8_t announce[6] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24),
-                                 uint8_t(count), uint8_t(count >> 8)};
+    const uint8_t announce[6] = {uint8_t(size),       uint8_t(size >> 8), uint8_t(size >> 16),
+                                 uint8_t(size >> 24), uint8_t(count),     uint8_t(count >> 8)};
     if (!exchange(port, frame(kAnnounce, announce, 6, false))) {
         LogPrint("%s: check failed", kTag);
         return E_FAIL;

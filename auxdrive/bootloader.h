@@ -30,7 +30,8 @@ int packetProgress(int64_t offset, int64_t length);
 // Runs the update over the port; progress 2 per control step and one value per
 // packet, -1 on a packet give-up. E_INVALIDARG for no data, an empty or an
 // oversized image; E_FAIL when a step fails.
-SdkResult run(ComL &port, const uint8_t *data, int64_t length, XyProgressCallback callback, void *context);
+SdkResult run(ComL &port, const uint8_t *data, int64_t length, XyProgressCallback callback,
+              void *context);
 
 } // namespace bootloader
 } // namespace auxdrive

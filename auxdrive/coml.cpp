@@ -19,28 +19,30 @@ namespace {
 
 constexpr int kDefaultBaud = 115200;
 
-struct BaudEntry {
+struct BaudEntry
+{
     int baud;
     speed_t speed;
 };
 const BaudEntry kBaudTable[] = {
-    {1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},       {19200, B19200},
-    {38400, B38400},   {57600, B57600},   {115200, B115200}, {230400, B230400},   {460800, B460800},
-    {500000, B500000}, {921600, B921600}, {1000000, B1000000}, {2000000, B2000000}, {4000000, B4000000},
+    {1200, B1200},       {2400, B2400},       {4800, B4800},       {9600, B9600},
+    {19200, B19200},     {38400, B38400},     {57600, B57600},     {115200, B115200},
+    {230400, B230400},   {460800, B460800},   {500000, B500000},   {921600, B921600},
+    {1000000, B1000000}, {2000000, B2000000}, {4000000, B4000000},
 };
 
 using Clock = std::chrono::steady_clock;
 
 int msLeft(Clock::time_point deadline)
 {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? int(left) : 0;
 }
 
 } // namespace
 
-ComL::ComL(int portNum, int baudRate)
-    : baudRate_(baudRate > 0 ? baudRate : kDefaultBaud)
+ComL::ComL(int portNum, int baudRate) : baudRate_(baudRate > 0 ? baudRate : kDefaultBaud)
 {
     AuxConfig config = auxConfig();
     timings_ = config.timings;
@@ -146,7 +148,8 @@ bool ComL::WriteCom(const uint8_t *buffer, int length)
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (fd_ < 0)
         return false;
-    auto deadline = Clock::now() + std::chrono::milliseconds(timings_.writeTimeoutMs + transmitMs(length));
+    auto deadline =
+        Clock::now() + std::chrono::milliseconds(timings_.writeTimeoutMs + transmitMs(length));
     int done = 0;
     int error = 0;
     while (done < length) {
@@ -189,8 +192,12 @@ int ComL::ReadDeadline(uint8_t *buffer, int length, int constantMs)
         errno = EBADF;
         return -1;
     }
-    auto deadline = Clock::now() + std::chrono::milliseconds(constantMs + int64_t(timings_.readPerByteMs) * length);
+    auto deadline = Clock::now() + std::chrono::milliseconds(
+                                       constantMs + int64_t(timings_.readPerByteMs) * length);
     int got = 0;
+    bool hungUp = false;
+    // A raw line (VMIN 0, VTIME 0) reads 0 while nothing has arrived; poll
+    // tells a quiet line from one that hung up.
     while (got < length) {
         ssize_t n = ::read(fd_, buffer + got, size_t(length - got));
         if (n > 0) {
@@ -200,10 +207,10 @@ int ComL::ReadDeadline(uint8_t *buffer, int length, int constantMs)
                 break;
             continue;
         }
-        int error = n == 0 ? EIO : errno; // a hung-up line reads 0 at once
-        if (n < 0 && error == EINTR)
+        if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && error != EAGAIN) {
+        if ((n < 0 && errno != EAGAIN) || hungUp) {
+            int error = n < 0 ? errno : EIO;
             if (got > 0)
                 return got;
             errno = error;
@@ -214,17 +221,11 @@ int ComL::ReadDeadline(uint8_t *buffer, int length, int constantMs)
             break;
         struct pollfd p = {fd_, POLLIN, 0};
         int r = poll(&p, 1, left);
-        if (r < 0 && errno != EINTR) {
-            if (got > 0)
-                return got;
-            return -1;
-        }
-        if (r > 0 && !(p.revents & POLLIN) && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-            if (got > 0)
-                return got;
-            errno = EIO;
-            return -1;
-        }
+        if (r < 0 && errno != EINTR)
+            return got > 0 ? got : -1;
+        // After a hang-up, one more read takes what is left, then the read fails.
+        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            hungUp = true;
     }
     return got;
 }
@@ -265,8 +266,8 @@ bool ComL::Transfer(const uint8_t *command, int commandLength, uint8_t *reply, i
     return TransferLocked(command, commandLength, reply, replyLength, true);
 }
 
-bool ComL::TransferLocked(const uint8_t *command, int commandLength, uint8_t *reply, int *replyLength,
-                          bool discardInput)
+bool ComL::TransferLocked(const uint8_t *command, int commandLength, uint8_t *reply,
+                          int *replyLength, bool discardInput)
 {
     if (fd_ < 0)
         return false;

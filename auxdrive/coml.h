@@ -17,7 +17,8 @@
 
 namespace auxdrive {
 
-class ComL {
+class ComL
+{
 public:
     ComL(int portNum, int baudRate);
     virtual ~ComL();
@@ -33,7 +34,8 @@ public:
     virtual int FrameLength(const uint8_t *reply, int received) const;
     // Purge, write the whole command, read up to *replyLength bytes. Without a
     // reply buffer (or with a requested length of 0) only the write counts.
-    virtual bool Transfer(const uint8_t *command, int commandLength, uint8_t *reply, int *replyLength);
+    virtual bool Transfer(const uint8_t *command, int commandLength, uint8_t *reply,
+                          int *replyLength);
     // BuildFrame, log, Transfer, log, CheckReply. A command sent without a reply
     // buffer is judged by its write alone.
     virtual bool CmdPri(uint8_t *command, int commandLength, uint8_t *reply, int *replyLength);

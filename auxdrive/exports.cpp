@@ -128,7 +128,8 @@ SdkResult xy_Get(XyHandle h, int nId, int axisId, int *value)
 SdkResult xy_Set(XyHandle h, int nId, int axisId, int value)
 {
     try {
-        LogPrint("%s: h = %p, nId = %d, axisId = %d, val = %d", "xy_Set", static_cast<void *>(h), nId, axisId, value);
+        LogPrint("%s: h = %p, nId = %d, axisId = %d, val = %d", "xy_Set", static_cast<void *>(h),
+                 nId, axisId, value);
         return usable(stage(h)) ? stage(h)->Set(nId, axisId, value) : E_FAIL;
     } catch (...) {
         return E_FAIL;

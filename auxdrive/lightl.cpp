@@ -13,8 +13,7 @@ constexpr uint8_t kWrite8 = 0x90;
 constexpr uint8_t kWrite16 = 0x94;
 } // namespace
 
-LightL::LightL(int portNum, int baudRate)
-    : ComL(portNum, baudRate)
+LightL::LightL(int portNum, int baudRate) : ComL(portNum, baudRate)
 {
     if (!IsOpen())
         return;
@@ -48,7 +47,8 @@ SdkResult LightL::Get(int type, int *value)
 {
     if (!IsOpen() || (type != LightValue8 && type != LightValue16))
         return E_NOTIMPL;
-    uint8_t command[kFrameLength] = {0, uint8_t((type == LightValue8 ? kRead8 : kRead16) + channel_), 0, 0, 0, 0};
+    uint8_t command[kFrameLength] = {
+        0, uint8_t((type == LightValue8 ? kRead8 : kRead16) + channel_), 0, 0, 0, 0};
     uint8_t reply[kFrameLength] = {};
     int length = kFrameLength;
     if (!CmdPri(command, kFrameLength, reply, &length))

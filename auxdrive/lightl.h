@@ -10,7 +10,8 @@
 
 namespace auxdrive {
 
-class LightL : public ComL {
+class LightL : public ComL
+{
 public:
     LightL(int portNum, int baudRate);
     ~LightL() override;

@@ -42,11 +42,13 @@ std::string canonical(const std::string &path)
 
 // The USB device folder above a tty's device: one level up for ttyACM (the
 // interface), two for ttyUSB (port, interface), found by its id files.
-bool usbIdsOf(const std::string &ttyEntry, const std::string &devicesRoot, unsigned *vid, unsigned *pid)
+bool usbIdsOf(const std::string &ttyEntry, const std::string &devicesRoot, unsigned *vid,
+              unsigned *pid)
 {
     std::string dir = canonical(ttyEntry + "/device");
     for (int level = 0; !dir.empty() && level < 8; ++level) {
-        if (dir.size() <= devicesRoot.size() || dir.compare(0, devicesRoot.size(), devicesRoot) != 0)
+        if (dir.size() <= devicesRoot.size() ||
+            dir.compare(0, devicesRoot.size(), devicesRoot) != 0)
             return false;
         if (isFile(dir + "/idVendor") && isFile(dir + "/idProduct"))
             return readHexId(dir + "/idVendor", vid) && readHexId(dir + "/idProduct", pid);
@@ -64,7 +66,8 @@ int portNumberFromTtyName(const std::string &name)
         if (name.size() <= p.size() || name.compare(0, p.size(), p) != 0)
             continue;
         std::string digits = name.substr(p.size());
-        if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (digits.size() > 6 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return -1;
         return std::atoi(digits.c_str());
     }

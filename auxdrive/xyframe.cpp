@@ -18,16 +18,19 @@ const ParamEntry kParams[] = {
     {15, 0x0401, Width::Char, WriteKind::None},
 };
 
-struct ErrorRule {
+struct ErrorRule
+{
     Op op;
     uint16_t code;
     SdkResult status;
 };
 const ErrorRule kErrorRules[] = {
-    {Op::Get, 0x0100, E_INVALIDARG},    {Op::SetChar, 0x0100, E_INVALIDARG}, {Op::SetChar, 0x0101, E_INVALIDARG},
-    {Op::SetInt, 0x0100, E_INVALIDARG}, {Op::SetInt, 0x0303, E_INVALIDARG},  {Op::SetInt, 0x0304, E_INVALIDARG},
-    {Op::Range, 0x0100, E_INVALIDARG},  {Op::Range, 0x0313, E_INVALIDARG},   {Op::Reboot, 0x0001, E_INVALIDARG},
-    {Op::Stop, 0x0001, E_INVALIDARG},   {Op::Stop, 0x0405, S_FALSE},         {Op::Result, 0x0001, E_INVALIDARG},
+    {Op::Get, 0x0100, E_INVALIDARG},     {Op::SetChar, 0x0100, E_INVALIDARG},
+    {Op::SetChar, 0x0101, E_INVALIDARG}, {Op::SetInt, 0x0100, E_INVALIDARG},
+    {Op::SetInt, 0x0303, E_INVALIDARG},  {Op::SetInt, 0x0304, E_INVALIDARG},
+    {Op::Range, 0x0100, E_INVALIDARG},   {Op::Range, 0x0313, E_INVALIDARG},
+    {Op::Reboot, 0x0001, E_INVALIDARG},  {Op::Stop, 0x0001, E_INVALIDARG},
+    {Op::Stop, 0x0405, S_FALSE},         {Op::Result, 0x0001, E_INVALIDARG},
     {Op::Result, 0x0505, RPC_E_TIMEOUT},
 };
 
@@ -59,8 +62,8 @@ std::vector<uint8_t> command(uint8_t access, uint16_t reg, std::vector<uint8_t> 
 
 bool replyLooksValid(const uint8_t *reply, int length)
 {
-    return reply && length > 10 && reply[0] == 0xFA && reply[1] == 0xFB && reply[length - 2] == 0xFF &&
-           reply[length - 1] == 0xFF;
+    return reply && length > 10 && reply[0] == 0xFA && reply[1] == 0xFB &&
+           reply[length - 2] == 0xFF && reply[length - 1] == 0xFF;
 }
 
 uint16_t be16(const uint8_t *p)
@@ -70,7 +73,8 @@ uint16_t be16(const uint8_t *p)
 
 int32_t be32(const uint8_t *p)
 {
-    return int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
+    return int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) |
+                   uint32_t(p[3]));
 }
 
 void putBe32(uint8_t *p, uint32_t v)
@@ -108,7 +112,8 @@ const ParamEntry *paramEntry(int id)
 uint8_t rangeParamByte(int id)
 {
     const ParamEntry *e = paramEntry(id);
-    return e && (e->write == WriteKind::Int || e->write == WriteKind::Char) ? uint8_t(id) : uint8_t(0);
+    return e && (e->write == WriteKind::Int || e->write == WriteKind::Char) ? uint8_t(id)
+                                                                            : uint8_t(0);
 }
 
 SdkResult statusOf(Op op, uint16_t errorCode)

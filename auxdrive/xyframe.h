@@ -44,9 +44,21 @@ void putBe32(uint8_t *p, uint32_t v);
 int findFrame(const uint8_t *data, int length, int *start);
 
 // How a parameter id is read and written.
-enum class Width { None, Char, Int };
-enum class WriteKind { None, Char, Int, Relative };
-struct ParamEntry {
+enum class Width
+{
+    None,
+    Char,
+    Int
+};
+enum class WriteKind
+{
+    None,
+    Char,
+    Int,
+    Relative
+};
+struct ParamEntry
+{
     int id;
     uint16_t reg;
     Width read;
@@ -58,7 +70,16 @@ const ParamEntry *paramEntry(int id);
 uint8_t rangeParamByte(int id);
 
 // Device error code to status, per operation.
-enum class Op { Get, SetChar, SetInt, Range, Reboot, Stop, Result };
+enum class Op
+{
+    Get,
+    SetChar,
+    SetInt,
+    Range,
+    Reboot,
+    Stop,
+    Result
+};
 SdkResult statusOf(Op op, uint16_t errorCode);
 
 } // namespace xyframe

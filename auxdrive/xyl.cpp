@@ -1,10 +1,10 @@
 #include "auxdrive/xyl.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 
 #include "auxdrive/auxlog.h"
 #include "auxdrive/bootloader.h"
@@ -118,7 +118,8 @@ int XyL::separateReply(const uint8_t *command, uint8_t *reply, int got, int requ
                 break;
             continue;
         }
-        if (work[head + 2] == command[2] && work[head + 3] == command[3] && work[head + 4] == command[4]) {
+        if (work[head + 2] == command[2] && work[head + 3] == command[3] &&
+            work[head + 4] == command[4]) {
             ownStart = head;
             ownLength = total;
             break;
@@ -159,7 +160,8 @@ const char *XyL::FwVersion()
     if (!exchange(cmd, reply, int(sizeof reply)) || be16(reply + 9) != 0)
         return nullptr;
     std::memset(versionText_, 0, sizeof versionText_);
-    snprintf(versionText_, sizeof versionText_, "%d.%d.%d.%d", reply[11], reply[12], reply[13], be32(reply + 14));
+    snprintf(versionText_, sizeof versionText_, "%d.%d.%d.%d", reply[11], reply[12], reply[13],
+             be32(reply + 14));
     LogPrint("%s: %s", "FwVersion", versionText_);
     return versionText_;
 }
@@ -274,8 +276,8 @@ SdkResult XyL::Range(int id, int axis, int *min, int *max, int *def)
         *max = hi;
     if (def)
         *def = dflt;
-    LogPrint("%s: return, axis=%d, errCode=0x%x, min=%d, max=%d, def=%d", "Range", reply[8], unsigned(error), lo, hi,
-             dflt);
+    LogPrint("%s: return, axis=%d, errCode=0x%x, min=%d, max=%d, def=%d", "Range", reply[8],
+             unsigned(error), lo, hi, dflt);
     return statusOf(Op::Range, error);
 }
 
@@ -344,7 +346,8 @@ SdkResult XyL::sendMotion(Pending kind, uint16_t reg, int axis)
     return S_OK;
 }
 
-SdkResult XyL::Update(const uint8_t *data, int64_t length, XyProgressCallback callback, void *context)
+SdkResult XyL::Update(const uint8_t *data, int64_t length, XyProgressCallback callback,
+                      void *context)
 {
     return bootloader::run(*this, data, length, callback, context);
 }
@@ -395,7 +398,8 @@ void XyL::stopMonitor()
 bool XyL::waitFor(int ms, bool endOnPending)
 {
     std::unique_lock<std::mutex> l(waitMutex_);
-    waitCv_.wait_for(l, std::chrono::milliseconds(ms), [&] { return !running_ || (endOnPending && wakePending_); });
+    waitCv_.wait_for(l, std::chrono::milliseconds(ms),
+                     [&] { return !running_ || (endOnPending && wakePending_); });
     if (endOnPending)
         wakePending_ = false;
     return running_;
@@ -439,7 +443,8 @@ void XyL::monitorLoop()
     // A result still pending when the monitor stops is reported as timed out.
     int p = pending_.exchange(Idle);
     if (p == ResetPending || p == HomePending)
-        emitEvent(p == ResetPending ? XyEventResetDone : XyEventHomeDone, RPC_E_TIMEOUT, pendingAxis_);
+        emitEvent(p == ResetPending ? XyEventResetDone : XyEventHomeDone, RPC_E_TIMEOUT,
+                  pendingAxis_);
 }
 
 void XyL::probeIdle()
@@ -505,8 +510,8 @@ void XyL::collectResult(Pending kind)
     int axis = f[8];
     uint16_t error = be16(f + 9);
     if (reset)
-        LogPrint("%s: axis=%d, errCode=0x%x, pos=%d, steps=%d", "ReadResetResult", axis, unsigned(error), be32(f + 11),
-                 be32(f + 15));
+        LogPrint("%s: axis=%d, errCode=0x%x, pos=%d, steps=%d", "ReadResetResult", axis,
+                 unsigned(error), be32(f + 11), be32(f + 15));
     else
         LogPrint("%s: axis=%d, errCode=0x%x", "ReadGoToZeroPointResult", axis, unsigned(error));
     pending_ = Idle;

@@ -22,7 +22,8 @@
 
 namespace auxdrive {
 
-class XyL : public ComL {
+class XyL : public ComL
+{
 public:
     XyL(int portNum, int baudRate, XyEventCallback callback, void *context);
     ~XyL() override;
@@ -30,7 +31,8 @@ public:
     void BuildFrame(uint8_t *command, int length) override;
     bool CheckReply(const uint8_t *reply, int length) override;
     int FrameLength(const uint8_t *reply, int received) const override;
-    bool Transfer(const uint8_t *command, int commandLength, uint8_t *reply, int *replyLength) override;
+    bool Transfer(const uint8_t *command, int commandLength, uint8_t *reply,
+                  int *replyLength) override;
 
     // Starts the monitor thread; only for an open port.
     bool StartMonitor();
@@ -48,9 +50,16 @@ public:
     SdkResult GoToHomePoint(int axis);
     SdkResult Stop(int axis, int *position);
     SdkResult Reboot();
-    SdkResult Update(const uint8_t *data, int64_t length, XyProgressCallback callback, void *context);
+    SdkResult Update(const uint8_t *data, int64_t length, XyProgressCallback callback,
+                     void *context);
 
-    enum Pending { Idle = -1, Sending = 0, ResetPending = 1, HomePending = 2 };
+    enum Pending
+    {
+        Idle = -1,
+        Sending = 0,
+        ResetPending = 1,
+        HomePending = 2
+    };
 
 private:
     bool busy() const { return pending_.load() != Idle; }

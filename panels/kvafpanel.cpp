@@ -1,5 +1,6 @@
 #include "panels/kvafpanel.h"
 
+#include "app/appglobals.h"
 #include "app/i18n.h"
 #include "panels/kvstepbutton.h"
 #include "panels/silentsetters.h"
@@ -21,20 +22,23 @@ QString mmText(double micrometres)
     return QString::number(micrometres / 1000.0, 'f', 2) + QStringLiteral("mm");
 }
 
-QString zoomText(int value) { return QString::number(value / 10.0, 'f', 1) + QLatin1Char('x'); }
+QString zoomText(int value)
+{
+    return QString::number(value / 10.0, 'f', 1) + QLatin1Char('x');
+}
 
 QSlider *makeVerticalSlider()
 {
     auto *s = new QSlider(Qt::Vertical);
-    s->setMinimumHeight(160);
-    s->setFixedWidth(10);
+    s->setMinimumHeight(dpiScale(160));
+    s->setFixedWidth(dpiScale(10));
     return s;
 }
 
 KvStepButton *makeStepButton(const char *text, int delta)
 {
     auto *b = new KvStepButton(QString::fromLatin1(text), delta, RepeatMs);
-    b->setFixedSize(20, 20);
+    b->setFixedSize(dpiScale(20), dpiScale(20));
     return b;
 }
 
@@ -47,11 +51,20 @@ void stepSlider(QSlider *slider, int delta)
 }
 } // namespace
 
-KvAfPanel::KvAfPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvAfPanel::KvAfPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvAfPanel::initTitle() { makeTitle("af", "ids_af", m_parent); }
+void KvAfPanel::initTitle()
+{
+    makeTitle("af", "ids_af", m_parent);
+}
 
-void KvAfPanel::hideStatusChanged() { emit afPanelHideStatusChanged(AfHideCode); }
+void KvAfPanel::hideStatusChanged()
+{
+    emit afPanelHideStatusChanged(AfHideCode);
+}
 
 void KvAfPanel::initUI()
 {
@@ -167,7 +180,10 @@ void KvAfPanel::onValueChangedPosition(int value)
     emit valuePositionChanged(value);
 }
 
-void KvAfPanel::showZoomText(int value) { m_zoomCur->setText(zoomText(value)); }
+void KvAfPanel::showZoomText(int value)
+{
+    m_zoomCur->setText(zoomText(value));
+}
 
 void KvAfPanel::onValueChangedZoom(int value)
 {
@@ -237,4 +253,7 @@ void KvAfPanel::setZoom(int pos, int min, int max)
     m_grid->invalidate();
 }
 
-void KvAfPanel::stepZoom(int direction) { stepSlider(m_zoom, direction > 0 ? 1 : -1); }
+void KvAfPanel::stepZoom(int direction)
+{
+    stepSlider(m_zoom, direction > 0 ? 1 : -1);
+}

@@ -14,11 +14,20 @@ const char *const captionKeys[KvBBPanel::ChannelCount] = {"ids_red", "ids_green"
                                                           "ids_gray"};
 } // namespace
 
-KvBBPanel::KvBBPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvBBPanel::KvBBPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvBBPanel::initTitle() { makeTitle("bb", "ids_blackbalance", m_parent); }
+void KvBBPanel::initTitle()
+{
+    makeTitle("bb", "ids_blackbalance", m_parent);
+}
 
-void KvBBPanel::hideStatusChanged() { emit bbPanelHideStatusChanged(2); }
+void KvBBPanel::hideStatusChanged()
+{
+    emit bbPanelHideStatusChanged(2);
+}
 
 void KvBBPanel::initUI()
 {
@@ -46,20 +55,56 @@ void KvBBPanel::initUI()
     setContent(content);
 }
 
-int KvBBPanel::bbRedValue() const { return m_rows[Red].slider->value(); }
-int KvBBPanel::bbGreenValue() const { return m_rows[Green].slider->value(); }
-int KvBBPanel::bbBlueValue() const { return m_rows[Blue].slider->value(); }
-int KvBBPanel::bbGrayValue() const { return m_rows[Gray].slider->value(); }
+int KvBBPanel::bbRedValue() const
+{
+    return m_rows[Red].slider->value();
+}
+int KvBBPanel::bbGreenValue() const
+{
+    return m_rows[Green].slider->value();
+}
+int KvBBPanel::bbBlueValue() const
+{
+    return m_rows[Blue].slider->value();
+}
+int KvBBPanel::bbGrayValue() const
+{
+    return m_rows[Gray].slider->value();
+}
 
-void KvBBPanel::setBBRedRange(int min, int max) { m_rows[Red].slider->setRange(min, max); }
-void KvBBPanel::setBBGreenRange(int min, int max) { m_rows[Green].slider->setRange(min, max); }
-void KvBBPanel::setBBBlueRange(int min, int max) { m_rows[Blue].slider->setRange(min, max); }
-void KvBBPanel::setBBGrayRange(int min, int max) { m_rows[Gray].slider->setRange(min, max); }
+void KvBBPanel::setBBRedRange(int min, int max)
+{
+    m_rows[Red].slider->setRange(min, max);
+}
+void KvBBPanel::setBBGreenRange(int min, int max)
+{
+    m_rows[Green].slider->setRange(min, max);
+}
+void KvBBPanel::setBBBlueRange(int min, int max)
+{
+    m_rows[Blue].slider->setRange(min, max);
+}
+void KvBBPanel::setBBGrayRange(int min, int max)
+{
+    m_rows[Gray].slider->setRange(min, max);
+}
 
-void KvBBPanel::setBBRedValue(int value) { m_rows[Red].slider->setValue(value); }
-void KvBBPanel::setBBGreenValue(int value) { m_rows[Green].slider->setValue(value); }
-void KvBBPanel::setBBBlueValue(int value) { m_rows[Blue].slider->setValue(value); }
-void KvBBPanel::setBBGrayValue(int value) { m_rows[Gray].slider->setValue(value); }
+void KvBBPanel::setBBRedValue(int value)
+{
+    m_rows[Red].slider->setValue(value);
+}
+void KvBBPanel::setBBGreenValue(int value)
+{
+    m_rows[Green].slider->setValue(value);
+}
+void KvBBPanel::setBBBlueValue(int value)
+{
+    m_rows[Blue].slider->setValue(value);
+}
+void KvBBPanel::setBBGrayValue(int value)
+{
+    m_rows[Gray].slider->setValue(value);
+}
 
 void KvBBPanel::showColorRows()
 {

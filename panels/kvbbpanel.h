@@ -13,7 +13,14 @@ class KvBBPanel : public KvPanel
 {
     Q_OBJECT
 public:
-    enum Channel { Red, Green, Blue, Gray, ChannelCount };
+    enum Channel
+    {
+        Red,
+        Green,
+        Blue,
+        Gray,
+        ChannelCount
+    };
 
     explicit KvBBPanel(QWidget *parent = nullptr);
 

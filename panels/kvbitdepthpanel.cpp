@@ -6,16 +6,23 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-KvBitdepthPanel::KvBitdepthPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvBitdepthPanel::KvBitdepthPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvBitdepthPanel::initTitle() { makeTitle("bitdepth", "ids_bitdepth", m_parent); }
+void KvBitdepthPanel::initTitle()
+{
+    makeTitle("bitdepth", "ids_bitdepth", m_parent);
+}
 
 void KvBitdepthPanel::initUI()
 {
     m_low = new QRadioButton(bitsText(8));
     m_high = new QRadioButton(bitsText(16));
     for (QRadioButton *r : {m_low, m_high})
-        connect(r, &QRadioButton::clicked, this, qOverload<bool>(&KvBitdepthPanel::onClickedBitdepth));
+        connect(r, &QRadioButton::clicked, this,
+                qOverload<bool>(&KvBitdepthPanel::onClickedBitdepth));
     m_formats = new QComboBox;
     m_formats->hide();
     auto *box = new QVBoxLayout;
@@ -31,7 +38,10 @@ void KvBitdepthPanel::onClickedBitdepth(bool checked)
     emit clickedBitdepth(which, checked);
 }
 
-void KvBitdepthPanel::onClickedBitdepth() { onClickedBitdepth(false); }
+void KvBitdepthPanel::onClickedBitdepth()
+{
+    onClickedBitdepth(false);
+}
 
 void KvBitdepthPanel::showBitdepthRadios()
 {
@@ -66,7 +76,8 @@ void KvBitdepthPanel::setBitdepth(int maximum, int value, bool checked)
         m_high->setEnabled(true);
         m_high->setText(text);
         break;
-    default: break;
+    default:
+        break;
     }
     // Both radios are auto-exclusive siblings: check the chosen one, the other follows.
     if (value == 0) {

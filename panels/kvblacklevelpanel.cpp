@@ -8,7 +8,10 @@ KvBlackLevelPanel::KvBlackLevelPanel(QWidget *parent) : KvPanel(parent), m_paren
     init();
 }
 
-void KvBlackLevelPanel::initTitle() { makeTitle("blacklevel", "ids_bl", m_parent); }
+void KvBlackLevelPanel::initTitle()
+{
+    makeTitle("blacklevel", "ids_bl", m_parent);
+}
 
 void KvBlackLevelPanel::initUI()
 {

@@ -13,9 +13,15 @@ namespace {
 constexpr int ThousandsFrom = 2000;
 } // namespace
 
-KvBpsPanel::KvBpsPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvBpsPanel::KvBpsPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvBpsPanel::initTitle() { makeTitle("bps", "ids_bpsmb", m_parent); }
+void KvBpsPanel::initTitle()
+{
+    makeTitle("bps", "ids_bpsmb", m_parent);
+}
 
 void KvBpsPanel::initUI()
 {
@@ -39,7 +45,10 @@ QString KvBpsPanel::displayText(int value) const
     return QString::number(double(value) / m_divisor, 'f', 1);
 }
 
-void KvBpsPanel::showBitRate(int value) { m_bps.value->setText(displayText(value)); }
+void KvBpsPanel::showBitRate(int value)
+{
+    m_bps.value->setText(displayText(value));
+}
 
 void KvBpsPanel::onSliderValueChanged(int value)
 {
@@ -57,9 +66,15 @@ void KvBpsPanel::setBitRate(int value, int min, int max)
     showBitRate(setSliderSilently(m_bps.slider, value, min, max));
 }
 
-KvLightPanel::KvLightPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvLightPanel::KvLightPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvLightPanel::initTitle() { makeTitle("lightsource", "ids_lightsource", m_parent); }
+void KvLightPanel::initTitle()
+{
+    makeTitle("lightsource", "ids_lightsource", m_parent);
+}
 
 void KvLightPanel::initUI()
 {

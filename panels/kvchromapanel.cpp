@@ -12,7 +12,10 @@ KvChromaPanel::KvChromaPanel(QWidget *parent, bool negative)
     init();
 }
 
-void KvChromaPanel::initTitle() { makeTitle("mode", "ids_colorgray", m_parent); }
+void KvChromaPanel::initTitle()
+{
+    makeTitle("mode", "ids_colorgray", m_parent);
+}
 
 void KvChromaPanel::initUI()
 {

@@ -22,9 +22,15 @@ const RowDef rowDefs[KvColorPanel::RowCount] = {{"ids_hue", -180, 180, 0},
                                                 {"ids_gamma", 20, 180, 100}};
 } // namespace
 
-KvColorPanel::KvColorPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvColorPanel::KvColorPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvColorPanel::initTitle() { makeTitle("color", "ids_coloradjust", m_parent); }
+void KvColorPanel::initTitle()
+{
+    makeTitle("color", "ids_coloradjust", m_parent);
+}
 
 void KvColorPanel::initUI()
 {
@@ -39,8 +45,8 @@ void KvColorPanel::initUI()
     for (int r = 0; r < RowCount; ++r) {
         const RowDef &d = rowDefs[r];
         const QString start = r == Gamma ? hundredthsText(d.start, 2) : QString::number(d.start);
-        m_rows[r] = addSliderRow(grid, 2 * r + 1, i18nText(d.captionKey),
-                                 {d.min, d.max, d.start, start});
+        m_rows[r] =
+            addSliderRow(grid, 2 * r + 1, i18nText(d.captionKey), {d.min, d.max, d.start, start});
         connect(m_rows[r].slider, &QSlider::valueChanged, this, handlers[r]);
         connect(m_rows[r].slider, &QSlider::sliderPressed, this, &KvColorPanel::sliderPressed);
         connect(m_rows[r].slider, &QSlider::sliderReleased, this, &KvColorPanel::sliderReleased);
@@ -60,17 +66,47 @@ void KvColorPanel::setRow(Row r, int value, int min, int max)
         m_rows[r].setValueText(QString::number(value));
 }
 
-void KvColorPanel::setHue(int value, int min, int max) { setRow(Hue, value, min, max); }
-void KvColorPanel::setSaturation(int value, int min, int max) { setRow(Saturation, value, min, max); }
-void KvColorPanel::setBrightness(int value, int min, int max) { setRow(Brightness, value, min, max); }
-void KvColorPanel::setContrast(int value, int min, int max) { setRow(Contrast, value, min, max); }
-void KvColorPanel::setGamma(int value, int min, int max) { setRow(Gamma, value, min, max); }
+void KvColorPanel::setHue(int value, int min, int max)
+{
+    setRow(Hue, value, min, max);
+}
+void KvColorPanel::setSaturation(int value, int min, int max)
+{
+    setRow(Saturation, value, min, max);
+}
+void KvColorPanel::setBrightness(int value, int min, int max)
+{
+    setRow(Brightness, value, min, max);
+}
+void KvColorPanel::setContrast(int value, int min, int max)
+{
+    setRow(Contrast, value, min, max);
+}
+void KvColorPanel::setGamma(int value, int min, int max)
+{
+    setRow(Gamma, value, min, max);
+}
 
-void KvColorPanel::enableHue(bool on) { m_rows[Hue].slider->setEnabled(on); }
-void KvColorPanel::enableSaturation(bool on) { m_rows[Saturation].slider->setEnabled(on); }
-void KvColorPanel::enableBrightness(bool on) { m_rows[Brightness].slider->setEnabled(on); }
-void KvColorPanel::enableContrast(bool on) { m_rows[Contrast].slider->setEnabled(on); }
-void KvColorPanel::enableGamma(bool on) { m_rows[Gamma].slider->setEnabled(on); }
+void KvColorPanel::enableHue(bool on)
+{
+    m_rows[Hue].slider->setEnabled(on);
+}
+void KvColorPanel::enableSaturation(bool on)
+{
+    m_rows[Saturation].slider->setEnabled(on);
+}
+void KvColorPanel::enableBrightness(bool on)
+{
+    m_rows[Brightness].slider->setEnabled(on);
+}
+void KvColorPanel::enableContrast(bool on)
+{
+    m_rows[Contrast].slider->setEnabled(on);
+}
+void KvColorPanel::enableGamma(bool on)
+{
+    m_rows[Gamma].slider->setEnabled(on);
+}
 
 void KvColorPanel::setGammaText(int value)
 {

@@ -11,7 +11,15 @@ class KvColorPanel : public KvPanel
 {
     Q_OBJECT
 public:
-    enum Row { Hue, Saturation, Brightness, Contrast, Gamma, RowCount };
+    enum Row
+    {
+        Hue,
+        Saturation,
+        Brightness,
+        Contrast,
+        Gamma,
+        RowCount
+    };
 
     explicit KvColorPanel(QWidget *parent = nullptr);
 

@@ -15,7 +15,10 @@ KvCorrectionPanel::KvCorrectionPanel(QWidget *parent, const Definition &definiti
 {
 }
 
-void KvCorrectionPanel::initTitle() { makeTitle(m_def.icon, m_def.captionKey, m_parent); }
+void KvCorrectionPanel::initTitle()
+{
+    makeTitle(m_def.icon, m_def.captionKey, m_parent);
+}
 
 void KvCorrectionPanel::initUI()
 {
@@ -48,13 +51,25 @@ void KvCorrectionPanel::initUI()
     setContent(content);
 }
 
-int KvCorrectionPanel::quantity() const { return m_quantity->value(); }
+int KvCorrectionPanel::quantity() const
+{
+    return m_quantity->value();
+}
 
-void KvCorrectionPanel::setStatusText(const QString &text) { m_status->setText(text); }
+void KvCorrectionPanel::setStatusText(const QString &text)
+{
+    m_status->setText(text);
+}
 
-void KvCorrectionPanel::setCorrectionChecked(bool on) { m_enable->setChecked(on); }
+void KvCorrectionPanel::setCorrectionChecked(bool on)
+{
+    m_enable->setChecked(on);
+}
 
-void KvCorrectionPanel::setCorrectionAvailable(bool on) { m_enable->setEnabled(on); }
+void KvCorrectionPanel::setCorrectionAvailable(bool on)
+{
+    m_enable->setEnabled(on);
+}
 
 KvDfcPanel::KvDfcPanel(QWidget *parent)
     : KvCorrectionPanel(parent, {"dfc", "ids_dfc", "IDD_CAMERADFC.tip"})
@@ -62,7 +77,10 @@ KvDfcPanel::KvDfcPanel(QWidget *parent)
     init();
 }
 
-void KvDfcPanel::setCaptureText(const QString &text) { captureButton()->setText(text); }
+void KvDfcPanel::setCaptureText(const QString &text)
+{
+    captureButton()->setText(text);
+}
 
 KvFfcPanel::KvFfcPanel(QWidget *parent)
     : KvCorrectionPanel(parent, {"ffc", "ids_ffc", "IDD_CAMERAFFC.tip"})

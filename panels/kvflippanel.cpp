@@ -5,9 +5,15 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 
-KvFlipPanel::KvFlipPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvFlipPanel::KvFlipPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvFlipPanel::initTitle() { makeTitle("flip", "ids_flip", m_parent); }
+void KvFlipPanel::initTitle()
+{
+    makeTitle("flip", "ids_flip", m_parent);
+}
 
 void KvFlipPanel::initUI()
 {
@@ -21,7 +27,19 @@ void KvFlipPanel::initUI()
     setContent(content);
 }
 
-void KvFlipPanel::setHFlip(bool on) { m_h->setChecked(on); }
-void KvFlipPanel::setVFlip(bool on) { m_v->setChecked(on); }
-void KvFlipPanel::setHFlipEnabled(bool on) { m_h->setEnabled(on); }
-void KvFlipPanel::setVFlipEnabled(bool on) { m_v->setEnabled(on); }
+void KvFlipPanel::setHFlip(bool on)
+{
+    m_h->setChecked(on);
+}
+void KvFlipPanel::setVFlip(bool on)
+{
+    m_v->setChecked(on);
+}
+void KvFlipPanel::setHFlipEnabled(bool on)
+{
+    m_h->setEnabled(on);
+}
+void KvFlipPanel::setVFlipEnabled(bool on)
+{
+    m_v->setEnabled(on);
+}

@@ -16,9 +16,15 @@ void setShown(std::initializer_list<QWidget *> widgets, bool shown)
 }
 } // namespace
 
-KvFramePanel::KvFramePanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvFramePanel::KvFramePanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvFramePanel::initTitle() { makeTitle("speed", "ids_framerate", m_parent); }
+void KvFramePanel::initTitle()
+{
+    makeTitle("speed", "ids_framerate", m_parent);
+}
 
 void KvFramePanel::initUI()
 {
@@ -89,7 +95,10 @@ void KvFramePanel::showPreciseMode(bool bandwidth)
     setShown({m_bandwidth, m_bandCaption, m_bandValue, m_bandMax}, bandwidth);
 }
 
-void KvFramePanel::onValueChangedFrameSpeedLevel(int value) { emit valueFrameSpeedChanged(value); }
+void KvFramePanel::onValueChangedFrameSpeedLevel(int value)
+{
+    emit valueFrameSpeedChanged(value);
+}
 
 void KvFramePanel::onValueChangedBandWidth(int value)
 {

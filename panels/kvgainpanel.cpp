@@ -3,9 +3,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-KvGainPanel::KvGainPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvGainPanel::KvGainPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvGainPanel::initTitle() { makeTitle("cg", "ids_cvtgain", m_parent); }
+void KvGainPanel::initTitle()
+{
+    makeTitle("cg", "ids_cvtgain", m_parent);
+}
 
 void KvGainPanel::initUI()
 {

@@ -16,9 +16,15 @@ struct MethodName
 const MethodName methodNames[] = {{"Skip", "ids_skip"}, {"Average", "ids_avg"}, {"Add", "ids_sk"}};
 } // namespace
 
-KvHBinningPanel::KvHBinningPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvHBinningPanel::KvHBinningPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvHBinningPanel::initTitle() { makeTitle("binning", "ids_hwbin", m_parent); }
+void KvHBinningPanel::initTitle()
+{
+    makeTitle("binning", "ids_hwbin", m_parent);
+}
 
 void KvHBinningPanel::initUI()
 {

@@ -6,9 +6,15 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-KvHeatPanel::KvHeatPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvHeatPanel::KvHeatPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvHeatPanel::initTitle() { makeTitle("heat", "ids_heat", m_parent); }
+void KvHeatPanel::initTitle()
+{
+    makeTitle("heat", "ids_heat", m_parent);
+}
 
 void KvHeatPanel::initUI()
 {

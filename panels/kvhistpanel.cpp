@@ -14,11 +14,20 @@ constexpr int RgbIndex = 3;
 constexpr int GrayChannel = 4;
 } // namespace
 
-KvHistPanel::KvHistPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvHistPanel::KvHistPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvHistPanel::initTitle() { makeTitle("histogram", "ids_histogram", m_parent); }
+void KvHistPanel::initTitle()
+{
+    makeTitle("histogram", "ids_histogram", m_parent);
+}
 
-void KvHistPanel::hideStatusChanged() { emit histPanelHideStatusChanged(9); }
+void KvHistPanel::hideStatusChanged()
+{
+    emit histPanelHideStatusChanged(9);
+}
 
 void KvHistPanel::fillColourChannels()
 {
@@ -67,9 +76,15 @@ void KvHistPanel::setColorMode(int mode)
     }
 }
 
-void KvHistPanel::setHistChannel(int channel) { m_hist->setChannel(channel); }
+void KvHistPanel::setHistChannel(int channel)
+{
+    m_hist->setChannel(channel);
+}
 
-void KvHistPanel::setHistData(const float *bins) { m_hist->setHistData(bins); }
+void KvHistPanel::setHistData(const float *bins)
+{
+    m_hist->setHistData(bins);
+}
 
 void KvHistPanel::postHistData(const uint32_t *red, const uint32_t *green, const uint32_t *blue,
                                const uint32_t *gray)

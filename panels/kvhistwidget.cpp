@@ -47,6 +47,8 @@ void KvHistWidget::setHistData(const float *bins)
 
 void KvHistWidget::postHistData(const float *bins)
 {
+    if (!m_showing.load())
+        return;
     std::lock_guard<std::mutex> lock(m_postMutex);
     std::copy(bins, bins + ValueCount, m_posted.begin());
     if (m_pickupPending)
@@ -55,9 +57,23 @@ void KvHistWidget::postHistData(const float *bins)
     QMetaObject::invokeMethod(this, &KvHistWidget::takePosted, Qt::QueuedConnection);
 }
 
+void KvHistWidget::showEvent(QShowEvent *event)
+{
+    m_showing = true;
+    QWidget::showEvent(event);
+}
+
+void KvHistWidget::hideEvent(QHideEvent *event)
+{
+    m_showing = false;
+    QWidget::hideEvent(event);
+}
+
 void KvHistWidget::postHistData(const uint32_t *red, const uint32_t *green, const uint32_t *blue,
                                 const uint32_t *gray)
 {
+    if (!m_showing.load())
+        return;
     std::array<float, ValueCount> values;
     const uint32_t *sources[ChannelCount] = {red, green, blue, gray};
     for (int c = 0; c < ChannelCount; ++c)
@@ -93,7 +109,10 @@ int KvHistWidget::levelIndex() const
     }
 }
 
-double KvHistWidget::lineX(ushort level) const { return width() * level / 255.0; }
+double KvHistWidget::lineX(ushort level) const
+{
+    return width() * level / 255.0;
+}
 
 void KvHistWidget::emitLevels()
 {
@@ -110,10 +129,8 @@ void KvHistWidget::setChannel(int channel)
 {
     m_channel = channel;
     if (channel == 3) {
-        const ushort low =
-            std::min({m_levels[0].low, m_levels[1].low, m_levels[2].low}) & 255;
-        const ushort high =
-            std::max({m_levels[0].high, m_levels[1].high, m_levels[2].high}) & 255;
+        const ushort low = std::min({m_levels[0].low, m_levels[1].low, m_levels[2].low}) & 255;
+        const ushort high = std::max({m_levels[0].high, m_levels[1].high, m_levels[2].high}) & 255;
         for (int i = 0; i < 3; ++i)
             m_levels[i] = {low, high};
         emitLevels();
@@ -162,8 +179,8 @@ void KvHistWidget::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     LevelPair &pair = m_levels[li];
-    const bool nearLine = std::fabs(lineX(pair.low) - x) < GrabDistance
-        || std::fabs(lineX(pair.high) - x) < GrabDistance;
+    const bool nearLine = std::fabs(lineX(pair.low) - x) < GrabDistance ||
+                          std::fabs(lineX(pair.high) - x) < GrabDistance;
     setCursor(nearLine ? Qt::SizeHorCursor : Qt::ArrowCursor);
 
     // Low first, then high; a drag across the other line swaps the two levels and the

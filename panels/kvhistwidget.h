@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -15,6 +16,8 @@
 // library's histogram callback calls on its own thread. It copies the bins into a
 // mailbox under a mutex and posts one queued pickup; the GUI thread takes the latest
 // copy, so painting never sees a half-written set and a fast producer is coalesced.
+// Bins posted while the widget is not showing (its panel collapsed or hidden) are
+// dropped. The caller stops posting before the widget is destroyed.
 class KvHistWidget : public QWidget
 {
     Q_OBJECT
@@ -30,6 +33,8 @@ public:
     void setHistData(const float *bins);
     // Any thread: the same data handed over to the GUI thread.
     void postHistData(const float *bins);
+    // Any thread: whether the widget is showing, so posted bins are used.
+    bool acceptsHistData() const { return m_showing.load(); }
     // Any thread: the library's four arrays of 256 counts.
     void postHistData(const uint32_t *red, const uint32_t *green, const uint32_t *blue,
                       const uint32_t *gray);
@@ -42,7 +47,10 @@ public:
     ushort lowLevel(int index) const { return m_levels[index].low; }
     ushort highLevel(int index) const { return m_levels[index].high; }
     // Normalised bin value of a channel (0 red .. 3 gray).
-    float binValue(int channelIndex, int bin) const { return m_bins[channelIndex * BinCount + bin]; }
+    float binValue(int channelIndex, int bin) const
+    {
+        return m_bins[channelIndex * BinCount + bin];
+    }
     bool isDraggingLow() const { return m_lowDrag; }
     bool isDraggingHigh() const { return m_highDrag; }
 
@@ -55,6 +63,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     struct LevelPair
@@ -80,4 +90,6 @@ private:
     std::mutex m_postMutex;
     std::array<float, ValueCount> m_posted{};
     bool m_pickupPending = false;
+    // Kept by the GUI thread from show and hide events, read by the posting thread.
+    std::atomic<bool> m_showing{false};
 };

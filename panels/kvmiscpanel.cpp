@@ -1,5 +1,6 @@
 #include "panels/kvmiscpanel.h"
 
+#include "app/appglobals.h"
 #include "app/i18n.h"
 #include "panels/silentsetters.h"
 
@@ -30,7 +31,10 @@ KvMiscPanel::KvMiscPanel(QWidget *parent, bool withoutSharpness)
     init();
 }
 
-void KvMiscPanel::initTitle() { makeTitle("misc", "ids_misc", m_parent); }
+void KvMiscPanel::initTitle()
+{
+    makeTitle("misc", "ids_misc", m_parent);
+}
 
 void KvMiscPanel::initUI()
 {
@@ -38,20 +42,21 @@ void KvMiscPanel::initUI()
     int row = 1;
     // The sharpness row exists in both variants but is laid out and connected only in
     // the first; the second variant keeps its widgets hidden, outside the layout.
-    m_sharpness = addSliderRow(grid, row, i18nText("ids_srp"), {0, 99, 0, QStringLiteral("0")});
+    const SliderRowSpec plain{0, 99, 0, QStringLiteral("0")};
     if (m_withoutSharpness) {
+        m_sharpness = makeSliderRow(i18nText("ids_srp"), plain);
         for (QWidget *w : std::initializer_list<QWidget *>{m_sharpness.caption, m_sharpness.value,
                                                            m_sharpness.slider}) {
-            grid->removeWidget(w);
             w->setParent(this);
             w->hide();
         }
     } else {
+        m_sharpness = addSliderRow(grid, row, i18nText("ids_srp"), plain);
         connect(m_sharpness.slider, &QSlider::valueChanged, this,
                 &KvMiscPanel::onValueSharpnessChanged);
         row += 2;
     }
-    m_denoise = addSliderRow(grid, row, i18nText("ids_den"), {0, 99, 0, QStringLiteral("0")});
+    m_denoise = addSliderRow(grid, row, i18nText("ids_den"), plain);
     connect(m_denoise.slider, &QSlider::valueChanged, this, &KvMiscPanel::onValueDenoiseChanged);
 
     m_lowNoise = new QCheckBox(i18nText("ids_lnoise"));
@@ -64,7 +69,7 @@ void KvMiscPanel::initUI()
     connect(m_antiShutter, &QCheckBox::stateChanged, this, &KvMiscPanel::setAntiShutter);
 
     m_debayer = new QComboBox;
-    m_debayer->setMinimumWidth(150);
+    m_debayer->setMinimumWidth(dpiScale(150));
     for (const char *key : debayerKeys)
         m_debayer->addItem(i18nText(key));
     m_toneMapping = new QComboBox;
@@ -117,14 +122,20 @@ void KvMiscPanel::setDenoise(int value, int min, int max)
     setRowSilently(m_denoise, value, min, max);
 }
 
-void KvMiscPanel::setDebayer(int index, bool silent) { setComboIndex(m_debayer, index, silent); }
+void KvMiscPanel::setDebayer(int index, bool silent)
+{
+    setComboIndex(m_debayer, index, silent);
+}
 
 void KvMiscPanel::setToneMapping(int index, bool silent)
 {
     setComboIndex(m_toneMapping, index, silent);
 }
 
-void KvMiscPanel::setShutter(int index, bool silent) { setComboIndex(m_shutter, index, silent); }
+void KvMiscPanel::setShutter(int index, bool silent)
+{
+    setComboIndex(m_shutter, index, silent);
+}
 
 void KvMiscPanel::clearShutterItems()
 {
@@ -132,14 +143,35 @@ void KvMiscPanel::clearShutterItems()
     m_shutter->clear();
 }
 
-void KvMiscPanel::addShutterItem(const QString &text) { appendSilently(m_shutter, text); }
+void KvMiscPanel::addShutterItem(const QString &text)
+{
+    appendSilently(m_shutter, text);
+}
 
-void KvMiscPanel::setSharpnessEnabled(bool on) { m_sharpness.slider->setEnabled(on); }
-void KvMiscPanel::setDenoiseEnabled(bool on) { m_denoise.slider->setEnabled(on); }
-void KvMiscPanel::setLowNoiseEnabled(bool on) { m_lowNoise->setEnabled(on); }
-void KvMiscPanel::setDebayerEnabled(bool on) { m_debayer->setEnabled(on); }
-void KvMiscPanel::setToneMappingEnabled(bool on) { m_toneMapping->setEnabled(on); }
-void KvMiscPanel::setAntiShutterEnabled(bool on) { m_antiShutter->setEnabled(on); }
+void KvMiscPanel::setSharpnessEnabled(bool on)
+{
+    m_sharpness.slider->setEnabled(on);
+}
+void KvMiscPanel::setDenoiseEnabled(bool on)
+{
+    m_denoise.slider->setEnabled(on);
+}
+void KvMiscPanel::setLowNoiseEnabled(bool on)
+{
+    m_lowNoise->setEnabled(on);
+}
+void KvMiscPanel::setDebayerEnabled(bool on)
+{
+    m_debayer->setEnabled(on);
+}
+void KvMiscPanel::setToneMappingEnabled(bool on)
+{
+    m_toneMapping->setEnabled(on);
+}
+void KvMiscPanel::setAntiShutterEnabled(bool on)
+{
+    m_antiShutter->setEnabled(on);
+}
 
 void KvMiscPanel::onValueSharpnessChanged(int value)
 {

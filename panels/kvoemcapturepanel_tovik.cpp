@@ -78,12 +78,15 @@ void KvOemCapturePanel_TOVIK::initUI()
     const int side = dpiScale(28);
     const int deltas[4] = {CoarseStep, -CoarseStep, FineStep, -FineStep};
     for (int i = 0; i < 4; ++i) {
-        m_focusButtons[i] = new KvStepButton(deltas[i] > 0 ? QStringLiteral("+") : QStringLiteral("-"), deltas[i]);
+        m_focusButtons[i] =
+            new KvStepButton(deltas[i] > 0 ? QStringLiteral("+") : QStringLiteral("-"), deltas[i]);
         m_focusButtons[i]->setFixedSize(side, side);
-        connect(m_focusButtons[i], &KvStepButton::stepped, this, &KvOemCapturePanel_TOVIK::onFocusStep);
+        connect(m_focusButtons[i], &KvStepButton::stepped, this,
+                &KvOemCapturePanel_TOVIK::onFocusStep);
     }
     m_focusSlider = new QSlider(Qt::Vertical);
-    connect(m_focusSlider, &QSlider::sliderReleased, this, &KvOemCapturePanel_TOVIK::onFocusSliderReleased);
+    connect(m_focusSlider, &QSlider::sliderReleased, this,
+            &KvOemCapturePanel_TOVIK::onFocusSliderReleased);
     m_focusMaxLabel = new QLabel;
     m_focusMinLabel = new QLabel;
     auto *focusGroup = new QGroupBox(i18nText("ids_focus"));
@@ -102,11 +105,12 @@ void KvOemCapturePanel_TOVIK::initUI()
     content->addWidget(focusGroup);
 
     // Light level.
-    EndLabelledSlider light = makeEndLabelledSlider(EndLabelStyle::ValueBetween, i18nText("ids_off"),
-                                                    i18nText("ids_high"), {});
+    EndLabelledSlider light = makeEndLabelledSlider(EndLabelStyle::ValueBetween,
+                                                    i18nText("ids_off"), i18nText("ids_high"), {});
     m_lightLabel = light.value;
     m_lightSlider = light.slider;
-    connect(m_lightSlider, &QSlider::sliderMoved, this, &KvOemCapturePanel_TOVIK::onLightSliderMoved);
+    connect(m_lightSlider, &QSlider::sliderMoved, this,
+            &KvOemCapturePanel_TOVIK::onLightSliderMoved);
     auto *lightGroup = new QGroupBox(i18nText("ids_lightsource"));
     lightGroup->setLayout(light.layout);
     content->addWidget(lightGroup);
@@ -127,7 +131,8 @@ void KvOemCapturePanel_TOVIK::initUI()
     m_totalMinutes = spin(0, 59);
     m_lightComp = new QCheckBox(i18nText("ids_capls"));
     m_lightCompSec = spin(1, 3600);
-    m_start = new QPushButton(QIcon(QStringLiteral(":/images/tovikstart.svg")), i18nText("ids_strtdspz"));
+    m_start =
+        new QPushButton(QIcon(QStringLiteral(":/images/tovikstart.svg")), i18nText("ids_strtdspz"));
     m_start->setFixedHeight(bigButtonSize);
     auto *timedGroup = new QGroupBox(i18nText("ids_dspz"));
     auto *timedBox = new QVBoxLayout(timedGroup);
@@ -171,7 +176,8 @@ void KvOemCapturePanel_TOVIK::initUI()
         values->addStretch();
         checks->addWidget(m_markChecks[i]);
         checks->addStretch();
-        connect(m_markChecks[i], &QCheckBox::clicked, this, &KvOemCapturePanel_TOVIK::updateWatermark);
+        connect(m_markChecks[i], &QCheckBox::clicked, this,
+                &KvOemCapturePanel_TOVIK::updateWatermark);
     }
     auto *markGroup = new QGroupBox;
     auto *markBox = new QVBoxLayout(markGroup);
@@ -213,12 +219,15 @@ void KvOemCapturePanel_TOVIK::writeSettings() const
     QSettings s;
     s.setValue(QLatin1String(keyInterval), captureIntervalSeconds());
     s.setValue(QLatin1String(keyNumber), m_count->value());
-    s.setValue(QLatin1String(keyTotal), m_totalHours->value() * 3600 + m_totalMinutes->value() * 60);
+    s.setValue(QLatin1String(keyTotal),
+               m_totalHours->value() * 3600 + m_totalMinutes->value() * 60);
     s.setValue(QLatin1String(keyLightComp), m_lightCompSec->value());
     s.setValue(QLatin1String(keyDate), m_markChecks[0]->isChecked());
     s.setValue(QLatin1String(keyTime), m_markChecks[1]->isChecked());
     s.setValue(QLatin1String(keyTemp), m_markChecks[2]->isChecked());
-    s.setValue(QLatin1String(keyMode), m_countRadio->isChecked() ? 1 : m_loopRadio->isChecked() ? 0 : 2);
+    s.setValue(QLatin1String(keyMode), m_countRadio->isChecked()  ? 1
+                                       : m_loopRadio->isChecked() ? 0
+                                                                  : 2);
     s.setValue(QLatin1String(keyLight), m_lightComp->isChecked() ? 1 : 0);
     // The level the user or the camera last set; -1 while none was ever known.
     s.setValue(QLatin1String(keyLightVal), m_lightValue);
@@ -230,8 +239,8 @@ void KvOemCapturePanel_TOVIK::setItemEnabled(int item, bool on)
         for (QWidget *w : std::initializer_list<QWidget *>{
                  m_focusButtons[0], m_focusButtons[1], m_focusButtons[2], m_focusButtons[3],
                  m_focusSlider, m_lightSlider, m_intervalMin, m_intervalSec, m_loopRadio,
-                 m_countRadio, m_totalRadio, m_lightComp, m_start, m_markChecks[0],
-                 m_markChecks[1], m_markChecks[2]})
+                 m_countRadio, m_totalRadio, m_lightComp, m_start, m_markChecks[0], m_markChecks[1],
+                 m_markChecks[2]})
             w->setEnabled(on);
         m_count->setEnabled(on && m_countRadio->isChecked());
         m_totalHours->setEnabled(on && m_totalRadio->isChecked());
@@ -318,14 +327,20 @@ void KvOemCapturePanel_TOVIK::onCapModeRadioClicked()
     setCaptureModeRadio(from == m_loopRadio ? 0 : from == m_countRadio ? 1 : 2);
 }
 
-void KvOemCapturePanel_TOVIK::onCapCompCkbClicked() { m_lightCompSec->setEnabled(m_lightComp->isChecked()); }
+void KvOemCapturePanel_TOVIK::onCapCompCkbClicked()
+{
+    m_lightCompSec->setEnabled(m_lightComp->isChecked());
+}
 
 int KvOemCapturePanel_TOVIK::captureIntervalSeconds() const
 {
     return m_intervalMin->value() * 60 + m_intervalSec->value();
 }
 
-int KvOemCapturePanel_TOVIK::captureInterval() const { return captureIntervalSeconds(); }
+int KvOemCapturePanel_TOVIK::captureInterval() const
+{
+    return captureIntervalSeconds();
+}
 
 int KvOemCapturePanel_TOVIK::captureCount() const
 {
@@ -334,7 +349,8 @@ int KvOemCapturePanel_TOVIK::captureCount() const
 
 int KvOemCapturePanel_TOVIK::captureTotalTime() const
 {
-    return m_totalRadio->isChecked() ? m_totalHours->value() * 3600 + m_totalMinutes->value() * 60 : 0;
+    return m_totalRadio->isChecked() ? m_totalHours->value() * 3600 + m_totalMinutes->value() * 60
+                                     : 0;
 }
 
 int KvOemCapturePanel_TOVIK::lightCompensation() const
@@ -350,8 +366,8 @@ void KvOemCapturePanel_TOVIK::onCapBtnClicked()
         error = "ids_capspanerr";
     else if (m_totalRadio->isChecked() && captureTotalTime() <= 0)
         error = "ids_captterr";
-    else if (!m_totalRadio->isChecked() && m_lightComp->isChecked()
-             && 2 * m_lightCompSec->value() >= interval)
+    else if (!m_totalRadio->isChecked() && m_lightComp->isChecked() &&
+             2 * m_lightCompSec->value() >= interval)
         error = "ids_capstless";
     if (error) {
         KvMessageBox box(this, i18nText(error), KvMessageBox::Ok, KvMessageBox::Ok);
@@ -382,7 +398,8 @@ void KvOemCapturePanel_TOVIK::setRefreshTimer(bool on)
         if (!m_refreshTimer) {
             m_refreshTimer = new QTimer(this);
             m_refreshTimer->setInterval(1000);
-            connect(m_refreshTimer, &QTimer::timeout, this, &KvOemCapturePanel_TOVIK::updateWatermark);
+            connect(m_refreshTimer, &QTimer::timeout, this,
+                    &KvOemCapturePanel_TOVIK::updateWatermark);
         }
         m_refreshTimer->start();
     } else {

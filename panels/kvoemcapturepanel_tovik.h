@@ -45,7 +45,10 @@ public:
     int captureMode() const { return m_captureMode; }
 
     // The open camera's temperature text (empty without one); set by the control panel.
-    void setTemperatureSource(std::function<QString()> source) { m_temperature = std::move(source); }
+    void setTemperatureSource(std::function<QString()> source)
+    {
+        m_temperature = std::move(source);
+    }
     // The clock of the watermark (tests).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void updateWatermark();

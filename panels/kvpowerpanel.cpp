@@ -6,9 +6,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-KvPowerPanel::KvPowerPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvPowerPanel::KvPowerPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvPowerPanel::initTitle() { makeTitle("light", "ids_power", m_parent); }
+void KvPowerPanel::initTitle()
+{
+    makeTitle("light", "ids_power", m_parent);
+}
 
 void KvPowerPanel::initUI()
 {

@@ -5,9 +5,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-KvSamplePanel::KvSamplePanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvSamplePanel::KvSamplePanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvSamplePanel::initTitle() { makeTitle("sample", "ids_sampling", m_parent); }
+void KvSamplePanel::initTitle()
+{
+    makeTitle("sample", "ids_sampling", m_parent);
+}
 
 void KvSamplePanel::initUI()
 {

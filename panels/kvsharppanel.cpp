@@ -21,13 +21,16 @@ const FieldDef fieldDefs[] = {{"ids_strength", 0, 500, 0, 0, 0xFFFF},
                               {"ids_radius", 1, 10, 2, 16, 0xFF},
                               {"ids_threshold", 0, 255, 0, 24, 0xFF}};
 
-int field(uint32_t packed, const FieldDef &d) { return int((packed >> d.shift) & d.mask); }
+int field(uint32_t packed, const FieldDef &d)
+{
+    return int((packed >> d.shift) & d.mask);
+}
 } // namespace
 
 uint32_t KvSharpPanel::pack(const Fields &f)
 {
-    return (uint32_t(f.strength) & 0xFFFF) | (uint32_t(f.radius) & 0xFF) << 16
-        | (uint32_t(f.threshold) & 0xFF) << 24;
+    return (uint32_t(f.strength) & 0xFFFF) | (uint32_t(f.radius) & 0xFF) << 16 |
+           (uint32_t(f.threshold) & 0xFF) << 24;
 }
 
 KvSharpPanel::Fields KvSharpPanel::unpack(uint32_t packed)
@@ -36,15 +39,21 @@ KvSharpPanel::Fields KvSharpPanel::unpack(uint32_t packed)
             field(packed, fieldDefs[Threshold])};
 }
 
-KvSharpPanel::KvSharpPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvSharpPanel::KvSharpPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvSharpPanel::initTitle() { makeTitle("usm", "ids_sharpen", m_parent); }
+void KvSharpPanel::initTitle()
+{
+    makeTitle("usm", "ids_sharpen", m_parent);
+}
 
 void KvSharpPanel::initUI()
 {
-    void (KvSharpPanel::*const handlers[RowCount])(int) = {
-        &KvSharpPanel::onValueChangedStrength, &KvSharpPanel::onValueChangedRadius,
-        &KvSharpPanel::onValueChangedThreshold};
+    void (KvSharpPanel::*const handlers[RowCount])(int) = {&KvSharpPanel::onValueChangedStrength,
+                                                           &KvSharpPanel::onValueChangedRadius,
+                                                           &KvSharpPanel::onValueChangedThreshold};
     auto *grid = new QGridLayout;
     for (int r = 0; r < RowCount; ++r) {
         const FieldDef &d = fieldDefs[r];
@@ -72,9 +81,18 @@ void KvSharpPanel::report(Row row, int value)
     m_rows[row].setValueText(QString::number(value));
 }
 
-void KvSharpPanel::onValueChangedStrength(int value) { report(Strength, value); }
-void KvSharpPanel::onValueChangedRadius(int value) { report(Radius, value); }
-void KvSharpPanel::onValueChangedThreshold(int value) { report(Threshold, value); }
+void KvSharpPanel::onValueChangedStrength(int value)
+{
+    report(Strength, value);
+}
+void KvSharpPanel::onValueChangedRadius(int value)
+{
+    report(Radius, value);
+}
+void KvSharpPanel::onValueChangedThreshold(int value)
+{
+    report(Threshold, value);
+}
 
 void KvSharpPanel::setSharpEnabled(bool on)
 {
@@ -93,7 +111,8 @@ void KvSharpPanel::setSharp(int packed, int min, int max)
             lo = field(uint32_t(min), d);
             hi = field(uint32_t(max), d);
         }
-        const int position = setSliderSilently(m_rows[r].slider, field(uint32_t(packed), d), lo, hi);
+        const int position =
+            setSliderSilently(m_rows[r].slider, field(uint32_t(packed), d), lo, hi);
         m_rows[r].setValueText(QString::number(position));
     }
 }

@@ -51,7 +51,13 @@ protected:
     void initUI() override;
 
 private:
-    enum Row { Strength, Radius, Threshold, RowCount };
+    enum Row
+    {
+        Strength,
+        Radius,
+        Threshold,
+        RowCount
+    };
     void report(Row row, int value);
 
     QWidget *m_parent = nullptr;

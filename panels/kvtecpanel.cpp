@@ -13,9 +13,15 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-KvTecPanel::KvTecPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) { init(); }
+KvTecPanel::KvTecPanel(QWidget *parent) : KvPanel(parent), m_parent(parent)
+{
+    init();
+}
 
-void KvTecPanel::initTitle() { makeTitle("cooling", "ids_cool", m_parent); }
+void KvTecPanel::initTitle()
+{
+    makeTitle("cooling", "ids_cool", m_parent);
+}
 
 void KvTecPanel::initUI()
 {
@@ -23,8 +29,8 @@ void KvTecPanel::initUI()
     m_off = new QRadioButton(i18nText("ids_off"));
     m_target = new QSpinBox;
     m_apply = new QPushButton(i18nText("ids_apply"));
-    auto *targetLabel = new QLabel(i18nText("ids_ttemp") + QLatin1Char('(')
-                                   + i18nText("ids_ucelsius") + QStringLiteral("):"));
+    auto *targetLabel = new QLabel(i18nText("ids_ttemp") + QLatin1Char('(') +
+                                   i18nText("ids_ucelsius") + QStringLiteral("):"));
     connect(m_on, &QRadioButton::toggled, this, &KvTecPanel::onTecStatusChanged);
     connect(m_off, &QRadioButton::toggled, this, &KvTecPanel::onTecStatusChanged);
     connect(m_apply, &QPushButton::clicked, this, &KvTecPanel::onTecTempChanged);
@@ -37,8 +43,8 @@ void KvTecPanel::initUI()
     tecGrid->addWidget(m_apply, 1, 3, Qt::AlignRight);
     tecGrid->addWidget(m_off, 2, 0);
 
-    m_fan = makeEndLabelledSlider(EndLabelStyle::NoValue, i18nText("ids_off"),
-                                  i18nText("ids_high"), {0, 99, 0});
+    m_fan = makeEndLabelledSlider(EndLabelStyle::NoValue, i18nText("ids_off"), i18nText("ids_high"),
+                                  {0, 99, 0});
     m_fan.slider->setTickInterval(1);
     m_fan.slider->setTickPosition(QSlider::TicksAbove);
     connect(m_fan.slider, &QSlider::valueChanged, this, &KvTecPanel::onFanSpeedLevelChanged);
@@ -68,7 +74,10 @@ void KvTecPanel::onTecStatusChanged()
     }
 }
 
-void KvTecPanel::onTecTempChanged() { emit tecTempChanged(m_target->value()); }
+void KvTecPanel::onTecTempChanged()
+{
+    emit tecTempChanged(m_target->value());
+}
 
 void KvTecPanel::onFanSpeedLevelChanged(int level)
 {
@@ -87,7 +96,10 @@ void KvTecPanel::setTecAvailable(bool on)
     }
 }
 
-void KvTecPanel::setFanEnabled(bool on) { m_fan.slider->setEnabled(on); }
+void KvTecPanel::setFanEnabled(bool on)
+{
+    m_fan.slider->setEnabled(on);
+}
 
 void KvTecPanel::setTargetTemperature(int value, int min, int max)
 {

@@ -29,14 +29,30 @@ QGridLayout *newGrid()
 
 KvWBPanel::KvWBPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) {}
 
-void KvWBPanel::initTitle() { makeTitle("wb", "ids_whitebalance", m_parent); }
+void KvWBPanel::initTitle()
+{
+    makeTitle("wb", "ids_whitebalance", m_parent);
+}
 
-void KvWBPanel::hideStatusChanged() { emit wbPanelHideStatusChanged(2); }
+void KvWBPanel::hideStatusChanged()
+{
+    emit wbPanelHideStatusChanged(2);
+}
 
 void KvWBPanel::addChannel(QGridLayout *grid, int row, Channel c, const char *captionKey, int min,
                            int max, int position)
 {
-    m_rows[c] = addSliderRow(grid, row, i18nText(captionKey), {min, max, position, QString::number(position)});
+    const SliderRowSpec spec{min, max, position, QString::number(position), false};
+    if (grid) {
+        m_rows[c] = addSliderRow(grid, row, i18nText(captionKey), spec);
+    } else {
+        m_rows[c] = makeSliderRow(i18nText(captionKey), spec);
+        for (QWidget *w : std::initializer_list<QWidget *>{m_rows[c].caption, m_rows[c].value,
+                                                           m_rows[c].slider}) {
+            w->setParent(this);
+            w->hide();
+        }
+    }
     QSlider *s = m_rows[c].slider;
     connect(s, &QSlider::valueChanged, this, [this, c](int v) {
         emit(this->*channelSignals[c])(v);
@@ -74,11 +90,17 @@ void KvWBPanel::setChannelText(Channel c, int value)
         m_rows[c].setValueText(QString::number(value));
 }
 
-int KvWBPanel::position(Channel c) const { return has(c) ? m_rows[c].slider->value() : 0; }
+int KvWBPanel::position(Channel c) const
+{
+    return has(c) ? m_rows[c].slider->value() : 0;
+}
 
 // --- temperature and tint
 
-KvTWBPanel::KvTWBPanel(QWidget *parent) : KvWBPanel(parent) { init(); }
+KvTWBPanel::KvTWBPanel(QWidget *parent) : KvWBPanel(parent)
+{
+    init();
+}
 
 void KvTWBPanel::initUI()
 {
@@ -106,7 +128,10 @@ void KvTWBPanel::enableWBButtons(bool on)
 
 // --- auto and temperature
 
-KvAWBPanel::KvAWBPanel(QWidget *parent) : KvWBPanel(parent) { init(); }
+KvAWBPanel::KvAWBPanel(QWidget *parent) : KvWBPanel(parent)
+{
+    init();
+}
 
 void KvAWBPanel::initUI()
 {
@@ -126,9 +151,15 @@ void KvAWBPanel::initUI()
     setContent(content);
 }
 
-void KvAWBPanel::enableAutoWB(bool on) { m_auto->setEnabled(on); }
+void KvAWBPanel::enableAutoWB(bool on)
+{
+    m_auto->setEnabled(on);
+}
 
-void KvAWBPanel::enableWBButtons(bool on) { m_defaults->setEnabled(on); }
+void KvAWBPanel::enableWBButtons(bool on)
+{
+    m_defaults->setEnabled(on);
+}
 
 void KvAWBPanel::setAutoWB(int state)
 {
@@ -137,11 +168,17 @@ void KvAWBPanel::setAutoWB(int state)
     enableWBTint(state == 0);
 }
 
-bool KvAWBPanel::isAutoWB() const { return m_auto->isChecked(); }
+bool KvAWBPanel::isAutoWB() const
+{
+    return m_auto->isChecked();
+}
 
 // --- red, green, blue gains
 
-KvRGBWBPanel::KvRGBWBPanel(QWidget *parent, int mode) : KvWBPanel(parent), m_mode(mode) { init(); }
+KvRGBWBPanel::KvRGBWBPanel(QWidget *parent, int mode) : KvWBPanel(parent), m_mode(mode)
+{
+    init();
+}
 
 void KvRGBWBPanel::initUI()
 {
@@ -166,15 +203,7 @@ void KvRGBWBPanel::initUI()
         addChannel(grid, 5, Blue, "ids_blue", -127, 127, -95);
         // The green row exists but is never placed: operations on it change hidden
         // controls only.
-        QGridLayout hidden;
-        addChannel(&hidden, 0, Green, "ids_green", -127, 127, -112);
-        for (QWidget *w : {static_cast<QWidget *>(m_rows[Green].caption),
-                           static_cast<QWidget *>(m_rows[Green].value),
-                           static_cast<QWidget *>(m_rows[Green].slider)}) {
-            hidden.removeWidget(w);
-            w->setParent(this);
-            w->hide();
-        }
+        addChannel(nullptr, 0, Green, "ids_green", -127, 127, -112);
     } else {
         addChannel(grid, 1, Red, "ids_red", -127, 127, -101);
         addChannel(grid, 3, Green, "ids_green", -127, 127, -112);
@@ -189,7 +218,10 @@ void KvRGBWBPanel::initUI()
     setContent(content);
 }
 
-QRadioButton *KvRGBWBPanel::modeRadio(int id) const { return m_radios[id]; }
+QRadioButton *KvRGBWBPanel::modeRadio(int id) const
+{
+    return m_radios[id];
+}
 
 void KvRGBWBPanel::enableWBButtons(bool on)
 {
@@ -202,16 +234,28 @@ void KvRGBWBPanel::enableWBOnePush(bool on)
     m_whiteBalance->setEnabled(on && (m_mode != 1 || m_radios[2]->isChecked()));
 }
 
-void KvRGBWBPanel::enableWBDefault(bool on) { m_defaults->setEnabled(on); }
+void KvRGBWBPanel::enableWBDefault(bool on)
+{
+    m_defaults->setEnabled(on);
+}
 
 void KvRGBWBPanel::enableGain(Channel c, bool on)
 {
     enableChannel(c, on && (m_mode != 1 || m_radios[1]->isChecked()));
 }
 
-void KvRGBWBPanel::enableWBRed(bool on) { enableGain(Red, on); }
-void KvRGBWBPanel::enableWBGreen(bool on) { enableGain(Green, on); }
-void KvRGBWBPanel::enableWBBlue(bool on) { enableGain(Blue, on); }
+void KvRGBWBPanel::enableWBRed(bool on)
+{
+    enableGain(Red, on);
+}
+void KvRGBWBPanel::enableWBGreen(bool on)
+{
+    enableGain(Green, on);
+}
+void KvRGBWBPanel::enableWBBlue(bool on)
+{
+    enableGain(Blue, on);
+}
 
 void KvRGBWBPanel::enableWBModes(bool on)
 {
@@ -219,7 +263,10 @@ void KvRGBWBPanel::enableWBModes(bool on)
         r->setEnabled(on);
 }
 
-bool KvRGBWBPanel::isManualWB() const { return m_radios[1]->isChecked(); }
+bool KvRGBWBPanel::isManualWB() const
+{
+    return m_radios[1]->isChecked();
+}
 
 void KvRGBWBPanel::setWBMode(int mode)
 {
@@ -237,7 +284,10 @@ void KvRGBWBPanel::onRadioClickedWB()
 
 // --- region of interest
 
-KvROIWBPanel::KvROIWBPanel(QWidget *parent) : KvWBPanel(parent) { init(); }
+KvROIWBPanel::KvROIWBPanel(QWidget *parent) : KvWBPanel(parent)
+{
+    init();
+}
 
 void KvROIWBPanel::initUI()
 {
@@ -260,7 +310,10 @@ void KvROIWBPanel::initUI()
     setContent(content);
 }
 
-void KvROIWBPanel::enableWBDefault(bool on) { m_defaults->setEnabled(on); }
+void KvROIWBPanel::enableWBDefault(bool on)
+{
+    m_defaults->setEnabled(on);
+}
 
 void KvROIWBPanel::enableWBModes(bool on)
 {
@@ -277,9 +330,15 @@ void KvROIWBPanel::setAutoWB(int state)
     enableWBBlue(state == 0);
 }
 
-bool KvROIWBPanel::isManualWB() const { return m_radios[0]->isChecked(); }
+bool KvROIWBPanel::isManualWB() const
+{
+    return m_radios[0]->isChecked();
+}
 
-bool KvROIWBPanel::isWBRectActive() const { return m_radios[2]->isChecked(); }
+bool KvROIWBPanel::isWBRectActive() const
+{
+    return m_radios[2]->isChecked();
+}
 
 void KvROIWBPanel::onWBRadioClicked()
 {

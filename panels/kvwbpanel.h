@@ -23,7 +23,15 @@ class KvWBPanel : public KvPanel
 {
     Q_OBJECT
 public:
-    enum Channel { Temp, Tint, Red, Green, Blue, ChannelCount };
+    enum Channel
+    {
+        Temp,
+        Tint,
+        Red,
+        Green,
+        Blue,
+        ChannelCount
+    };
 
     explicit KvWBPanel(QWidget *parent = nullptr);
 
@@ -81,7 +89,8 @@ protected:
     void initTitle() override;
     void hideStatusChanged() override;
 
-    // Adds the channel's row to the grid at row and connects it.
+    // Adds the channel's row to the grid at row (or, without a grid, keeps it hidden)
+    // and connects it.
     void addChannel(QGridLayout *grid, int row, Channel c, const char *captionKey, int min, int max,
                     int position);
     void makeButtons(bool withWhiteBalance);

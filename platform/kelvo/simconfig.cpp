@@ -128,6 +128,8 @@ SimConfig SimConfig::parse(const std::string &text)
             f.errorAfterFrames = toLong(kv.at("error_after_frames"), 0, 0, 1L << 40);
         if (kv.count("unplug_after_frames"))
             f.unplugAfterFrames = toLong(kv.at("unplug_after_frames"), 0, 0, 1L << 40);
+        if (kv.count("unplug_after_ms"))
+            f.unplugAfterMs = toLong(kv.at("unplug_after_ms"), 0, 0, 1L << 40);
         if (kv.count("replug_after_ms"))
             f.replugAfterMs = toLong(kv.at("replug_after_ms"), 2000, -1, 1L << 40);
     }

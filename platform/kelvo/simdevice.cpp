@@ -185,6 +185,13 @@ void SimDevice::run()
             nextDueUs_ = now;
         produceLive(lock);
     }
+    // Closed from its own callback: the last reference may be this one.
+    std::shared_ptr<SimDevice> self = std::move(selfWhileDetached_);
+    if (self) {
+        live_.clear();
+        stills_.clear();
+    }
+    lock.unlock();
 }
 
 void SimDevice::produceLive(Lock &lock)
@@ -287,6 +294,11 @@ void SimDevice::produceLive(Lock &lock)
     const SimFaults &faults = camera_.faults;
     if (faults.errorAfterFrames > 0 && !errorFired_ && liveFramesOpen_ >= uint64_t(faults.errorAfterFrames)) {
         errorFired_ = true;
+        dead_ = true;
+        pending.events.push_back(KelvoEventError);
+    }
+    if (!unplugged_ && !SimBus::instance().present(camera_.id)) {
+        unplugged_ = true; // left the bus on its schedule
         dead_ = true;
         pending.events.push_back(KelvoEventError);
     }

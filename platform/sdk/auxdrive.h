@@ -26,10 +26,15 @@ typedef struct XyStage *XyHandle;
 typedef struct LightController *LightHandle;
 
 /* Axis ids of the stage. */
-enum XyAxis { XyAxisX = 0, XyAxisY = 1 };
+enum XyAxis
+{
+    XyAxisX = 0,
+    XyAxisY = 1
+};
 
 /* Parameter ids 1 to 15 per axis (xy_Get, xy_Set, xy_Range). */
-enum XyParamId {
+enum XyParamId
+{
     XyParamSubdivision = 1,
     XyParamLowerLimit = 3,
     XyParamUpperLimit = 4,
@@ -44,11 +49,12 @@ enum XyParamId {
 };
 
 /* Events of the stage event callback. */
-enum XyEvent {
-    XyEventResetDone = 1,     /* status from the stage's result, axis from it */
-    XyEventHomeDone = 2,      /* as for reset */
+enum XyEvent
+{
+    XyEventResetDone = 1,      /* status from the stage's result, axis from it */
+    XyEventHomeDone = 2,       /* as for reset */
     XyEventPortError = 0x8000, /* status -1, axis -1 */
-    XyEventPortLost = 0x8001  /* status -1, axis -1: the device went away */
+    XyEventPortLost = 0x8001   /* status -1, axis -1: the device went away */
 };
 
 /* Stage events, called on the handle's monitor thread. The callback may close
@@ -67,7 +73,8 @@ typedef void (*XyProgressCallback)(void *context, int value, int reserved);
 #else
 #define XY_PARAM_INIT(v)
 #endif
-typedef struct xyParam {
+typedef struct xyParam
+{
     int flags XY_PARAM_INIT(0);
     int min XY_PARAM_INIT(0);
     int max XY_PARAM_INIT(10);
@@ -88,7 +95,8 @@ SDK_EXPORT SdkResult xy_Reset(XyHandle h, int axisId);
 SDK_EXPORT SdkResult xy_GoToHomePoint(XyHandle h, int axisId);
 SDK_EXPORT SdkResult xy_Stop(XyHandle h, int axisId, int *position);
 SDK_EXPORT SdkResult xy_Reboot(XyHandle h);
-SDK_EXPORT SdkResult xy_Update(XyHandle h, const char *path, XyProgressCallback callback, void *context);
+SDK_EXPORT SdkResult xy_Update(XyHandle h, const char *path, XyProgressCallback callback,
+                               void *context);
 
 /* LED light controller. */
 SDK_EXPORT int light_DetectPortNum(void);
@@ -100,7 +108,11 @@ SDK_EXPORT SdkResult light_Get(LightHandle h, int type, int *value);
 SDK_EXPORT SdkResult light_Set(LightHandle h, int type, int value);
 
 /* Value types of light_Get / light_Set. */
-enum LightValueType { LightValue8 = 1, LightValue16 = 2 };
+enum LightValueType
+{
+    LightValue8 = 1,
+    LightValue16 = 2
+};
 
 /* Entry-point types of the 11 stage functions the program resolves by name. */
 typedef XyHandle (*PFN_xy_Open)(int portNum, int baudRate, XyEventCallback callback, void *context);

@@ -9,7 +9,8 @@
 #include "auxdrive/auxconfig.h"
 #include "simtree.h"
 
-struct AuxTestEnv {
+struct AuxTestEnv
+{
     QTemporaryDir dir;
     SimTree tree{dir.path().toStdString()};
 

@@ -11,11 +11,15 @@
 
 #include "auxdrive.h"
 
-struct StageEvent {
+struct StageEvent
+{
     int event;
     SdkResult status;
     int axis;
-    bool operator==(const StageEvent &o) const { return event == o.event && status == o.status && axis == o.axis; }
+    bool operator==(const StageEvent &o) const
+    {
+        return event == o.event && status == o.status && axis == o.axis;
+    }
 };
 
 inline char *toString(const StageEvent &e)
@@ -26,7 +30,8 @@ inline char *toString(const StageEvent &e)
                                .arg(e.axis));
 }
 
-class EventLog {
+class EventLog
+{
 public:
     static void callback(void *context, int event, SdkResult status, int axis)
     {
@@ -41,7 +46,8 @@ public:
     bool waitFor(size_t count, int timeoutMs = 3000)
     {
         std::unique_lock<std::mutex> l(mutex_);
-        return cv_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return events_.size() >= count; });
+        return cv_.wait_for(l, std::chrono::milliseconds(timeoutMs),
+                            [&] { return events_.size() >= count; });
     }
 
     std::vector<StageEvent> events()

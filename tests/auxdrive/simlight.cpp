@@ -1,7 +1,6 @@
 #include "simlight.h"
 
-SimLight::SimLight(int version)
-    : version_(version)
+SimLight::SimLight(int version) : version_(version)
 {
     start();
 }
@@ -47,8 +46,9 @@ void SimLight::onBytes()
             if (silent_)
                 out.clear();
         }
+        // Recorded before the answer: the library returns as soon as it has it.
+        recordFrame(f);
         if (!out.empty())
             send(out);
-        recordFrame(f);
     }
 }

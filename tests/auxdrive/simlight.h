@@ -6,9 +6,10 @@
 
 #include <map>
 
-#include "simdevice.h"
+#include "simserialdevice.h"
 
-class SimLight : public SimDevice {
+class SimLight : public SimSerialDevice
+{
 public:
     explicit SimLight(int version);
     ~SimLight() override;

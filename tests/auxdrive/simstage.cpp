@@ -39,7 +39,8 @@ SimStage::~SimStage()
 
 Bytes SimStage::frame(uint8_t access, uint16_t reg, const Bytes &payload)
 {
-    Bytes f = {0xFA, 0xFB, access, uint8_t(reg >> 8), uint8_t(reg), 0xFC, 0xFD, uint8_t(payload.size())};
+    Bytes f = {0xFA,         0xFB, access, uint8_t(reg >> 8),
+               uint8_t(reg), 0xFC, 0xFD,   uint8_t(payload.size())};
     for (uint8_t b : payload)
         f.push_back(b);
     f.push_back(0xFF);
@@ -232,7 +233,8 @@ void SimStage::handleRegister(const Bytes &f)
         } else if (reg == 0x0000 || reg == 0x0400) {
             motion = true;
             if (autoResult_)
-                out = reg == 0x0000 ? resetResult(axis, autoError_, 0, 0) : homeResult(axis, autoError_);
+                out = reg == 0x0000 ? resetResult(axis, autoError_, 0, 0)
+                                    : homeResult(axis, autoError_);
         } else if (reg == 0x0410) {
             Bytes v = head;
             putBe32(v, registers_[{axis, 0x0402}]);
@@ -273,7 +275,8 @@ void SimStage::handleBoot(uint8_t command, const Bytes &f)
     {
         std::lock_guard<std::mutex> g(mutex_);
         if (command == 0xE0) {
-            announced_ = int64_t(f[3]) | (int64_t(f[4]) << 8) | (int64_t(f[5]) << 16) | (int64_t(f[6]) << 24);
+            announced_ = int64_t(f[3]) | (int64_t(f[4]) << 8) | (int64_t(f[5]) << 16) |
+                         (int64_t(f[6]) << 24);
             bootOffset_ = 0;
             record.payload.assign(f.begin() + 3, f.begin() + 9);
         } else if (command == 0xE6) {
@@ -283,7 +286,8 @@ void SimStage::handleBoot(uint8_t command, const Bytes &f)
             for (uint8_t b : record.payload)
                 sum += b;
             const uint8_t *s = f.data() + 3 + k;
-            uint32_t sent = uint32_t(s[0]) | (uint32_t(s[1]) << 8) | (uint32_t(s[2]) << 16) | (uint32_t(s[3]) << 24);
+            uint32_t sent = uint32_t(s[0]) | (uint32_t(s[1]) << 8) | (uint32_t(s[2]) << 16) |
+                            (uint32_t(s[3]) << 24);
             record.sumOk = sum == sent;
             if (packetFailures_ > 0) {
                 --packetFailures_;

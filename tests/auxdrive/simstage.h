@@ -9,14 +9,21 @@
 
 #include <map>
 
-#include "simdevice.h"
+#include "simserialdevice.h"
 
-class SimStage : public SimDevice {
+class SimStage : public SimSerialDevice
+{
 public:
     SimStage();
     ~SimStage() override;
 
-    enum class Reply { Normal, Silent, StrayByte, BadTrailer };
+    enum class Reply
+    {
+        Normal,
+        Silent,
+        StrayByte,
+        BadTrailer
+    };
 
     // Register frames (FA FB ... FF FF) and bootloader frames (EE EF ... EF EE).
     static Bytes frame(uint8_t access, uint16_t reg, const Bytes &payload);
@@ -36,9 +43,10 @@ public:
     void sendBeforeNextQuery(const Bytes &bytes);
 
     // Bootloader behaviour.
-    void setBootRefuse(uint8_t command);       // answer this command without '.'
-    void setPacketFailures(int failures);      // refuse this many packet attempts
-    struct BootRecord {
+    void setBootRefuse(uint8_t command);  // answer this command without '.'
+    void setPacketFailures(int failures); // refuse this many packet attempts
+    struct BootRecord
+    {
         uint8_t command;
         Bytes payload;
         bool sumOk;
@@ -59,7 +67,8 @@ private:
     int version_[3] = {1, 2, 3};
     int32_t versionNumber_ = 4;
     std::map<std::pair<int, uint16_t>, int32_t> registers_;
-    struct Range {
+    struct Range
+    {
         int32_t min, max, def;
     };
     std::map<std::pair<int, int>, Range> ranges_;

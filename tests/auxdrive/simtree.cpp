@@ -20,8 +20,7 @@ std::string hex4(uint16_t v)
 }
 } // namespace
 
-SimTree::SimTree(const std::string &root)
-    : root_(root)
+SimTree::SimTree(const std::string &root) : root_(root)
 {
     fs::create_directories(devRoot());
     fs::create_directories(sysRoot() + "/class/tty");

@@ -7,14 +7,19 @@
 #include <cstdint>
 #include <string>
 
-class SimTree {
+class SimTree
+{
 public:
     explicit SimTree(const std::string &root);
 
     std::string devRoot() const { return root_ + "/dev"; }
     std::string sysRoot() const { return root_ + "/sys"; }
 
-    enum class Kind { UsbSerial, Acm };
+    enum class Kind
+    {
+        UsbSerial,
+        Acm
+    };
     // A tty of a USB device: ttyUSB entries sit two levels below the USB
     // device (port, interface), ttyACM entries one level (interface).
     // Ids are written as sysfs does, four lower-case hex digits.

@@ -11,12 +11,12 @@ Q_DECLARE_METATYPE(Bytes)
 
 namespace {
 
-struct LightRig {
+struct LightRig
+{
     AuxTestEnv env;
     SimLight sim;
     LightHandle h = nullptr;
-    explicit LightRig(int version, bool silent = false)
-        : sim(version)
+    explicit LightRig(int version, bool silent = false) : sim(version)
     {
         sim.setSilent(silent);
         env.tree.linkDevice("ttyACM2", sim.slavePath());
@@ -28,7 +28,8 @@ struct LightRig {
 
 } // namespace
 
-class TstAuxLight : public QObject {
+class TstAuxLight : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -82,10 +83,13 @@ void TstAuxLight::writeFrames_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("value");
     QTest::addColumn<Bytes>("frame");
-    QTest::newRow("16-bit, version 2") << 2 << 2 << 0x1234 << Bytes{0x88, 0x94, 0x00, 0x12, 0x34, 0xFF};
-    QTest::newRow("8-bit keeps the low byte") << 2 << 1 << 300 << Bytes{0x88, 0x90, 0x00, 0x00, 0x2C, 0xFF};
+    QTest::newRow("16-bit, version 2")
+        << 2 << 2 << 0x1234 << Bytes{0x88, 0x94, 0x00, 0x12, 0x34, 0xFF};
+    QTest::newRow("8-bit keeps the low byte")
+        << 2 << 1 << 300 << Bytes{0x88, 0x90, 0x00, 0x00, 0x2C, 0xFF};
     QTest::newRow("8-bit, version 1") << 1 << 1 << 7 << Bytes{0x88, 0x91, 0x00, 0x00, 0x07, 0xFF};
-    QTest::newRow("16-bit, version 1") << 1 << 2 << 0xFE01 << Bytes{0x88, 0x95, 0x00, 0xFE, 0x01, 0xFF};
+    QTest::newRow("16-bit, version 1")
+        << 1 << 2 << 0xFE01 << Bytes{0x88, 0x95, 0x00, 0xFE, 0x01, 0xFF};
 }
 
 void TstAuxLight::writeFrames()
@@ -139,7 +143,8 @@ void TstAuxLight::detectAndOpen()
 {
     AuxTestEnv env;
     SimLight sim(2);
-    env.tree.addUsbTty("ttyACM3", auxdrive::kAccessoryVendorId, auxdrive::kLightProductId, SimTree::Kind::Acm);
+    env.tree.addUsbTty("ttyACM3", auxdrive::kAccessoryVendorId, auxdrive::kLightProductId,
+                       SimTree::Kind::Acm);
     env.tree.linkDevice("ttyACM3", sim.slavePath());
     QCOMPARE(light_DetectPortNum(), 3);
     QCOMPARE(xy_DetectPortNum(), -1);

@@ -26,7 +26,8 @@ Bytes hex(const char *text)
     return b;
 }
 
-struct OpenStage {
+struct OpenStage
+{
     AuxTestEnv env;
     SimStage sim;
     EventLog log;
@@ -63,7 +64,8 @@ SdkResult runOp(XyHandle h, const QString &op, int id, int axis, int value, int 
 
 } // namespace
 
-class TstAuxStage : public QObject {
+class TstAuxStage : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -99,7 +101,8 @@ void TstAuxStage::detectAndOpen()
 {
     AuxTestEnv env;
     SimStage sim;
-    env.tree.addUsbTty("ttyUSB7", auxdrive::kAccessoryVendorId, auxdrive::kStageProductId, SimTree::Kind::UsbSerial);
+    env.tree.addUsbTty("ttyUSB7", auxdrive::kAccessoryVendorId, auxdrive::kStageProductId,
+                       SimTree::Kind::UsbSerial);
     env.tree.linkDevice("ttyUSB7", sim.slavePath());
     QCOMPARE(xy_DetectPortNum(), 7);
     QCOMPARE(light_DetectPortNum(), -1);
@@ -128,22 +131,32 @@ void TstAuxStage::commandBytes_data()
     QTest::addColumn<int>("axis");
     QTest::addColumn<int>("value");
     QTest::addColumn<Bytes>("bytes");
-    QTest::newRow("get 1, one byte") << "get" << 1 << 1 << 0 << hex("FA FB FF 00 10 FC FD 01 01 FF FF");
-    QTest::newRow("get 5, four bytes") << "get" << 5 << 0 << 0 << hex("FA FB FF 02 00 FC FD 01 00 FF FF");
-    QTest::newRow("get 13 position") << "get" << 13 << 1 << 0 << hex("FA FB FF 04 02 FC FD 01 01 FF FF");
-    QTest::newRow("get 15 motion") << "get" << 15 << 0 << 0 << hex("FA FB FF 04 01 FC FD 01 00 FF FF");
-    QTest::newRow("set 1, low byte") << "set" << 1 << 1 << 0x1234 << hex("FA FB 00 00 10 FC FD 02 01 34 FF FF");
-    QTest::newRow("set 3, big-endian") << "set" << 3 << 0 << -2 << hex("FA FB 00 00 12 FC FD 05 00 FF FF FF FE FF FF");
+    QTest::newRow("get 1, one byte")
+        << "get" << 1 << 1 << 0 << hex("FA FB FF 00 10 FC FD 01 01 FF FF");
+    QTest::newRow("get 5, four bytes")
+        << "get" << 5 << 0 << 0 << hex("FA FB FF 02 00 FC FD 01 00 FF FF");
+    QTest::newRow("get 13 position")
+        << "get" << 13 << 1 << 0 << hex("FA FB FF 04 02 FC FD 01 01 FF FF");
+    QTest::newRow("get 15 motion")
+        << "get" << 15 << 0 << 0 << hex("FA FB FF 04 01 FC FD 01 00 FF FF");
+    QTest::newRow("set 1, low byte")
+        << "set" << 1 << 1 << 0x1234 << hex("FA FB 00 00 10 FC FD 02 01 34 FF FF");
+    QTest::newRow("set 3, big-endian")
+        << "set" << 3 << 0 << -2 << hex("FA FB 00 00 12 FC FD 05 00 FF FF FF FE FF FF");
     QTest::newRow("set 11") << "set" << 11 << 1 << 0x01020304
                             << hex("FA FB 00 02 11 FC FD 05 01 01 02 03 04 FF FF");
-    QTest::newRow("set 12 by -500") << "set" << 12 << 1 << -500
-                                    << hex("FA FB 00 04 01 FC FD 06 01 00 00 00 01 F4 FF FF");
-    QTest::newRow("set 12 by 0") << "set" << 12 << 0 << 0 << hex("FA FB 00 04 01 FC FD 06 00 01 00 00 00 00 FF FF");
-    QTest::newRow("set 12 by INT_MIN") << "set" << 12 << 0 << INT_MIN
-                                       << hex("FA FB 00 04 01 FC FD 06 00 00 80 00 00 00 FF FF");
-    QTest::newRow("range 1") << "range" << 1 << 1 << 0 << hex("FA FB FF 02 13 FC FD 02 01 01 FF FF");
-    QTest::newRow("range 13") << "range" << 13 << 0 << 0 << hex("FA FB FF 02 13 FC FD 02 00 0D FF FF");
-    QTest::newRow("range 12 sends 0") << "range" << 12 << 1 << 0 << hex("FA FB FF 02 13 FC FD 02 01 00 FF FF");
+    QTest::newRow("set 12 by -500")
+        << "set" << 12 << 1 << -500 << hex("FA FB 00 04 01 FC FD 06 01 00 00 00 01 F4 FF FF");
+    QTest::newRow("set 12 by 0") << "set" << 12 << 0 << 0
+                                 << hex("FA FB 00 04 01 FC FD 06 00 01 00 00 00 00 FF FF");
+    QTest::newRow("set 12 by INT_MIN")
+        << "set" << 12 << 0 << INT_MIN << hex("FA FB 00 04 01 FC FD 06 00 00 80 00 00 00 FF FF");
+    QTest::newRow("range 1") << "range" << 1 << 1 << 0
+                             << hex("FA FB FF 02 13 FC FD 02 01 01 FF FF");
+    QTest::newRow("range 13") << "range" << 13 << 0 << 0
+                              << hex("FA FB FF 02 13 FC FD 02 00 0D FF FF");
+    QTest::newRow("range 12 sends 0")
+        << "range" << 12 << 1 << 0 << hex("FA FB FF 02 13 FC FD 02 01 00 FF FF");
     QTest::newRow("stop") << "stop" << 0 << 1 << 0 << hex("FA FB 00 04 10 FC FD 01 01 FF FF");
     QTest::newRow("reboot") << "reboot" << 0 << 0 << 0 << hex("FA FB 00 01 FF FC FD 00 FF FF");
     QTest::newRow("version") << "version" << 0 << 0 << 0 << hex("FA FB FF 00 00 FC FD 00 FF FF");
@@ -365,29 +378,38 @@ void TstAuxStage::missingResultTimesOutOnCommandedAxis()
 
 void TstAuxStage::strayBytesAreNoResult_data()
 {
+    QTest::addColumn<QString>("op");
     QTest::addColumn<Bytes>("line");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("axis");
-    QTest::newRow("one stray byte") << Bytes{0x5A} << int(RPC_E_TIMEOUT) << 1;
-    QTest::newRow("frame cut short") << Bytes{0xFA, 0xFB, 0x00, 0x04, 0x00, 0xFC, 0xFD, 0x03, 0x00, 0x00}
-                                     << int(RPC_E_TIMEOUT) << 1;
+    QTest::newRow("reset, one stray byte") << "reset" << Bytes{0x5A} << int(RPC_E_TIMEOUT) << 1;
+    QTest::newRow("home, one stray byte") << "home" << Bytes{0x00} << int(RPC_E_TIMEOUT) << 1;
+    QTest::newRow("home, frame cut short")
+        << "home" << Bytes{0xFA, 0xFB, 0x00, 0x04, 0x00, 0xFC, 0xFD, 0x03, 0x00, 0x00}
+        << int(RPC_E_TIMEOUT) << 1;
     Bytes noisy = {0x5A, 0x00, 0xFA};
     Bytes result = SimStage::homeResult(0, 0x0001);
     noisy.insert(noisy.end(), result.begin(), result.end());
-    QTest::newRow("noise, then a result") << noisy << int(E_INVALIDARG) << 0;
+    QTest::newRow("home, noise then a result") << "home" << noisy << int(E_INVALIDARG) << 0;
+    Bytes split = {0x13};
+    Bytes reset = SimStage::resetResult(0, 0, 700, 9);
+    split.insert(split.end(), reset.begin(), reset.end());
+    QTest::newRow("reset, noise then a result") << "reset" << split << int(S_OK) << 0;
 }
 
 void TstAuxStage::strayBytesAreNoResult()
 {
+    QFETCH(QString, op);
     QFETCH(Bytes, line);
     QFETCH(int, status);
     QFETCH(int, axis);
     OpenStage s;
-    QCOMPARE(xy_GoToHomePoint(s.h, 1), S_OK);
+    QCOMPARE(runOp(s.h, op, 0, 1, 0, nullptr), S_OK);
     QVERIFY(s.sim.waitForFrames(1));
     s.sim.send(line);
     QVERIFY(s.log.waitFor(1));
-    QCOMPARE(s.log.events().front(), (StageEvent{XyEventHomeDone, SdkResult(status), axis}));
+    const int event = op == "reset" ? XyEventResetDone : XyEventHomeDone;
+    QCOMPARE(s.log.events().front(), (StageEvent{event, SdkResult(status), axis}));
 }
 
 void TstAuxStage::resultDuringQuery_data()
@@ -480,8 +502,9 @@ void TstAuxStage::closeWhilePendingReportsTimeOut()
 }
 
 namespace {
-struct SelfClosing {
-    XyHandle h = nullptr;
+struct SelfClosing
+{
+    std::atomic<XyHandle> h{nullptr};
     std::atomic<int> events{0};
     std::atomic<bool> closed{false};
     static void callback(void *context, int, SdkResult, int)

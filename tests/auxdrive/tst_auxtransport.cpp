@@ -7,20 +7,17 @@
 #include "auxdrive/coml.h"
 #include "auxdrive/portdetect.h"
 #include "auxtestenv.h"
-#include "simdevice.h"
+#include "simserialdevice.h"
 
 using namespace auxdrive;
 
 namespace {
 
 // Answers every chunk of received bytes with a fixed reply.
-class ScriptedDevice : public SimDevice {
+class ScriptedDevice : public SimSerialDevice
+{
 public:
-    explicit ScriptedDevice(Bytes reply)
-        : reply_(std::move(reply))
-    {
-        start();
-    }
+    explicit ScriptedDevice(Bytes reply) : reply_(std::move(reply)) { start(); }
     ~ScriptedDevice() override { stop(); }
 
 protected:
@@ -38,7 +35,8 @@ private:
 };
 
 // A port whose protocol check accepts nothing.
-class RejectingPort : public ComL {
+class RejectingPort : public ComL
+{
 public:
     using ComL::ComL;
     bool CheckReply(const uint8_t *, int) override { return false; }
@@ -48,7 +46,8 @@ public:
 
 Q_DECLARE_METATYPE(Bytes)
 
-class TstAuxTransport : public QObject {
+class TstAuxTransport : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -65,6 +64,7 @@ private slots:
     void openIsExclusive();
     void acmFallback();
     void writeOnlyCommandJudgedByWrite();
+    void hungUpLineFailsRead();
     void hexDumpIsBounded();
 };
 
@@ -94,13 +94,18 @@ void TstAuxTransport::detection_data()
     QTest::addColumn<int>("pid");
     QTest::addColumn<int>("port");
     QTest::newRow("usb serial, ids two levels up")
-        << QStringList{"tty0:virtual", "ttyS0:platform", "ttyUSB7:5a17:0e51:usb"} << 0x5A17 << 0x0E51 << 7;
-    QTest::newRow("acm, ids one level up") << QStringList{"ttyACM3:5a17:0e52:acm"} << 0x5A17 << 0x0E52 << 3;
-    QTest::newRow("hex letters compared as numbers") << QStringList{"ttyUSB1:abcd:00ef:usb"} << 0xABCD << 0x00EF << 1;
+        << QStringList{"tty0:virtual", "ttyS0:platform", "ttyUSB7:5a17:0e51:usb"} << 0x5A17
+        << 0x0E51 << 7;
+    QTest::newRow("acm, ids one level up")
+        << QStringList{"ttyACM3:5a17:0e52:acm"} << 0x5A17 << 0x0E52 << 3;
+    QTest::newRow("hex letters compared as numbers")
+        << QStringList{"ttyUSB1:abcd:00ef:usb"} << 0xABCD << 0x00EF << 1;
     QTest::newRow("first match in name order wins")
         << QStringList{"ttyUSB5:5a17:0e51:usb", "ttyUSB2:5a17:0e51:usb"} << 0x5A17 << 0x0E51 << 2;
-    QTest::newRow("product differs") << QStringList{"ttyUSB7:5a17:0e52:usb"} << 0x5A17 << 0x0E51 << -1;
-    QTest::newRow("vendor differs") << QStringList{"ttyUSB7:5a18:0e51:usb"} << 0x5A17 << 0x0E51 << -1;
+    QTest::newRow("product differs")
+        << QStringList{"ttyUSB7:5a17:0e52:usb"} << 0x5A17 << 0x0E51 << -1;
+    QTest::newRow("vendor differs")
+        << QStringList{"ttyUSB7:5a18:0e51:usb"} << 0x5A17 << 0x0E51 << -1;
     QTest::newRow("unparsable match ends the walk")
         << QStringList{"ttyAMA0:5a17:0e51:usb", "ttyUSB9:5a17:0e51:usb"} << 0x5A17 << 0x0E51 << -1;
     QTest::newRow("nothing attached") << QStringList{"tty0:virtual"} << 0x5A17 << 0x0E51 << -1;
@@ -121,7 +126,8 @@ void TstAuxTransport::detection()
         else if (f[1] == "platform")
             env.tree.addPlatformTty(name);
         else
-            env.tree.addUsbTty(name, uint16_t(f[1].toUInt(nullptr, 16)), uint16_t(f[2].toUInt(nullptr, 16)),
+            env.tree.addUsbTty(name, uint16_t(f[1].toUInt(nullptr, 16)),
+                               uint16_t(f[2].toUInt(nullptr, 16)),
                                f[3] == "acm" ? SimTree::Kind::Acm : SimTree::Kind::UsbSerial);
     }
     QCOMPARE(DetectPortNum(uint16_t(vid), uint16_t(pid)), port);
@@ -257,6 +263,22 @@ void TstAuxTransport::writeOnlyCommandJudgedByWrite()
     QVERIFY(dev.waitForFrames(1));
     dev.unplug();
     QVERIFY(!port.CmdPri(command, 4, nullptr, nullptr));
+}
+
+void TstAuxTransport::hungUpLineFailsRead()
+{
+    AuxTestEnv env;
+    ScriptedDevice dev({});
+    env.tree.linkDevice("ttyUSB3", dev.slavePath());
+    ComL port(3, 0);
+    uint8_t buffer[4];
+    int length = 4;
+    QCOMPARE(port.ReadCom(buffer, &length, 0), 0); // nothing sent: a time-out
+    QCOMPARE(port.ProbeLine(), 0);
+    dev.unplug();
+    length = 4;
+    QCOMPARE(port.ReadCom(buffer, &length, 0), -1); // a failure, not a time-out
+    QVERIFY(port.ProbeLine() != 0);
 }
 
 void TstAuxTransport::hexDumpIsBounded()

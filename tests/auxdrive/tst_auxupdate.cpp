@@ -14,7 +14,8 @@ using namespace auxdrive;
 
 namespace {
 
-struct Progress {
+struct Progress
+{
     std::vector<int> values;
     bool reservedAlwaysZero = true;
     static void callback(void *context, int value, int reserved)
@@ -33,7 +34,8 @@ Bytes image(int size)
     return b;
 }
 
-struct UpdateRig {
+struct UpdateRig
+{
     AuxTestEnv env;
     SimStage sim;
     XyHandle h = nullptr;
@@ -68,7 +70,8 @@ struct UpdateRig {
 
 } // namespace
 
-class TstAuxUpdate : public QObject {
+class TstAuxUpdate : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -111,9 +114,10 @@ void TstAuxUpdate::imageSent_data()
     QTest::addColumn<int>("announcedPackets");
     QTest::addColumn<QList<int>>("packets");
     QTest::addColumn<QList<int>>("progress");
-    QTest::newRow("5000 bytes") << 5000 << 3 << QList<int>{2048, 2048, 904} << QList<int>{2, 2, 2, 6, 42, 79, 2, 2, 101};
-    QTest::newRow("4096 bytes announce one more") << 4096 << 3 << QList<int>{2048, 2048}
-                                                 << QList<int>{2, 2, 2, 6, 51, 2, 2, 101};
+    QTest::newRow("5000 bytes") << 5000 << 3 << QList<int>{2048, 2048, 904}
+                                << QList<int>{2, 2, 2, 6, 42, 79, 2, 2, 101};
+    QTest::newRow("4096 bytes announce one more")
+        << 4096 << 3 << QList<int>{2048, 2048} << QList<int>{2, 2, 2, 6, 51, 2, 2, 101};
     QTest::newRow("one byte") << 1 << 1 << QList<int>{1} << QList<int>{2, 2, 2, 6, 2, 2, 101};
 }
 
@@ -136,8 +140,9 @@ void TstAuxUpdate::imageSent()
     expected.push_back(0xE7);
     expected.push_back(0xE3);
     QCOMPARE(rig.commands(), expected);
-    const Bytes announce = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24),
-                            uint8_t(announcedPackets), uint8_t(announcedPackets >> 8)};
+    const Bytes announce = {
+        uint8_t(size),       uint8_t(size >> 8),        uint8_t(size >> 16),
+        uint8_t(size >> 24), uint8_t(announcedPackets), uint8_t(announcedPackets >> 8)};
     QCOMPARE(records[2].payload, announce);
     Bytes sent;
     for (int i = 0; i < packets.size(); ++i) {
@@ -179,7 +184,8 @@ void TstAuxUpdate::packetRetries_data()
     QTest::addColumn<int>("failures");
     QTest::addColumn<int>("result");
     QTest::addColumn<QList<int>>("progress");
-    QTest::newRow("20 failures, then accepted") << 20 << int(S_OK) << QList<int>{2, 2, 2, 6, 2, 2, 101};
+    QTest::newRow("20 failures, then accepted")
+        << 20 << int(S_OK) << QList<int>{2, 2, 2, 6, 2, 2, 101};
     // The give-up reports -1 itself, and the export once more.
     QTest::newRow("21 failures give up") << 21 << int(E_FAIL) << QList<int>{2, 2, 2, -1, -1};
 }

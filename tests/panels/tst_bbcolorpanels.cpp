@@ -94,10 +94,13 @@ void TestBbColorPanels::colourSettersEmitNothing_data()
     QTest::addColumn<int>("max");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("text");
-    QTest::newRow("hue, new range first") << int(KvColorPanel::Hue) << 10 << -90 << 90 << 10 << "10";
-    QTest::newRow("gamma above its range") << int(KvColorPanel::Gamma) << 250 << 0 << 0 << 180 << "2.50";
+    QTest::newRow("hue, new range first")
+        << int(KvColorPanel::Hue) << 10 << -90 << 90 << 10 << "10";
+    QTest::newRow("gamma above its range")
+        << int(KvColorPanel::Gamma) << 250 << 0 << 0 << 180 << "2.50";
     QTest::newRow("contrast event") << int(KvColorPanel::Contrast) << -7 << 0 << 0 << -7 << "-7";
-    QTest::newRow("saturation widened") << int(KvColorPanel::Saturation) << 300 << 0 << 511 << 300 << "300";
+    QTest::newRow("saturation widened")
+        << int(KvColorPanel::Saturation) << 300 << 0 << 511 << 300 << "300";
 }
 
 void TestBbColorPanels::colourSettersEmitNothing()

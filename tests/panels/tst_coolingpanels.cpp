@@ -227,6 +227,5 @@ void TestCoolingPanels::gainVariants()
     }
 }
 
-
 QTEST_MAIN(TestCoolingPanels)
 #include "tst_coolingpanels.moc"

@@ -26,25 +26,30 @@ struct LevelRecorder
     std::vector<std::pair<Levels, Levels>> calls;
     void connectTo(KvHistWidget *w)
     {
-        QObject::connect(w, &KvHistWidget::levelChanged, w,
-                         [this](ushort *low, ushort *high) {
-                             Levels l, h;
-                             std::copy(low, low + 4, l.begin());
-                             std::copy(high, high + 4, h.begin());
-                             calls.emplace_back(l, h);
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            w, &KvHistWidget::levelChanged, w,
+            [this](ushort *low, ushort *high) {
+                Levels l, h;
+                std::copy(low, low + 4, l.begin());
+                std::copy(high, high + 4, h.begin());
+                calls.emplace_back(l, h);
+            },
+            Qt::DirectConnection);
     }
 };
 
 // A move with the left button held, delivered straight to the widget.
 void dragTo(QWidget *w, int x)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, 40), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 40), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(w, &move);
 }
 
-void setLevels(KvHistWidget &w, Levels low, Levels high) { w.setLevels(low.data(), high.data()); }
+void setLevels(KvHistWidget &w, Levels low, Levels high)
+{
+    w.setLevels(low.data(), high.data());
+}
 
 std::array<float, KvHistWidget::ValueCount> ramp(float scale)
 {
@@ -86,6 +91,7 @@ private slots:
     void panelChannelBox();
     void panelSignals();
     void fedFromLibraryThread();
+    void postedBinsNeedAShowingWidget();
 };
 
 void TestKvHistWidget::normalisation()
@@ -138,19 +144,17 @@ void TestKvHistWidget::dragging_data()
     QTest::addColumn<Levels>("high");
     QTest::addColumn<int>("emissions");
     // Width 255, so x equals the level. Start: gray {50, 200}, colours {40, 210}.
-    QTest::newRow("gray low moves") << 4 << 52 << QList<int>{60, 70}
-                                    << Levels{40, 40, 40, 70} << Levels{210, 210, 210, 200} << 2;
-    QTest::newRow("gray low crosses high") << 4 << 50 << QList<int>{220, 230}
-                                           << Levels{40, 40, 40, 200} << Levels{210, 210, 210, 230}
-                                           << 3; // the crossing emits twice
-    QTest::newRow("rgb high copies to all three") << 3 << 209 << QList<int>{180}
-                                                  << Levels{40, 40, 40, 50}
-                                                  << Levels{180, 180, 180, 200} << 1;
-    QTest::newRow("press too far starts nothing") << 4 << 53 << QList<int>{90}
-                                                  << Levels{40, 40, 40, 50}
-                                                  << Levels{210, 210, 210, 200} << 0;
-    QTest::newRow("channel without lines") << 7 << 50 << QList<int>{90} << Levels{40, 40, 40, 50}
-                                           << Levels{210, 210, 210, 200} << 0;
+    QTest::newRow("gray low moves") << 4 << 52 << QList<int>{60, 70} << Levels{40, 40, 40, 70}
+                                    << Levels{210, 210, 210, 200} << 2;
+    QTest::newRow("gray low crosses high")
+        << 4 << 50 << QList<int>{220, 230} << Levels{40, 40, 40, 200} << Levels{210, 210, 210, 230}
+        << 3; // the crossing emits twice
+    QTest::newRow("rgb high copies to all three")
+        << 3 << 209 << QList<int>{180} << Levels{40, 40, 40, 50} << Levels{180, 180, 180, 200} << 1;
+    QTest::newRow("press too far starts nothing")
+        << 4 << 53 << QList<int>{90} << Levels{40, 40, 40, 50} << Levels{210, 210, 210, 200} << 0;
+    QTest::newRow("channel without lines")
+        << 7 << 50 << QList<int>{90} << Levels{40, 40, 40, 50} << Levels{210, 210, 210, 200} << 0;
 }
 
 void TestKvHistWidget::dragging()
@@ -285,6 +289,34 @@ void TestKvHistWidget::fedFromLibraryThread()
     // Red's last bin, Count + 255, is the largest colour value.
     QCOMPARE(w.binValue(0, 255), 1.0f);
     QCOMPARE(w.binValue(1, 0), float(Count) / float(Count + 255));
+}
+
+void TestKvHistWidget::postedBinsNeedAShowingWidget()
+{
+    KvHistPanel panel;
+    KvHistWidget *w = panel.histWidget();
+    std::array<uint32_t, 256> ones{}, none{};
+    ones.fill(1);
+    QVERIFY(!w->acceptsHistData());
+    w->postHistData(ones.data(), ones.data(), ones.data(), ones.data());
+    QCoreApplication::processEvents();
+    QCOMPARE(w->binValue(0, 3), 0.0f);
+
+    panel.show();
+    QVERIFY(w->acceptsHistData());
+    w->postHistData(ones.data(), none.data(), none.data(), ones.data());
+    QCoreApplication::processEvents();
+    QCOMPARE(w->binValue(0, 3), 1.0f);
+    QCOMPARE(w->binValue(1, 3), 0.0f);
+
+    // Folding the panel away hides the widget: later bins are dropped.
+    panel.hideGroupBox();
+    QVERIFY(!w->acceptsHistData());
+    w->postHistData(none.data(), ones.data(), none.data(), ones.data());
+    QCoreApplication::processEvents();
+    QCOMPARE(w->binValue(1, 3), 0.0f);
+    panel.hideGroupBox();
+    QVERIFY(w->acceptsHistData());
 }
 
 QTEST_MAIN(TestKvHistWidget)

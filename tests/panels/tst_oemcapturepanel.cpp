@@ -206,7 +206,9 @@ void TestOemCapturePanel::lightLevel()
 void TestOemCapturePanel::lightLevelKeptWithoutCamera()
 {
     QSettings().setValue(QStringLiteral("OemCaptureLightVal"), 80);
-    { KvOemCapturePanel_TOVIK session; } // no camera with a light source
+    {
+        KvOemCapturePanel_TOVIK session;
+    } // no camera with a light source
     QCOMPARE(QSettings().value(QStringLiteral("OemCaptureLightVal")).toInt(), 80);
     {
         KvOemCapturePanel_TOVIK session;
@@ -222,9 +224,13 @@ void TestOemCapturePanel::lightLevelKeptWithoutCamera()
         QCOMPARE(session.lightValue(), 81);
     }
     QCOMPARE(QSettings().value(QStringLiteral("OemCaptureLightVal")).toInt(), 81);
-    { KvOemCapturePanel_TOVIK never; }
+    {
+        KvOemCapturePanel_TOVIK never;
+    }
     QSettings().remove(QStringLiteral("OemCaptureLightVal"));
-    { KvOemCapturePanel_TOVIK never; }
+    {
+        KvOemCapturePanel_TOVIK never;
+    }
     QCOMPARE(QSettings().value(QStringLiteral("OemCaptureLightVal")).toInt(), -1);
 }
 
@@ -255,9 +261,11 @@ void TestOemCapturePanel::watermark_data()
     QTest::addColumn<bool>("camera");
     QTest::addColumn<QString>("text");
     QTest::newRow("none") << QList<bool>{false, false, false} << true << "";
-    QTest::newRow("date and temperature, no camera") << QList<bool>{true, false, true} << false << "2026.12.21";
+    QTest::newRow("date and temperature, no camera")
+        << QList<bool>{true, false, true} << false << "2026.12.21";
     QTest::newRow("all") << QList<bool>{true, true, true} << true << "2026.12.21 08:09:07 -5.0";
-    QTest::newRow("time and temperature") << QList<bool>{false, true, true} << true << "08:09:07 -5.0";
+    QTest::newRow("time and temperature")
+        << QList<bool>{false, true, true} << true << "08:09:07 -5.0";
 }
 
 void TestOemCapturePanel::watermark()

@@ -42,7 +42,8 @@ void TestPanelColumn::columnOfPanels()
     list->addCamera(QStringLiteral("Model 7 (USB)"), CameraKindKelvo, 0);
     list->addCamera(QStringLiteral("Network camera 5"), CameraKindNetwork, 0);
     auto *trigger = new KvTriggerPanel;
-    trigger->setTriggerSources(KvTriggerPanel::SoftwareTriggerFlag | KvTriggerPanel::ExternalTriggerFlag, true);
+    trigger->setTriggerSources(
+        KvTriggerPanel::SoftwareTriggerFlag | KvTriggerPanel::ExternalTriggerFlag, true);
     trigger->addFormat(QStringLiteral("RGB24"));
     auto *bits = new KvBitdepthPanel;
     bits->setBitdepth(12, 1, true);

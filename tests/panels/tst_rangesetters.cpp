@@ -47,7 +47,8 @@ public:
             if (m.methodType() != QMetaMethod::Signal)
                 continue;
             m_names << QString::fromLatin1(m.methodSignature());
-            m_spies.push_back(std::make_unique<QSignalSpy>(panel, ("2" + m.methodSignature()).constData()));
+            m_spies.push_back(
+                std::make_unique<QSignalSpy>(panel, ("2" + m.methodSignature()).constData()));
         }
     }
     // The signals emitted since construction, one name per emission.
@@ -73,45 +74,60 @@ struct SetterCase
     std::function<QString(KvPanel *)> label; // empty function: no value label
 };
 
-template <class P>
-P *as(KvPanel *p) { return static_cast<P *>(p); }
+template <class P> P *as(KvPanel *p)
+{
+    return static_cast<P *>(p);
+}
 
 SetterCase setterCase(const QString &name)
 {
     if (name == "colour saturation")
-        return {[] { return new KvColorPanel; },
-                [](KvPanel *p) { return as<KvColorPanel>(p)->row(KvColorPanel::Saturation).slider; },
-                [](KvPanel *p, int v, int lo, int hi) { as<KvColorPanel>(p)->setSaturation(v, lo, hi); },
-                [](KvPanel *p) { return as<KvColorPanel>(p)->row(KvColorPanel::Saturation).valueText(); }};
+        return {
+            [] { return new KvColorPanel; },
+            [](KvPanel *p) { return as<KvColorPanel>(p)->row(KvColorPanel::Saturation).slider; },
+            [](KvPanel *p, int v, int lo, int hi) {
+                as<KvColorPanel>(p)->setSaturation(v, lo, hi);
+            },
+            [](KvPanel *p) {
+                return as<KvColorPanel>(p)->row(KvColorPanel::Saturation).valueText();
+            }};
     if (name == "frame speed")
         return {[] { return new KvFramePanel; },
                 [](KvPanel *p) { return as<KvFramePanel>(p)->speedSlider(); },
-                [](KvPanel *p, int v, int lo, int hi) { as<KvFramePanel>(p)->setFrameSpeed(v, lo, hi); },
+                [](KvPanel *p, int v, int lo, int hi) {
+                    as<KvFramePanel>(p)->setFrameSpeed(v, lo, hi);
+                },
                 {}};
     if (name == "misc sharpness")
-        return {[] { return new KvMiscPanel(nullptr, false); },
-                [](KvPanel *p) { return as<KvMiscPanel>(p)->sharpnessRow().slider; },
-                [](KvPanel *p, int v, int lo, int hi) { as<KvMiscPanel>(p)->setSharpness(v, lo, hi); },
-                [](KvPanel *p) { return as<KvMiscPanel>(p)->sharpnessRow().valueText(); }};
+        return {
+            [] { return new KvMiscPanel(nullptr, false); },
+            [](KvPanel *p) { return as<KvMiscPanel>(p)->sharpnessRow().slider; },
+            [](KvPanel *p, int v, int lo, int hi) { as<KvMiscPanel>(p)->setSharpness(v, lo, hi); },
+            [](KvPanel *p) { return as<KvMiscPanel>(p)->sharpnessRow().valueText(); }};
     if (name == "misc denoise")
-        return {[] { return new KvMiscPanel(nullptr, true); },
-                [](KvPanel *p) { return as<KvMiscPanel>(p)->denoiseRow().slider; },
-                [](KvPanel *p, int v, int lo, int hi) { as<KvMiscPanel>(p)->setDenoise(v, lo, hi); },
-                [](KvPanel *p) { return as<KvMiscPanel>(p)->denoiseRow().valueText(); }};
+        return {
+            [] { return new KvMiscPanel(nullptr, true); },
+            [](KvPanel *p) { return as<KvMiscPanel>(p)->denoiseRow().slider; },
+            [](KvPanel *p, int v, int lo, int hi) { as<KvMiscPanel>(p)->setDenoise(v, lo, hi); },
+            [](KvPanel *p) { return as<KvMiscPanel>(p)->denoiseRow().valueText(); }};
     if (name == "fan")
-        return {[] { return new KvTecPanel; },
-                [](KvPanel *p) { return as<KvTecPanel>(p)->fanSlider(); },
-                [](KvPanel *p, int v, int lo, int hi) { as<KvTecPanel>(p)->setFanSpeed(v, lo, hi); },
-                {}};
+        return {
+            [] { return new KvTecPanel; },
+            [](KvPanel *p) { return as<KvTecPanel>(p)->fanSlider(); },
+            [](KvPanel *p, int v, int lo, int hi) { as<KvTecPanel>(p)->setFanSpeed(v, lo, hi); },
+            {}};
     if (name == "heater")
-        return {[] { return new KvHeatPanel; },
-                [](KvPanel *p) { return as<KvHeatPanel>(p)->slider(); },
-                [](KvPanel *p, int v, int lo, int hi) { as<KvHeatPanel>(p)->setHeatLevel(v, lo, hi); },
-                {}};
+        return {
+            [] { return new KvHeatPanel; },
+            [](KvPanel *p) { return as<KvHeatPanel>(p)->slider(); },
+            [](KvPanel *p, int v, int lo, int hi) { as<KvHeatPanel>(p)->setHeatLevel(v, lo, hi); },
+            {}};
     if (name == "light")
         return {[] { return new KvLightPanel; },
                 [](KvPanel *p) { return as<KvLightPanel>(p)->slider(); },
-                [](KvPanel *p, int v, int lo, int hi) { as<KvLightPanel>(p)->setLightLevel(v, lo, hi); },
+                [](KvPanel *p, int v, int lo, int hi) {
+                    as<KvLightPanel>(p)->setLightLevel(v, lo, hi);
+                },
                 [](KvPanel *p) { return as<KvLightPanel>(p)->valueLabel()->text(); }};
     if (name == "bit rate")
         return {[] { return new KvBpsPanel; },
@@ -129,7 +145,9 @@ SetterCase setterCase(const QString &name)
     if (name == "focus")
         return {[] { return new KvAfPanel; },
                 [](KvPanel *p) { return as<KvAfPanel>(p)->focusSlider(); },
-                [](KvPanel *p, int v, int lo, int hi) { as<KvAfPanel>(p)->setFocusPosition(v, lo, hi, 0, 0); },
+                [](KvPanel *p, int v, int lo, int hi) {
+                    as<KvAfPanel>(p)->setFocusPosition(v, lo, hi, 0, 0);
+                },
                 {}};
     if (name == "zoom")
         return {[] { return new KvAfPanel; },
@@ -139,10 +157,17 @@ SetterCase setterCase(const QString &name)
     return {};
 }
 
-const char *const setterNames[] = {"colour saturation", "frame speed", "misc sharpness",
-                                   "misc denoise",      "fan",         "heater",
-                                   "light",             "bit rate",    "sharpen strength",
-                                   "focus",             "zoom"};
+const char *const setterNames[] = {"colour saturation",
+                                   "frame speed",
+                                   "misc sharpness",
+                                   "misc denoise",
+                                   "fan",
+                                   "heater",
+                                   "light",
+                                   "bit rate",
+                                   "sharpen strength",
+                                   "focus",
+                                   "zoom"};
 } // namespace
 
 class TestRangeSetters : public QObject

@@ -91,10 +91,10 @@ void TestSharpBpsPanels::sharpSetter_data()
     QTest::addColumn<int>("strengthMax");
     QTest::newRow("defaults, no limits") << uint(0x20000) << 0u << 0u << 0 << 2 << 0 << 500;
     QTest::newRow("strength 400") << uint(2u << 16 | 400u) << 0u << 0u << 400 << 2 << 0 << 500;
-    QTest::newRow("the camera's limits") << uint(0xC8070190) << uint(0x10000) << uint(0xFF0A01F4)
-                                         << 400 << 7 << 200 << 500;
-    QTest::newRow("wider strength") << uint(3u << 16 | 900u) << uint(0x10000) << uint(0xFF0A03E8)
-                                    << 900 << 3 << 0 << 1000;
+    QTest::newRow("the camera's limits")
+        << uint(0xC8070190) << uint(0x10000) << uint(0xFF0A01F4) << 400 << 7 << 200 << 500;
+    QTest::newRow("wider strength")
+        << uint(3u << 16 | 900u) << uint(0x10000) << uint(0xFF0A03E8) << 900 << 3 << 0 << 1000;
 }
 
 void TestSharpBpsPanels::sharpSetter()
@@ -128,8 +128,12 @@ void TestSharpBpsPanels::bitRateDisplay_data()
     QTest::addColumn<QString>("valueText");
     QTest::addColumn<int>("userValue");
     QTest::addColumn<QString>("userText");
-    QTest::newRow("thousands") << 4000 << 500 << 8000 << "0.5" << "8.0" << "4.0" << 2500 << "2.5";
-    QTest::newRow("plain") << 100 << 10 << 1000 << "10" << "1000" << "100" << 770 << "770";
+    QTest::newRow("thousands") << 4000 << 500 << 8000 << "0.5"
+                               << "8.0"
+                               << "4.0" << 2500 << "2.5";
+    QTest::newRow("plain") << 100 << 10 << 1000 << "10"
+                           << "1000"
+                           << "100" << 770 << "770";
 }
 
 void TestSharpBpsPanels::bitRateDisplay()

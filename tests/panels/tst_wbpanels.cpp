@@ -14,11 +14,16 @@ namespace {
 std::unique_ptr<KvWBPanel> makeWb(int variant)
 {
     switch (variant) {
-    case 0: return std::make_unique<KvTWBPanel>();
-    case 1: return std::make_unique<KvAWBPanel>();
-    case 2: return std::make_unique<KvRGBWBPanel>(nullptr, 0);
-    case 3: return std::make_unique<KvRGBWBPanel>(nullptr, 1);
-    default: return std::make_unique<KvROIWBPanel>();
+    case 0:
+        return std::make_unique<KvTWBPanel>();
+    case 1:
+        return std::make_unique<KvAWBPanel>();
+    case 2:
+        return std::make_unique<KvRGBWBPanel>(nullptr, 0);
+    case 3:
+        return std::make_unique<KvRGBWBPanel>(nullptr, 1);
+    default:
+        return std::make_unique<KvROIWBPanel>();
     }
 }
 using Signal = void (KvWBPanel::*)(int);
@@ -28,7 +33,10 @@ const Signal channelSignal[] = {&KvWBPanel::valueWBTempChanged, &KvWBPanel::valu
 using Setter = void (KvWBPanel::*)(int, int, int);
 const Setter channelSetter[] = {&KvWBPanel::setWBTemp, &KvWBPanel::setWBTint, &KvWBPanel::setWBRed,
                                 &KvWBPanel::setWBGreen, &KvWBPanel::setWBBlue};
-void clickIndicator(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2)); }
+void clickIndicator(QAbstractButton *b)
+{
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+}
 } // namespace
 
 class TestWbPanels : public QObject

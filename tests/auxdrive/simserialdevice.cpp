@@ -1,4 +1,4 @@
-#include "simdevice.h"
+#include "simserialdevice.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 #include <pty.h>
 #include <unistd.h>
 
-SimDevice::SimDevice()
+SimSerialDevice::SimSerialDevice()
 {
     char name[256] = {};
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
@@ -20,7 +20,7 @@ SimDevice::SimDevice()
         wakePipe_[0] = wakePipe_[1] = -1;
 }
 
-SimDevice::~SimDevice()
+SimSerialDevice::~SimSerialDevice()
 {
     stop();
     if (master_ >= 0)
@@ -34,12 +34,12 @@ SimDevice::~SimDevice()
             close(fd);
 }
 
-void SimDevice::start()
+void SimSerialDevice::start()
 {
-    thread_ = std::thread(&SimDevice::run, this);
+    thread_ = std::thread(&SimSerialDevice::run, this);
 }
 
-void SimDevice::stop()
+void SimSerialDevice::stop()
 {
     if (!thread_.joinable())
         return;
@@ -49,7 +49,7 @@ void SimDevice::stop()
     thread_.join();
 }
 
-void SimDevice::unplug()
+void SimSerialDevice::unplug()
 {
     stop();
     std::lock_guard<std::mutex> g(mutex_);
@@ -58,7 +58,7 @@ void SimDevice::unplug()
     master_ = -1;
 }
 
-void SimDevice::send(const Bytes &bytes)
+void SimSerialDevice::send(const Bytes &bytes)
 {
     size_t done = 0;
     while (master_ >= 0 && done < bytes.size()) {
@@ -69,7 +69,7 @@ void SimDevice::send(const Bytes &bytes)
     }
 }
 
-void SimDevice::run()
+void SimSerialDevice::run()
 {
     for (;;) {
         struct pollfd p[2] = {{master_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
@@ -99,7 +99,7 @@ void SimDevice::run()
     }
 }
 
-void SimDevice::recordFrame(const Bytes &frame)
+void SimSerialDevice::recordFrame(const Bytes &frame)
 {
     {
         std::lock_guard<std::mutex> g(mutex_);
@@ -108,26 +108,27 @@ void SimDevice::recordFrame(const Bytes &frame)
     cv_.notify_all();
 }
 
-std::vector<Bytes> SimDevice::frames() const
+std::vector<Bytes> SimSerialDevice::frames() const
 {
     std::lock_guard<std::mutex> g(mutex_);
     return frames_;
 }
 
-void SimDevice::clearFrames()
+void SimSerialDevice::clearFrames()
 {
     std::lock_guard<std::mutex> g(mutex_);
     frames_.clear();
     received_.clear();
 }
 
-bool SimDevice::waitForFrames(size_t count, int timeoutMs) const
+bool SimSerialDevice::waitForFrames(size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> l(mutex_);
-    return cv_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return frames_.size() >= count; });
+    return cv_.wait_for(l, std::chrono::milliseconds(timeoutMs),
+                        [&] { return frames_.size() >= count; });
 }
 
-Bytes SimDevice::received() const
+Bytes SimSerialDevice::received() const
 {
     std::lock_guard<std::mutex> g(mutex_);
     return received_;

@@ -2,8 +2,8 @@
 // side, the simulator reads and answers on the master side from its own thread.
 // Subclasses parse their protocol's frames in onBytes and answer with send.
 // unplug() closes the master, as if the USB device went away.
-#ifndef TESTS_AUXDRIVE_SIMDEVICE_H
-#define TESTS_AUXDRIVE_SIMDEVICE_H
+#ifndef TESTS_AUXDRIVE_SIMSERIALDEVICE_H
+#define TESTS_AUXDRIVE_SIMSERIALDEVICE_H
 
 #include <condition_variable>
 #include <cstdint>
@@ -14,12 +14,13 @@
 
 using Bytes = std::vector<uint8_t>;
 
-class SimDevice {
+class SimSerialDevice
+{
 public:
-    SimDevice();
-    virtual ~SimDevice();
-    SimDevice(const SimDevice &) = delete;
-    SimDevice &operator=(const SimDevice &) = delete;
+    SimSerialDevice();
+    virtual ~SimSerialDevice();
+    SimSerialDevice(const SimSerialDevice &) = delete;
+    SimSerialDevice &operator=(const SimSerialDevice &) = delete;
 
     bool isValid() const { return master_ >= 0; }
     // Path of the slave side (/dev/pts/N), the target of the fake /dev entry.
@@ -43,7 +44,7 @@ protected:
     void stop();
     // Called on the simulator thread with new bytes (buffer_ already extended).
     virtual void onBytes() = 0;
-    // Records a recognised frame and wakes waiting tests (after any answer was sent).
+    // Records a recognised frame and wakes waiting tests.
     void recordFrame(const Bytes &frame);
 
     Bytes buffer_; // unparsed bytes; only on the simulator thread
