@@ -11,7 +11,6 @@
 #include "app/kvsetdlg.h"
 #include "app/kvstatusbaritem.h"
 #include "app/sdkbinding.h"
-#include "app/shellcamerahost.h"
 #include "camera/kvcamera.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
@@ -127,9 +126,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(deviceNotifier, &DeviceNotifier::devicesChanged, ctrlPanel,
             [panel] { emit panel->eventHotPlug(QString()); });
 
-    m_cameraHost = std::make_unique<ShellCameraHost>();
-    setCameraHost(m_cameraHost.get());
-
     restoreWindowLayout();
 }
 
@@ -140,7 +136,6 @@ MainWindow::~MainWindow()
     // it reports to still exists.
     delete ctrlPanel;
     ctrlPanel = nullptr;
-    setCameraHost(nullptr);
     if (mainWindow == this)
         mainWindow = nullptr;
 }
