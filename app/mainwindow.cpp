@@ -11,7 +11,6 @@
 #include "app/kvsetdlg.h"
 #include "app/kvstatusbaritem.h"
 #include "app/sdkbinding.h"
-#include "app/shellcamerahost.h"
 #include "camera/kvcamera.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
@@ -22,6 +21,7 @@
 #include "canvas/kvview.h"
 #include "canvas/measureunits.h"
 #include "canvas/shapes/kvshape.h"
+#include "panels/kvcapturepanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
@@ -126,9 +126,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(deviceNotifier, &DeviceNotifier::devicesChanged, ctrlPanel,
             [panel] { emit panel->eventHotPlug(QString()); });
 
-    m_cameraHost = std::make_unique<ShellCameraHost>();
-    setCameraHost(m_cameraHost.get());
-
     restoreWindowLayout();
 }
 
@@ -139,7 +136,6 @@ MainWindow::~MainWindow()
     // it reports to still exists.
     delete ctrlPanel;
     ctrlPanel = nullptr;
-    setCameraHost(nullptr);
     if (mainWindow == this)
         mainWindow = nullptr;
 }
@@ -903,25 +899,40 @@ void MainWindow::onInfoBtnClicked()
 
 // --- Timed capture ----------------------------------------------------------------
 
-// Without the timed-capture dialog nothing is switched on: no interval, no count.
+// While the OEM capture panel drives timed capture its values count; otherwise
+// those of the timed-capture dialog, which joins with its class (until then
+// nothing is switched on: no interval, no count).
+namespace {
+KvCapturePanel *drivingPanel(const MainWindow *w)
+{
+    return w->panelTimedCapture && w->ctrlPanel && w->ctrlPanel->hasOemCapturePanel()
+               ? w->ctrlPanel->capturePanel()
+               : nullptr;
+}
+} // namespace
+
 double MainWindow::autoCaptureInterval()
 {
-    return 0;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? double(panel->captureInterval()) : 0.0;
 }
 
 int MainWindow::autoCaptureCount()
 {
-    return 0;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->captureCount() : 0;
 }
 
 int MainWindow::autoCaptureTotalTime()
 {
-    return -1;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->captureTotalTime() : -1;
 }
 
 int MainWindow::autoCaptureLightValue()
 {
-    return -1;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->lightCompensation() : -1;
 }
 
 QString MainWindow::nextAutoCaptureFile()
