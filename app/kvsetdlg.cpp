@@ -24,8 +24,8 @@ const char *const pageKeys[KvSetDlg::PageCount] = {
 KvSetDlg::KvSetDlg(QWidget *parent, const SaveNamingPair &rules) : QDialog(parent)
 {
     setObjectName(QStringLiteral("setDlg"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(i18nText("ids_option"));
 
     auto *column = new QFrame(this);
@@ -59,8 +59,7 @@ KvSetDlg::KvSetDlg(QWidget *parent, const SaveNamingPair &rules) : QDialog(paren
         m_stack->addTab(page, QString());
     }
     columnLayout->addStretch(1);
-    connect(m_buttons, &QButtonGroup::idClicked, this,
-            &KvSetDlg::onButtonClicked);
+    connect(m_buttons, &QButtonGroup::idClicked, this, &KvSetDlg::onButtonClicked);
 
     auto *frames = new QHBoxLayout;
     frames->setSpacing(5);

@@ -17,7 +17,8 @@ class KvSetDlg : public QDialog
 {
     Q_OBJECT
 public:
-    enum Page {
+    enum Page
+    {
         PageImageSave = 0,
         PageVideoSave = 1,
         PageLanguage = 2,

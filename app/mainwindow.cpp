@@ -11,25 +11,21 @@
 #include "app/kvsetdlg.h"
 #include "app/kvstatusbaritem.h"
 #include "app/sdkbinding.h"
-#include "app/shellcamerahost.h"
 #include "camera/kvcamera.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
+#include "canvas/kvmeasuremanager.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
+#include "canvas/measureunits.h"
+#include "canvas/shapes/kvshape.h"
+#include "panels/kvcapturepanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
-
-#if __has_include("canvas/measureunits.h")
-#include "canvas/measureunits.h"
-#define OSTREL_HAVE_MEASURE_UNITS 1
-#else
-#define OSTREL_HAVE_MEASURE_UNITS 0
-#endif
 
 #include <QAction>
 #include <QCloseEvent>
@@ -74,12 +70,8 @@ const char *const makePathFailed = "Failed to make path";
 ShellSettingsContext settingsContext()
 {
     ShellSettingsContext context;
-#if OSTREL_HAVE_MEASURE_UNITS
     context.measureColumnNames = measureTableColumns(false);
     context.defaultShapeColor = [](int type) { return defaultShapeColor(type); };
-#else
-    context.defaultShapeColor = [](int) { return QColor(Qt::red); };
-#endif
     return context;
 }
 
@@ -95,6 +87,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromUtf8(productName()));
+    qRegisterMetaType<QFileInfo>();
     loadSettings();
     mainWindow = this;
     if (i18nMap)
@@ -133,9 +126,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(deviceNotifier, &DeviceNotifier::devicesChanged, ctrlPanel,
             [panel] { emit panel->eventHotPlug(QString()); });
 
-    m_cameraHost = std::make_unique<ShellCameraHost>();
-    setCameraHost(m_cameraHost.get());
-
     restoreWindowLayout();
 }
 
@@ -146,7 +136,6 @@ MainWindow::~MainWindow()
     // it reports to still exists.
     delete ctrlPanel;
     ctrlPanel = nullptr;
-    setCameraHost(nullptr);
     if (mainWindow == this)
         mainWindow = nullptr;
 }
@@ -360,11 +349,9 @@ void MainWindow::buildToolBars()
     connect(measureBar, &KvMeasureBar::scaleBarClicked, this, &MainWindow::onScaleBarClicked);
     connect(measureBar, &KvMeasureBar::deleteAllClicked, this, &MainWindow::onDeleteAllClicked);
     connect(measureBar, &KvMeasureBar::saveWithLayer, this, &MainWindow::setMeasureWithLayer);
-    connect(measureBar, &KvMeasureBar::calibrationClicked, this,
-            &MainWindow::onCalibrationClicked);
+    connect(measureBar, &KvMeasureBar::calibrationClicked, this, &MainWindow::onCalibrationClicked);
     connect(measureBar, &KvMeasureBar::curUnitChanged, this, &MainWindow::onUnitIndexChanged);
-    connect(measureBar, &KvMeasureBar::curMagnifyChanged, this,
-            &MainWindow::onMagnifyIndexChanged);
+    connect(measureBar, &KvMeasureBar::curMagnifyChanged, this, &MainWindow::onMagnifyIndexChanged);
     connect(measureBar, &KvMeasureBar::exportClicked, this, &MainWindow::onExportClicked);
     measureBar->setCalibrations(calibrations);
     measureBar->setLayerMode(measureWithLayer);
@@ -379,8 +366,7 @@ void MainWindow::buildToolBars()
         oemBar = new KvOemBar_castrel(this);
         addToolBar(Qt::TopToolBarArea, oemBar);
         connect(oemBar, &KvOemBar_castrel::process, ctrlPanel, &KvCtrlPanel::onProcess);
-        connect(ctrlPanel, &KvCtrlPanel::predictEnable, oemBar,
-                &KvOemBar_castrel::onPredictEnable);
+        connect(ctrlPanel, &KvCtrlPanel::predictEnable, oemBar, &KvOemBar_castrel::onPredictEnable);
     }
 }
 
@@ -468,8 +454,8 @@ bool MainWindow::nativeEvent(const QByteArray &, void *, long *)
 void MainWindow::keepAwake()
 {
     KeepAwake *power = KeepAwake::instance();
-    const uint32_t required = KeepAwake::Continuous | KeepAwake::DisplayRequired
-                              | KeepAwake::SystemRequired;
+    const uint32_t required =
+        KeepAwake::Continuous | KeepAwake::DisplayRequired | KeepAwake::SystemRequired;
     if (!power->setExecutionState(required | KeepAwake::AwayModeRequired))
         power->setExecutionState(required);
     if (isMinimized())
@@ -521,14 +507,12 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::keyReleaseEvent(QKeyEvent *event)
 {
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (measureInfo) {
         if (event->key() == Qt::Key_Control && (measureKeyFlags & 1))
             measureKeyFlags &= ~1;
         else if (event->key() == Qt::Key_Shift && (measureKeyFlags & 2))
             measureKeyFlags &= ~2;
     }
-#endif
     QMainWindow::keyReleaseEvent(event);
 }
 
@@ -558,7 +542,6 @@ bool MainWindow::handleMeasureKey(int key)
     KvMeasureManager *manager = view ? view->measureManager() : nullptr;
     if (!manager)
         return true;
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (key == Qt::Key_Delete) {
         KvMessageBox box(this, i18nText("ids_deleteitem"), KvMessageBox::Ok | KvMessageBox::Cancel,
                          KvMessageBox::Ok);
@@ -567,9 +550,6 @@ bool MainWindow::handleMeasureKey(int key)
     } else {
         manager->nudgeSelectedShapes(direction, 1);
     }
-#else
-    Q_UNUSED(direction)
-#endif
     return true;
 }
 
@@ -607,15 +587,13 @@ KvStitchView *MainWindow::newStitchView()
     return nullptr;
 }
 
-bool MainWindow::addViewTab(KvView *view, QString title, int width, int height,
-                            double resolution, bool makeCurrent, int imageFormat)
+bool MainWindow::addViewTab(KvView *view, QString title, int width, int height, double resolution,
+                            bool makeCurrent, int imageFormat)
 {
     if (activateTab(title) || !view)
         return false;
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (currentView && currentView->measureManager())
         currentView->measureManager()->setTool(ActSelect);
-#endif
     setUpdatesEnabled(false);
 
     connect(view, &KvView::customMeasureMsg, this, &MainWindow::onRecvCustomMsg);
@@ -638,14 +616,10 @@ bool MainWindow::addViewTab(KvView *view, QString title, int width, int height,
         title += QLatin1Char('*');
 
     view->initCanvas(width, height, imageFormat);
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (KvMeasureManager *manager = view->measureManager()) {
         manager->resolution = resolution;
         manager->notifyValuesChanged();
     }
-#else
-    Q_UNUSED(resolution)
-#endif
     const int index = viewTabs->addTab(view, title);
     if (makeCurrent)
         viewTabs->setCurrentIndex(index);
@@ -697,10 +671,24 @@ KvView *MainWindow::firstVideoView()
     return nullptr;
 }
 
+void MainWindow::refreshMeasureTable()
+{
+    measureInfo->removeShapeRow(-1);
+    measureBar->setEnabled(currentView && currentView->canKeepLayers());
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
+        return;
+    manager->setTool(ActSelect);
+    QList<ShapeInfo> infos;
+    manager->collectShapeInfos(infos);
+    for (const ShapeInfo &info : qAsConst(infos))
+        measureInfo->insertShapeRow(-1, info);
+}
+
 void MainWindow::onCurTabChanged(int index)
 {
     currentView = viewTabs->viewAt(index);
-    measureBar->setEnabled(currentView && currentView->canKeepLayers());
+    refreshMeasureTable();
     if (currentView) {
         currentView->syncImageSize();
         if (zoomCombo->count() <= 1)
@@ -732,8 +720,10 @@ void MainWindow::setAutoCapActionEnabled(bool enabled)
 
 void MainWindow::setPanelTimedCapture(bool on)
 {
-    // While the open camera's timed capture runs the flag stays as it is.
-    if (ctrlPanel->camera() && ctrlPanel->camera()->timedCaptureOn)
+    // While the open camera's timed capture runs the panel cannot take it over;
+    // switching the flag off stays possible, since the panel ends its run by
+    // clearing the flag before it stops the camera's capture.
+    if (on && ctrlPanel->camera() && ctrlPanel->camera()->timedCaptureOn)
         return;
     if (on == panelTimedCapture)
         return;
@@ -909,25 +899,40 @@ void MainWindow::onInfoBtnClicked()
 
 // --- Timed capture ----------------------------------------------------------------
 
-// Without the timed-capture dialog nothing is switched on: no interval, no count.
+// While the OEM capture panel drives timed capture its values count; otherwise
+// those of the timed-capture dialog, which joins with its class (until then
+// nothing is switched on: no interval, no count).
+namespace {
+KvCapturePanel *drivingPanel(const MainWindow *w)
+{
+    return w->panelTimedCapture && w->ctrlPanel && w->ctrlPanel->hasOemCapturePanel()
+               ? w->ctrlPanel->capturePanel()
+               : nullptr;
+}
+} // namespace
+
 double MainWindow::autoCaptureInterval()
 {
-    return 0;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? double(panel->captureInterval()) : 0.0;
 }
 
 int MainWindow::autoCaptureCount()
 {
-    return 0;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->captureCount() : 0;
 }
 
 int MainWindow::autoCaptureTotalTime()
 {
-    return -1;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->captureTotalTime() : -1;
 }
 
 int MainWindow::autoCaptureLightValue()
 {
-    return -1;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->lightCompensation() : -1;
 }
 
 QString MainWindow::nextAutoCaptureFile()
@@ -948,12 +953,8 @@ Calibration MainWindow::currentCalibration()
 double MainWindow::currentResolution()
 {
     if (currentView && currentView->viewType() != ViewVideo) {
-#if OSTREL_HAVE_MEASURE_MANAGER
         KvMeasureManager *manager = currentView->measureManager();
         return manager ? manager->resolution : 0.0;
-#else
-        return 0.0;
-#endif
     }
     return currentCalibration().resolution;
 }
@@ -990,8 +991,7 @@ bool MainWindow::findHelpFile()
     QDir folder(programFolder());
     if (!folder.cdUp() || !folder.cd(QStringLiteral("help")))
         return false;
-    const QString code =
-        settingLang == QLatin1String("def") ? systemLanguageCode() : settingLang;
+    const QString code = settingLang == QLatin1String("def") ? systemLanguageCode() : settingLang;
     QFileInfo file = findHelpFileFor(folder, code);
     if (!file.exists())
         file = findHelpFileFor(folder, QStringLiteral("en"));
@@ -1003,14 +1003,24 @@ bool MainWindow::findHelpFile()
 
 QFileInfo MainWindow::findHelpFileFor(const QDir &folder, const QString &code)
 {
-    const QFileInfoList files = folder.entryInfoList({code + QLatin1Char('*')},
-                                                     QDir::Files | QDir::Readable, QDir::Name);
+    const QFileInfoList files =
+        folder.entryInfoList({code + QLatin1Char('*')}, QDir::Files | QDir::Readable, QDir::Name);
     return files.isEmpty() ? QFileInfo() : files.first();
 }
 
-void MainWindow::handleCustomMsg(int)
+void MainWindow::handleCustomMsg(int row)
 {
-    // The measurement rows join here with the table's row editors.
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
+        return;
+    const QList<KvShape *> shapes = manager->shapes();
+    KvShape *shape = row >= 0 && row < shapes.size() ? shapes.at(row) : manager->current();
+    if (shape) {
+        ShapeInfo info;
+        shape->toShapeInfo(row, &info);
+        measureInfo->insertShapeRow(row, info);
+    }
+    measureBar->setShapeActionsEnabled(measureInfo->rowCount() > 0);
 }
 
 // --- Commands of the file, capture, view and measurement slots ---------------------
@@ -1040,9 +1050,36 @@ void MainWindow::onCalibrationClicked() {}
 void MainWindow::onCalibrationComplete(Calibration) {}
 void MainWindow::onCalibrationApply(double) {}
 void MainWindow::onDeleteAllClicked() {}
-void MainWindow::onRecvCustomMsg(int, int) {}
+// The messages that keep the table's rows and the tool bar in step with the
+// current view's shapes; the row edits and selections come with the table.
+void MainWindow::onRecvCustomMsg(int msg, int value)
+{
+    switch (msg) {
+    case MMsgToolReset:
+        measureBar->resetToSelect();
+        break;
+    case MMsgInserted:
+        handleCustomMsg(value);
+        break;
+    case MMsgRemoved:
+        measureInfo->removeShapeRow(value);
+        measureBar->setShapeActionsEnabled(measureInfo->rowCount() > 0);
+        break;
+    default:
+        break;
+    }
+}
 void MainWindow::onRecvProMsg(int *, int, bool) {}
-void MainWindow::onRecvTableMsg(int, int) {}
+void MainWindow::onRecvTableMsg(int msg, int value)
+{
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
+        return;
+    if (msg == MMsgChanged)
+        manager->applyShapeInfo(measureInfo->shapeInfoAt(value));
+    else if (msg == MMsgCurrentChanged || msg == MMsgSelectRow)
+        manager->selectShapeAtRow(value, msg == MMsgSelectRow);
+}
 void MainWindow::onHistImageChanged(QImage) {}
 void MainWindow::onResLabelDoubleClicked() {}
 void MainWindow::onExportClicked() {}

@@ -12,8 +12,6 @@
 #include <QMainWindow>
 #include <QString>
 
-#include <memory>
-
 class KvAdvBar;
 class KvAutoCaptureDlg;
 class KvCtrlPanel;
@@ -39,7 +37,6 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class DeviceNotifier;
-class ShellCameraHost;
 
 // The one top-level window: docks with the control panel and the measurement
 // table, the view tabs, the tool bars, the status bar and the dialogs, and the
@@ -155,6 +152,8 @@ public:
     bool findHelpFile();
     static QFileInfo findHelpFileFor(const QDir &folder, const QString &code);
     void handleCustomMsg(int row);
+    // Refills the measurement table from the current view's shapes.
+    void refreshMeasureTable();
     bool handleMeasureKey(int key);
 
     // The exposure warning: the first placeholder of the translation takes the
@@ -229,7 +228,6 @@ private:
     void restoreWindowLayout();
 
     QByteArray m_savedState;
-    std::unique_ptr<ShellCameraHost> m_cameraHost;
 };
 
 // The one main window, set by its constructor and cleared by its destructor.

@@ -3,7 +3,7 @@
 // live view's own intake (the canvas copy). Frames come from a lean in-process
 // library that lends two preallocated buffers by turns, so the numbers are the
 // program's own work. BM_SimulatedLibrary reports the sustained frame rate from the
-// built simulated library into the live view.
+// built simulated library into the live view, one run per listed camera.
 #include "app/sdkbinding.h"
 #include "camera/kvcamerahost.h"
 #include "camera/kvucamera.h"
@@ -157,7 +157,8 @@ void BM_SimulatedLibrary(benchmark::State &state)
         return;
     }
     std::vector<SdkDeviceRecord> devices(KELVO_MAX_DEVICES);
-    if (binding.DllEnumCamera(devices.data()) == 0) {
+    const unsigned count = binding.DllEnumCamera(devices.data());
+    if (count <= unsigned(state.range(0))) {
         sdkBinding = saved;
         state.SkipWithError("no simulated camera");
         return;
@@ -168,7 +169,7 @@ void BM_SimulatedLibrary(benchmark::State &state)
     setCameraHost(&host);
     double fps = 0;
     for (auto _ : state) {
-        KvUCamera camera(devices[0]);
+        KvUCamera camera(devices[size_t(state.range(0))]);
         if (camera.open() != 0) {
             state.SkipWithError("open failed");
             break;
@@ -197,7 +198,7 @@ void BM_SimulatedLibrary(benchmark::State &state)
 BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameRoadCameraOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameRoadIntoLiveView)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SimulatedLibrary)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatedLibrary)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -294,8 +294,10 @@ int KvUCamera::open()
         call(lib().kelvo_StartPullModeWithCallback, handle, &KvUCamera::sdkEventCallback, static_cast<void *>(this));
     if (started < 0)
         return started;
+    // Queued even if the library ever reported from inside one of its calls on this
+    // thread: events are always handled after the call that raised them returned.
     connect(this, &KvCamera::eventOccurred, this, &KvCamera::onEventCome,
-            Qt::ConnectionType(Qt::AutoConnection | Qt::UniqueConnection));
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 
     readResolutions();
     readBinningModes();

@@ -4,18 +4,22 @@
 #include "app/kvdockbar.h"
 #include "app/kvdocktitle.h"
 #include "app/kvmessagebox.h"
+#include "app/kvsetdlg.h"
 #include "app/kvstatusbaritem.h"
 #include "app/mainwindow.h"
 #include "app/sdkbinding.h"
 #include "camera/kvcamerahost.h"
 #include "canvas/kvimageview.h"
-#include "canvas/kvvideoview.h"
 #include "canvas/kvmeasurebar.h"
+#include "canvas/kvmeasureinfo.h"
 #include "canvas/kvtabwidget.h"
+#include "canvas/kvvideoview.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
+
+#include "support/measurefixtures.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -59,8 +63,9 @@ struct LibraryLog
 LibraryLog libraryLog;
 QString who(void *context)
 {
-    return !context ? QStringLiteral("null")
-                    : context == mainWindow ? QStringLiteral("window") : QStringLiteral("?");
+    return !context                ? QStringLiteral("null")
+           : context == mainWindow ? QStringLiteral("window")
+                                   : QStringLiteral("?");
 }
 
 SdkResult fakeGigeEnable(SdkHotPlugCallback callback, void *context)
@@ -188,10 +193,10 @@ private slots:
         auto t = [](const char *key, bool enabled) {
             return i18nText(key) + (enabled ? "+" : "-");
         };
-        QCOMPARE(entries, QStringList({t("ids_open", true), t("ids_save", false),
-                                       t("ids_quicksave", false),
-                                       t("ids_videostarttimelapse", false), "[widget]",
-                                       t("ids_option", true), t("ids_about", true)}));
+        QCOMPARE(entries,
+                 QStringList({t("ids_open", true), t("ids_save", false), t("ids_quicksave", false),
+                              t("ids_videostarttimelapse", false), "[widget]",
+                              t("ids_option", true), t("ids_about", true)}));
         QVERIFY(!w->helpAction);
         QCOMPARE(w->quickSaveAction->shortcut(), QKeySequence(Qt::Key_F4));
         QCOMPARE(w->zoomCombo->count(), 0);
@@ -210,9 +215,8 @@ private slots:
 
         QVERIFY(w->keepAwakeTimer->isActive());
         QCOMPARE(w->keepAwakeTimer->interval(), 10000);
-        QCOMPARE(libraryLog.calls,
-                 QStringList({"GigeEnable(cb,window)", "CtiEnable(cb,window,0)",
-                              "Init(cb,window)", "PriFlag(0,1)"}));
+        QCOMPARE(libraryLog.calls, QStringList({"GigeEnable(cb,window)", "CtiEnable(cb,window,0)",
+                                                "Init(cb,window)", "PriFlag(0,1)"}));
 
         // Every dock and bar has a name of its own, so the saved state finds it.
         QStringList names;
@@ -241,8 +245,8 @@ private slots:
         QFETCH(bool, acceptable);
         auto w = makeWindow();
         int pos = 0;
-        QCOMPARE(w->zoomCombo->lineEdit()->validator()->validate(text, pos)
-                     == QValidator::Acceptable,
+        QCOMPARE(w->zoomCombo->lineEdit()->validator()->validate(text, pos) ==
+                     QValidator::Acceptable,
                  acceptable);
     }
 
@@ -357,11 +361,16 @@ private slots:
     {
         QTest::addColumn<QString>("translation");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << "between %s and %s." << "between 7 us and 5 s.";
-        QTest::newRow("markup between") << "Min %s<br>Max %s" << "Min 7 us<br>Max 5 s";
-        QTest::newRow("one placeholder") << "at least %s" << "at least 7 us";
-        QTest::newRow("three placeholders") << "%s %s %s" << "7 us 5 s %s";
-        QTest::newRow("none") << "out of range" << "out of range";
+        QTest::newRow("plain") << "between %s and %s."
+                               << "between 7 us and 5 s.";
+        QTest::newRow("markup between") << "Min %s<br>Max %s"
+                                        << "Min 7 us<br>Max 5 s";
+        QTest::newRow("one placeholder") << "at least %s"
+                                         << "at least 7 us";
+        QTest::newRow("three placeholders") << "%s %s %s"
+                                            << "7 us 5 s %s";
+        QTest::newRow("none") << "out of range"
+                              << "out of range";
     }
     void exposureWarningText()
     {
@@ -377,8 +386,9 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         // Without a camera the limits are empty texts.
-        QTest::newRow("exposure")
-            << 0 << MainWindow::exposureWarningText(i18nText("ids_exptimeoutofrange"), "", "");
+        QTest::newRow("exposure") << 0
+                                  << MainWindow::exposureWarningText(
+                                         i18nText("ids_exptimeoutofrange"), "", "");
         QTest::newRow("path") << 1 << "Failed to make path";
         QTest::newRow("other") << 9 << "";
     }
@@ -412,7 +422,8 @@ private slots:
 
         libraryLog.clear();
         w.reset();
-        QCOMPARE(libraryLog.calls, QStringList({"GigeEnable(null,null)", "CtiEnable(null,null,0)"}));
+        QCOMPARE(libraryLog.calls,
+                 QStringList({"GigeEnable(null,null)", "CtiEnable(null,null,0)"}));
         std::thread([] {
             libraryLog.hotPlug(libraryLog.hotPlugContext);
             libraryLog.netEvent(1, 0, libraryLog.netContext);
@@ -478,8 +489,8 @@ private slots:
         QVERIFY(add(QStringLiteral("EDF")));
         QVERIFY(add(QStringLiteral("Stitch")));
         QVERIFY(add(QStringLiteral("EDF")));
-        QVERIFY(w->addViewTab(w->newImageView(true), QStringLiteral("cells.png"), 7, 5, 0.0,
-                              false, QImage::Format_RGB888));
+        QVERIFY(w->addViewTab(w->newImageView(true), QStringLiteral("cells.png"), 7, 5, 0.0, false,
+                              QImage::Format_RGB888));
         QStringList titles;
         for (int i = 0; i < w->viewTabs->count(); ++i)
             titles << w->viewTabs->tabText(i);
@@ -563,6 +574,63 @@ private slots:
         QVERIFY(cameraHost()->measureWithLayer());
     }
 
+    // Shapes added to the current view get their table rows; a tab change refills
+    // the table from the new view.
+    void measurementRows()
+    {
+        auto w = makeWindow();
+        KvImageView *first = w->newImageView(false);
+        QVERIFY(w->addViewTab(first, QStringLiteral("a.png"), 7, 5, 0.0, true, 0));
+        KvMeasureManager *manager = first->measureManager();
+        manager->insertShape(new FakePolyShape(7), -1);
+        manager->insertShape(new FakePolyShape(5), 0);
+        QCOMPARE(w->measureInfo->rowCount(), 2);
+        QCOMPARE(w->measureInfo->shapeInfoAt(0).type, 5);
+        QVERIFY(w->measureBar->exportAction()->isEnabled());
+
+        QVERIFY(w->addViewTab(w->newImageView(false), QStringLiteral("b.png"), 7, 5, 0.0, true, 0));
+        QCOMPARE(w->measureInfo->rowCount(), 0);
+        QVERIFY(!w->measureBar->exportAction()->isEnabled());
+        w->viewTabs->setCurrentIndex(0);
+        QCOMPARE(w->measureInfo->rowCount(), 2);
+        QCOMPARE(w->measureInfo->shapeInfoAt(1).type, 7);
+    }
+
+    // Delete asks before removing the selected shapes, also with none selected;
+    // without a view it asks nothing and the key is still taken.
+    void deleteKey_data()
+    {
+        QTest::addColumn<bool>("withView");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("shapesLeft");
+        QTest::newRow("no view") << false << int(KvMessageBox::Ok) << 0;
+        QTest::newRow("cancelled") << true << int(KvMessageBox::Cancel) << 2;
+        QTest::newRow("ok") << true << int(KvMessageBox::Ok) << 1;
+    }
+    void deleteKey()
+    {
+        QFETCH(bool, withView);
+        QFETCH(int, answer);
+        QFETCH(int, shapesLeft);
+        auto w = makeWindow();
+        KvMeasureManager *manager = nullptr;
+        if (withView) {
+            KvImageView *view = w->newImageView(false);
+            QVERIFY(w->addViewTab(view, QStringLiteral("a.png"), 7, 5, 0.0, true, 0));
+            manager = view->measureManager();
+            manager->insertShape(new FakePolyShape(7), -1);
+            manager->insertShape(new FakePolyShape(5), -1);
+            manager->selectShapeAtRow(1, false);
+        }
+        boxAnswer = answer;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &press);
+        QVERIFY(press.isAccepted());
+        QCOMPARE(boxTexts, withView ? QStringList{i18nText("ids_deleteitem")} : QStringList());
+        if (manager)
+            QCOMPARE(manager->shapeCount(), shapesLeft);
+    }
+
     void helpFile()
     {
         QTemporaryDir dir;
@@ -571,9 +639,47 @@ private slots:
             QFile f(folder.filePath(QLatin1String(name)));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        QCOMPARE(MainWindow::findHelpFileFor(folder, "ptbr").fileName(), QStringLiteral("ptbr.pdf"));
+        QCOMPARE(MainWindow::findHelpFileFor(folder, "ptbr").fileName(),
+                 QStringLiteral("ptbr.pdf"));
         QCOMPARE(MainWindow::findHelpFileFor(folder, "pt").fileName(), QStringLiteral("pt.pdf"));
         QVERIFY(!MainWindow::findHelpFileFor(folder, "de").exists());
+    }
+
+    // The stage relays through the settings dialog exist only with the accessory
+    // library.
+    void stageRelays_data()
+    {
+        QTest::addColumn<bool>("accessory");
+        QTest::newRow("without the accessory library") << false;
+        QTest::newRow("with the accessory library") << true;
+    }
+    void stageRelays()
+    {
+        QFETCH(bool, accessory);
+        if (accessory)
+            binding.accessoryLibrary = std::make_unique<QLibrary>();
+        auto w = makeWindow();
+        binding.accessoryLibrary.reset();
+        QSignalSpy steps(w->setDlg, &KvSetDlg::onMoveStep);
+        emit w->ctrlPanel->moveStep(1, -1);
+        QCOMPARE(steps.size(), accessory ? 1 : 0);
+    }
+
+    // A help file in the install folder's "help" folder adds the help action last.
+    void helpAction()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("bin") && QDir(dir.path()).mkpath("help"));
+        QFile help(dir.filePath("help/en.pdf"));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        QSettings().setValue("SettingLang", "en");
+        setProgramFolderForTesting(dir.filePath("bin"));
+        auto w = makeWindow();
+        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
+        QVERIFY(w->helpAction);
+        QCOMPARE(w->mainBar->actions().last(), w->helpAction);
+        QCOMPARE(w->helpFilePath, QFileInfo(help).absoluteFilePath());
     }
 
     // The window renders in full under the offscreen platform.
@@ -586,8 +692,9 @@ private slots:
         const QPixmap shot = w->grab();
         QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), w->size());
-        for (QWidget *part : {static_cast<QWidget *>(w->mainBar), static_cast<QWidget *>(w->cameraDock),
-                              static_cast<QWidget *>(w->viewTabs), static_cast<QWidget *>(w->statusBar())}) {
+        for (QWidget *part :
+             {static_cast<QWidget *>(w->mainBar), static_cast<QWidget *>(w->cameraDock),
+              static_cast<QWidget *>(w->viewTabs), static_cast<QWidget *>(w->statusBar())}) {
             QVERIFY(part->isVisible());
             QVERIFY(!part->geometry().isEmpty());
         }

@@ -52,23 +52,30 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QDateTime>("at");
         QTest::newRow("date folder, dashed stamp") << false << 1 << "img_" << 2 << 1 << 0
-                                                  << "240315/img_24-03-15-09-05-07.jpg";
+                                                  << "240315/img_24-03-15-09-05-07.jpg" << moment;
         QTest::newRow("nested folders, two-digit year") << false << 2 << "" << 0 << 1 << 1
-                                                       << "24/03/15/240315090507.png";
-        QTest::newRow("long stamp") << false << 0 << "a" << 1 << 1 << 2 << "a20240315090507.tif";
+                                                       << "24/03/15/240315090507.png" << moment;
+        QTest::newRow("long stamp") << false << 0 << "a" << 1 << 1 << 2 << "a20240315090507.tif" << moment;
         QTest::newRow("long dashed stamp") << false << 0 << "" << 3 << 1 << 3
-                                           << "2024-03-15-09-05-07.fits";
-        QTest::newRow("counter") << false << 0 << "" << 4 << 7 << 0 << "0007.jpg";
-        QTest::newRow("five-digit counter") << false << 0 << "n" << 4 << 12345 << 0 << "n12345.jpg";
-        QTest::newRow("rule outside table") << false << 0 << "p" << 9 << 1 << 0 << "p.jpg";
-        QTest::newRow("sub-folder outside table") << false << 5 << "" << 4 << 1 << 0 << "0001.jpg";
-        QTest::newRow("type outside table") << false << 0 << "" << 4 << 1 << 8 << "0001.jpg";
-        QTest::newRow("video mp4") << true << 0 << "v" << 4 << 3 << 0 << "v0003.mp4";
-        QTest::newRow("video other type") << true << 0 << "v" << 4 << 3 << 5 << "v0003.ser";
+                                           << "2024-03-15-09-05-07.fits" << moment;
+        QTest::newRow("counter") << false << 0 << "" << 4 << 7 << 0 << "0007.jpg" << moment;
+        QTest::newRow("five-digit counter") << false << 0 << "n" << 4 << 12345 << 0 << "n12345.jpg" << moment;
+        QTest::newRow("rule outside table") << false << 0 << "p" << 9 << 1 << 0 << "p.jpg" << moment;
+        QTest::newRow("sub-folder outside table") << false << 5 << "" << 4 << 1 << 0 << "0001.jpg" << moment;
+        QTest::newRow("type outside table") << false << 0 << "" << 4 << 1 << 8 << "0001.jpg" << moment;
+        QTest::newRow("video mp4") << true << 0 << "v" << 4 << 3 << 0 << "v0003.mp4" << moment;
+        QTest::newRow("video other type") << true << 0 << "v" << 4 << 3 << 5 << "v0003.ser" << moment;
         QTest::newRow("prefix with separators stays inside")
-            << false << 0 << "../up/x\\y" << 4 << 1 << 0 << ".._up_x_y0001.jpg";
-        QTest::newRow("prefix dot-dot") << false << 0 << ".." << 9 << 1 << 0 << "...jpg";
+            << false << 0 << "../up/x\\y" << 4 << 1 << 0 << ".._up_x_y0001.jpg" << moment;
+        QTest::newRow("nested folders, late in a year")
+            << false << 2 << "" << 1 << 1 << 0 << "31/12/01/20311201235909.jpg"
+            << QDateTime(QDate(2031, 12, 1), QTime(23, 59, 9));
+        QTest::newRow("date folder, new year's day")
+            << false << 1 << "" << 3 << 1 << 0 << "000102/2000-01-02-00-00-00.jpg"
+            << QDateTime(QDate(2000, 1, 2), QTime(0, 0, 0));
+        QTest::newRow("prefix dot-dot") << false << 0 << ".." << 9 << 1 << 0 << "...jpg" << moment;
     }
     void firstPath()
     {
@@ -79,13 +86,14 @@ private slots:
         QFETCH(int, number);
         QFETCH(int, type);
         QFETCH(QString, expected);
+        QFETCH(QDateTime, at);
         SaveNamingRule r = freshRule();
         r.subPath = subPath;
         r.prefix = prefix;
         r.rules = rules;
         r.number = number;
         r.type = type;
-        const QString path = SaveNaming::nextFilePath(r, video, moment);
+        const QString path = SaveNaming::nextFilePath(r, video, at);
         QCOMPARE(path, r.path + "/" + expected);
         QVERIFY(QFileInfo(QFileInfo(path).path()).isDir());
         QVERIFY(QFileInfo(path).absolutePath().startsWith(r.path));

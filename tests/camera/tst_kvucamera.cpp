@@ -159,6 +159,23 @@ private slots:
         QCOMPARE(view.canvas()->pixelAt(4, 2), expected);
     }
 
+    // An event reported on the camera's own thread is still handled after the call
+    // that raised it, never inside it.
+    void eventsAlwaysQueued()
+    {
+        FakeKelvo lib;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        emit cam.eventOccurred(KelvoEventImage, 0);
+        QCOMPARE(lib.lentTotal, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(lib.lentTotal, 1);
+        QCOMPARE(cam.open(), 0); // a second open connects once only
+        emit cam.eventOccurred(KelvoEventImage, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(lib.lentTotal, 2);
+    }
+
     void imageViewGetsNoFrames()
     {
         FakeKelvo lib;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -29,6 +30,25 @@ public:
 };
 
 constexpr int waitMs = 20000; // generous: frames come at the simulated camera's pace
+
+// Runs the event loop until done() holds or ms pass. Unlike QTRY's sleep-and-poll,
+// the loop wakes for every posted event at once, as the program's does; the library
+// lends only its newest frame, so a loop that dozes would lose frames.
+bool waitUntil(const std::function<bool()> &done, int ms = waitMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(1);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
 
 } // namespace
 
@@ -74,14 +94,14 @@ private slots:
         view.initCanvas(cam.frameHeader.biWidth, cam.frameHeader.biHeight, QImage::Format_RGB888);
         qint64 now = 0;
         view.canvas()->setClock([&now] { return now += 1000; });
-        QTRY_VERIFY_WITH_TIMEOUT(host.sdkImagesShown >= 8, waitMs);
+        QVERIFY(waitUntil([&] { return host.sdkImagesShown >= 8; }));
         QVERIFY(view.canvas()->acceptedFrames() >= 8);
         QCOMPARE(cam.previousFrame().ticket, 0u); // only the displayed frame is lent
         QVERIFY(cam.displayedFrame().ticket != 0);
         cam.close();
         QCOMPARE(cam.displayedFrame().ticket, 0u);
         const int shown = host.sdkImagesShown;
-        QTest::qWait(200); // any event already queued is handled (and ignored) now
+        waitUntil([] { return false; }, 200); // events already queued are handled (and ignored)
         QCOMPARE(host.sdkImagesShown, shown);
         QVERIFY(!cam.isOpen());
     }
@@ -101,7 +121,7 @@ private slots:
         host.paths = QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
         QSignalSpy done(&cam, &KvCamera::saveDone);
         cam.snap(1);
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, waitMs);
+        QVERIFY(waitUntil([&] { return done.count() == 1; }));
         const QString path = done.at(0).at(0).toString();
         QCOMPARE(QFileInfo(path).fileName(), QString("snap_0007.png"));
         const QImage saved(path);
@@ -121,27 +141,63 @@ private slots:
         KvUCamera cam(*dev);
         QCOMPARE(cam.open(), 0);
         QVERIFY(cam.currentParams[ParamTrigger].valid);
+        // The smallest preview keeps the GUI thread ahead of the burst: the library
+        // lends the newest frame, so frames the thread falls behind on are lost.
+        cam.onCurPreviewResIndexChanged(cam.resolutions.size() - 1);
         cam.onCaptureModeChanged(false);
         const int n = 4;
         cam.onTriggerNumberChanged(n);
         SaveNamingRule rule;
         rule.path = tmp.path();
         rule.type = 1;
-        int saved = 0;
-        connect(&cam, &KvCamera::multiTriggerd, &cam, [&](QImage img) {
-            saved += img.save(SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())) ? 1 : 0;
-        });
+        QList<QImage> images;
+        connect(&cam, &KvCamera::multiTriggerd, &cam, [&](QImage img) { images.append(img); });
         QSignalSpy events(&cam, &KvCamera::sendEvent);
         cam.onEventTrigger(TriggerSequence);
-        QTRY_COMPARE_WITH_TIMEOUT(saved, n, waitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(events.begin(), events.end(),
-                                             [](const QList<QVariant> &e) {
-                                                 return e.at(0).toInt() == EventTriggerDone;
-                                             }),
-                                 waitMs);
+        QVERIFY(waitUntil([&] { return images.size() == n; }));
+        QVERIFY(std::any_of(events.begin(), events.end(),
+                            [](const QList<QVariant> &e) { return e.at(0).toInt() == EventTriggerDone; }));
+        for (const QImage &img : images)
+            QVERIFY(img.save(SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), n);
         cam.onCaptureModeChanged(true);
         cam.close();
+    }
+
+    // Faults injected by the library's configuration: an open that fails reports a
+    // non-zero result; a device error is reported and leaves the camera open.
+    void injectedFaults()
+    {
+        QTemporaryDir tmp;
+        const QString ini = tmp.filePath("kelvo.ini");
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[library]\nmodels = KV-P130\n[KV-P130]\nopen_fails = 1\nerror_after_frames = 5\n");
+        }
+        const QByteArray saved = qgetenv("KELVO_CONFIG");
+        qputenv("KELVO_CONFIG", QFile::encodeName(ini));
+        std::vector<SdkDeviceRecord> list(KELVO_MAX_DEVICES);
+        QCOMPARE(binding.DllEnumCamera(list.data()), 1u);
+        {
+            KvUCamera cam(list[0]);
+            QVERIFY(cam.open() != 0);
+            cam.close();
+            QSignalSpy events(&cam, &KvCamera::sendEvent);
+            QCOMPARE(cam.open(), 0);
+            QVERIFY(waitUntil([&] {
+                return std::any_of(events.begin(), events.end(), [](const QList<QVariant> &e) {
+                    return e.at(0).toInt() == EventError && e.at(1).toInt() == 3;
+                });
+            }));
+            QVERIFY(cam.isOpen());
+            cam.close();
+        }
+        if (saved.isNull())
+            qunsetenv("KELVO_CONFIG");
+        else
+            qputenv("KELVO_CONFIG", saved);
+        QVERIFY(binding.DllEnumCamera(list.data()) > 0);
     }
 };
 
