@@ -39,6 +39,12 @@ void KvMainWindowHost::showSdkImage(const SdkImageRecord *record)
         v->showSdkImage(const_cast<SdkImageRecord *>(record));
 }
 
+void KvMainWindowHost::fitCurrentView()
+{
+    if (KvView *v = view())
+        v->fitWindow();
+}
+
 void KvMainWindowHost::setAuxRect(int kind, const QRect &rect)
 {
     if (KvVideoView *v = videoView())

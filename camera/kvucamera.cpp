@@ -745,6 +745,19 @@ void KvUCamera::showHeldPictureInView()
         return;
     const QImage image = heldPicture8();
     host->showFrame(image.constBits(), image.width(), image.height());
+    host->fitCurrentView();
+}
+
+void KvUCamera::rewriteTriggerIo()
+{
+    // Models with IO lines that trigger externally lose these across a restart.
+    if (!hasIoLines() || !(record.model->flags & KELVO_FLAG_TRIGGER_EXT))
+        return;
+    call(lib().kelvo_IoControl, handle, 0u, unsigned(KelvoIoTriggerSource),
+         int(currentParams[ParamTriggerSource].value), static_cast<int *>(nullptr));
+    call(lib().kelvo_IoControl, handle, 0u, unsigned(KelvoIoBurstCount), int(currentParams[ParamTriggerNum].value),
+         static_cast<int *>(nullptr));
+    call(lib().kelvo_put_ExpoTime, handle, uint32_t(currentParams[ParamTrigger].value));
 }
 
 void KvUCamera::onCurPreviewResIndexChanged(int index)
@@ -778,8 +791,10 @@ void KvUCamera::onCurPreviewResIndexChanged(int index)
         emit sendEvent(EventError, 1);
         return;
     }
-    if (triggerMode)
+    if (triggerMode) {
         showHeldPictureInView();
+        rewriteTriggerIo();
+    }
     streamClock.start();
 }
 
@@ -821,8 +836,10 @@ void KvUCamera::onHBinningChanged(int valueIndex, int methodIndex)
     updateFrameGeometry();
     call(lib().kelvo_StartPullModeWithCallback, handle, &KvUCamera::sdkEventCallback, static_cast<void *>(this));
     emit sendEvent(EventStreamStarted, 0);
-    if (triggerMode)
+    if (triggerMode) {
         showHeldPictureInView();
+        rewriteTriggerIo();
+    }
     streamClock.start();
 }
 
