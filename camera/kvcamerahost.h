@@ -47,7 +47,8 @@ public:
     virtual bool measureWithLayer() const;
 
     // How a snapshot carries the view's measurements.
-    enum class SnapshotShapes {
+    enum class SnapshotShapes
+    {
         Layer,          // the shapes in the measurement record
         Burned,         // the shapes painted into the pixels, no record
         ResolutionOnly, // a record with the resolution and no shapes

@@ -122,7 +122,8 @@ private slots:
         rule.prefix = QStringLiteral("snap_");
         rule.number = 7;
         rule.type = 1;
-        host.paths = QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
+        host.paths =
+            QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
         QSignalSpy done(&cam, &KvCamera::saveDone);
         cam.snap(1);
         QVERIFY(waitUntil([&] { return done.count() == 1; }));
@@ -136,8 +137,8 @@ private slots:
     // A software-triggered sequence of N gives N images, saved as N files.
     void triggeredSequenceSavesN()
     {
-        const SdkDeviceRecord *dev =
-            find([](const SdkModelRecord &m) { return (KELVO_TRIGGER_CAPABILITY(m.flags) & 1) != 0; });
+        const SdkDeviceRecord *dev = find(
+            [](const SdkModelRecord &m) { return (KELVO_TRIGGER_CAPABILITY(m.flags) & 1) != 0; });
         if (!dev)
             QSKIP("no simulated camera with a software trigger");
         QTemporaryDir tmp;
@@ -164,7 +165,10 @@ private slots:
         since.start();
         connect(&cam, &KvCamera::multiTriggerd, &cam, [&](QImage img) {
             images.append(img);
-            frames += QStringLiteral(" #%1/%2@%3").arg(cam.displayedFrame().frameNumber).arg(cam.displayedFrame().flags).arg(since.elapsed());
+            frames += QStringLiteral(" #%1/%2@%3")
+                          .arg(cam.displayedFrame().frameNumber)
+                          .arg(cam.displayedFrame().flags)
+                          .arg(since.elapsed());
         });
         // The library lends only its newest frame, so a GUI thread that falls a whole
         // frame behind (a loaded machine) would lose one. With the library's manual
@@ -187,9 +191,12 @@ private slots:
         QString seen;
         for (const auto &e : events)
             seen += QStringLiteral(" %1:%2").arg(e.at(0).toInt()).arg(e.at(1).toInt());
-        QVERIFY2(all, qPrintable(QStringLiteral("%1 images%3, events%2").arg(images.size()).arg(seen, frames)));
-        QVERIFY(std::any_of(events.begin(), events.end(),
-                            [](const QList<QVariant> &e) { return e.at(0).toInt() == EventTriggerDone; }));
+        QVERIFY2(all,
+                 qPrintable(
+                     QStringLiteral("%1 images%3, events%2").arg(images.size()).arg(seen, frames)));
+        QVERIFY(std::any_of(events.begin(), events.end(), [](const QList<QVariant> &e) {
+            return e.at(0).toInt() == EventTriggerDone;
+        }));
         for (const QImage &img : images)
             QVERIFY(img.save(SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), n);
@@ -206,7 +213,8 @@ private slots:
         {
             QFile f(ini);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("[library]\nmodels = KV-P130\n[KV-P130]\nopen_fails = 1\nerror_after_frames = 5\n");
+            f.write(
+                "[library]\nmodels = KV-P130\n[KV-P130]\nopen_fails = 1\nerror_after_frames = 5\n");
         }
         const QByteArray saved = qgetenv("KELVO_CONFIG");
         qputenv("KELVO_CONFIG", QFile::encodeName(ini));
