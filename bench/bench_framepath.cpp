@@ -192,9 +192,14 @@ void BM_SimulatedLibrary(benchmark::State &state)
             static qint64 t = 0;
             return t += 1000;
         });
-        const quint64 before = view.canvas()->acceptedFrames();
+        // The first frame waits for the library's first render of its specimen;
+        // the rate is measured from there.
         QElapsedTimer clock;
         clock.start();
+        while (view.canvas()->acceptedFrames() == 0 && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const quint64 before = view.canvas()->acceptedFrames();
+        clock.restart();
         while (clock.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         fps = double(view.canvas()->acceptedFrames() - before) * 1000.0 / double(clock.elapsed());
