@@ -1,6 +1,7 @@
 #include "app/kvdockbar.h"
 
 #include "app/appglobals.h"
+#include "panels/kvhistpanel.h"
 #include "panels/kvpanel.h"
 
 #include <QActionGroup>
@@ -92,6 +93,10 @@ void KvDockBar::onActionTriggered(QAction *action)
     } else {
         m_shownPanel = nullptr;
     }
+    // The control panel follows the histogram panel's visibility to switch the
+    // camera's histogram reports.
+    if (auto *hist = qobject_cast<KvHistPanel *>(panel))
+        emit hist->histPanelHideStatusChanged(9);
     emit panelPopupChanged(panel);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "app/i18n.h"
+#include "app/kvsavepanel.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -20,11 +21,11 @@ const char *const pageKeys[KvSetDlg::PageCount] = {
 };
 } // namespace
 
-KvSetDlg::KvSetDlg(QWidget *parent) : QDialog(parent)
+KvSetDlg::KvSetDlg(QWidget *parent, const SaveNamingPair &rules) : QDialog(parent)
 {
     setObjectName(QStringLiteral("setDlg"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(i18nText("ids_option"));
 
     auto *column = new QFrame(this);
@@ -44,14 +45,21 @@ KvSetDlg::KvSetDlg(QWidget *parent) : QDialog(parent)
         button->setCheckable(true);
         m_buttons->addButton(button, id);
         columnLayout->addWidget(button);
-        // Each page is completed by its own class; an empty page holds its place.
-        auto *page = new QWidget(m_stack);
+        // Pages without their class yet hold their place empty.
+        QWidget *page = nullptr;
+        if (id == PageImageSave || id == PageVideoSave) {
+            auto *save = new KvSavePanel(id == PageVideoSave, m_stack);
+            save->setRule(rules);
+            (id == PageImageSave ? m_imageSave : m_videoSave) = save;
+            page = save;
+        } else {
+            page = new QWidget(m_stack);
+        }
         m_pages.append(page);
         m_stack->addTab(page, QString());
     }
     columnLayout->addStretch(1);
-    connect(m_buttons, &QButtonGroup::idClicked, this,
-            &KvSetDlg::onButtonClicked);
+    connect(m_buttons, &QButtonGroup::idClicked, this, &KvSetDlg::onButtonClicked);
 
     auto *frames = new QHBoxLayout;
     frames->setSpacing(5);

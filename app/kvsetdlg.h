@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QList>
 
+class KvSavePanel;
 class QButtonGroup;
 class QTabWidget;
+struct SaveNamingPair;
 
 // The settings dialog: a column of page buttons on the left, one page at a time
 // on the right, Cancel and OK below. The main window fills every page before it
@@ -15,7 +17,8 @@ class KvSetDlg : public QDialog
 {
     Q_OBJECT
 public:
-    enum Page {
+    enum Page
+    {
         PageImageSave = 0,
         PageVideoSave = 1,
         PageLanguage = 2,
@@ -28,7 +31,8 @@ public:
         PageCount = 9,
     };
 
-    explicit KvSetDlg(QWidget *parent = nullptr);
+    // The save pages start with the given rules (the shell's image and video rules).
+    explicit KvSetDlg(QWidget *parent, const SaveNamingPair &rules);
 
     // True while the XY stage page holds a stage controller.
     bool isStageConnected() const;
@@ -36,6 +40,8 @@ public:
     void showXYPage();
     int currentPage() const;
     QWidget *page(int id) const { return m_pages.value(id); }
+    KvSavePanel *imageSavePanel() const { return m_imageSave; }
+    KvSavePanel *videoSavePanel() const { return m_videoSave; }
 
 signals:
     void onMoveStep(int axis, int dir);
@@ -49,4 +55,6 @@ private:
     QButtonGroup *m_buttons = nullptr;
     QTabWidget *m_stack = nullptr;
     QList<QWidget *> m_pages;
+    KvSavePanel *m_imageSave = nullptr;
+    KvSavePanel *m_videoSave = nullptr;
 };

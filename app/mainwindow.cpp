@@ -7,26 +7,25 @@
 #include "app/kvdocktitle.h"
 #include "app/kvmessagebox.h"
 #include "app/kvoembar_castrel.h"
+#include "app/kvsavepanel.h"
 #include "app/kvsetdlg.h"
 #include "app/kvstatusbaritem.h"
 #include "app/sdkbinding.h"
+#include "camera/kvcamera.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
+#include "canvas/kvmeasuremanager.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
+#include "canvas/measureunits.h"
+#include "canvas/shapes/kvshape.h"
+#include "panels/kvcapturepanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
-
-#if __has_include("canvas/measureunits.h")
-#include "canvas/measureunits.h"
-#define OSTREL_HAVE_MEASURE_UNITS 1
-#else
-#define OSTREL_HAVE_MEASURE_UNITS 0
-#endif
 
 #include <QAction>
 #include <QCloseEvent>
@@ -71,12 +70,8 @@ const char *const makePathFailed = "Failed to make path";
 ShellSettingsContext settingsContext()
 {
     ShellSettingsContext context;
-#if OSTREL_HAVE_MEASURE_UNITS
     context.measureColumnNames = measureTableColumns(false);
     context.defaultShapeColor = [](int type) { return defaultShapeColor(type); };
-#else
-    context.defaultShapeColor = [](int) { return QColor(Qt::red); };
-#endif
     return context;
 }
 
@@ -92,6 +87,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromUtf8(productName()));
+    qRegisterMetaType<QFileInfo>();
     loadSettings();
     mainWindow = this;
     if (i18nMap)
@@ -105,7 +101,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     buildMeasureDock();
     buildToolBars();
 
-    setDlg = new KvSetDlg(this);
+    setDlg = new KvSetDlg(this, SaveNamingPair{imageSaveRule, videoSaveRule});
     if (sdkBinding && sdkBinding->accessoryLibrary) {
         connect(setDlg, &KvSetDlg::movePlatform, ctrlPanel, &KvCtrlPanel::onMovePlatform);
         connect(setDlg, &KvSetDlg::initFinished, ctrlPanel, &KvCtrlPanel::onInitFinished);
@@ -353,11 +349,9 @@ void MainWindow::buildToolBars()
     connect(measureBar, &KvMeasureBar::scaleBarClicked, this, &MainWindow::onScaleBarClicked);
     connect(measureBar, &KvMeasureBar::deleteAllClicked, this, &MainWindow::onDeleteAllClicked);
     connect(measureBar, &KvMeasureBar::saveWithLayer, this, &MainWindow::setMeasureWithLayer);
-    connect(measureBar, &KvMeasureBar::calibrationClicked, this,
-            &MainWindow::onCalibrationClicked);
+    connect(measureBar, &KvMeasureBar::calibrationClicked, this, &MainWindow::onCalibrationClicked);
     connect(measureBar, &KvMeasureBar::curUnitChanged, this, &MainWindow::onUnitIndexChanged);
-    connect(measureBar, &KvMeasureBar::curMagnifyChanged, this,
-            &MainWindow::onMagnifyIndexChanged);
+    connect(measureBar, &KvMeasureBar::curMagnifyChanged, this, &MainWindow::onMagnifyIndexChanged);
     connect(measureBar, &KvMeasureBar::exportClicked, this, &MainWindow::onExportClicked);
     measureBar->setCalibrations(calibrations);
     measureBar->setLayerMode(measureWithLayer);
@@ -372,8 +366,7 @@ void MainWindow::buildToolBars()
         oemBar = new KvOemBar_castrel(this);
         addToolBar(Qt::TopToolBarArea, oemBar);
         connect(oemBar, &KvOemBar_castrel::process, ctrlPanel, &KvCtrlPanel::onProcess);
-        connect(ctrlPanel, &KvCtrlPanel::predictEnable, oemBar,
-                &KvOemBar_castrel::onPredictEnable);
+        connect(ctrlPanel, &KvCtrlPanel::predictEnable, oemBar, &KvOemBar_castrel::onPredictEnable);
     }
 }
 
@@ -461,8 +454,8 @@ bool MainWindow::nativeEvent(const QByteArray &, void *, long *)
 void MainWindow::keepAwake()
 {
     KeepAwake *power = KeepAwake::instance();
-    const uint32_t required = KeepAwake::Continuous | KeepAwake::DisplayRequired
-                              | KeepAwake::SystemRequired;
+    const uint32_t required =
+        KeepAwake::Continuous | KeepAwake::DisplayRequired | KeepAwake::SystemRequired;
     if (!power->setExecutionState(required | KeepAwake::AwayModeRequired))
         power->setExecutionState(required);
     if (isMinimized())
@@ -488,12 +481,17 @@ void MainWindow::handleWarning(eWarnings warnings)
         QString maxText;
         if (ctrlPanel)
             ctrlPanel->exposureRangeText(&minText, &maxText);
-        // The first placeholder takes the minimum, the second the maximum.
-        text = i18nFormat("ids_exptimeoutofrange", {minText, maxText});
+        text = exposureWarningText(i18nText("ids_exptimeoutofrange"), minText, maxText);
     } else if (warnings == WarningMakePath) {
         text = QString::fromLatin1(makePathFailed);
     }
     showMessage(this, text);
+}
+
+QString MainWindow::exposureWarningText(const QString &translation, const QString &minText,
+                                        const QString &maxText)
+{
+    return fillPlaceholders(translation, {minText, maxText});
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
@@ -509,14 +507,12 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::keyReleaseEvent(QKeyEvent *event)
 {
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (measureInfo) {
         if (event->key() == Qt::Key_Control && (measureKeyFlags & 1))
             measureKeyFlags &= ~1;
         else if (event->key() == Qt::Key_Shift && (measureKeyFlags & 2))
             measureKeyFlags &= ~2;
     }
-#endif
     QMainWindow::keyReleaseEvent(event);
 }
 
@@ -546,7 +542,6 @@ bool MainWindow::handleMeasureKey(int key)
     KvMeasureManager *manager = view ? view->measureManager() : nullptr;
     if (!manager)
         return true;
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (key == Qt::Key_Delete) {
         KvMessageBox box(this, i18nText("ids_deleteitem"), KvMessageBox::Ok | KvMessageBox::Cancel,
                          KvMessageBox::Ok);
@@ -555,9 +550,6 @@ bool MainWindow::handleMeasureKey(int key)
     } else {
         manager->nudgeSelectedShapes(direction, 1);
     }
-#else
-    Q_UNUSED(direction)
-#endif
     return true;
 }
 
@@ -595,15 +587,13 @@ KvStitchView *MainWindow::newStitchView()
     return nullptr;
 }
 
-bool MainWindow::addViewTab(KvView *view, QString title, int width, int height,
-                            double resolution, bool makeCurrent, int imageFormat)
+bool MainWindow::addViewTab(KvView *view, QString title, int width, int height, double resolution,
+                            bool makeCurrent, int imageFormat)
 {
     if (activateTab(title) || !view)
         return false;
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (currentView && currentView->measureManager())
         currentView->measureManager()->setTool(ActSelect);
-#endif
     setUpdatesEnabled(false);
 
     connect(view, &KvView::customMeasureMsg, this, &MainWindow::onRecvCustomMsg);
@@ -626,14 +616,10 @@ bool MainWindow::addViewTab(KvView *view, QString title, int width, int height,
         title += QLatin1Char('*');
 
     view->initCanvas(width, height, imageFormat);
-#if OSTREL_HAVE_MEASURE_MANAGER
     if (KvMeasureManager *manager = view->measureManager()) {
         manager->resolution = resolution;
         manager->notifyValuesChanged();
     }
-#else
-    Q_UNUSED(resolution)
-#endif
     const int index = viewTabs->addTab(view, title);
     if (makeCurrent)
         viewTabs->setCurrentIndex(index);
@@ -685,10 +671,24 @@ KvView *MainWindow::firstVideoView()
     return nullptr;
 }
 
+void MainWindow::refreshMeasureTable()
+{
+    measureInfo->removeShapeRow(-1);
+    measureBar->setEnabled(currentView && currentView->canKeepLayers());
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
+        return;
+    manager->setTool(ActSelect);
+    QList<ShapeInfo> infos;
+    manager->collectShapeInfos(infos);
+    for (const ShapeInfo &info : qAsConst(infos))
+        measureInfo->insertShapeRow(-1, info);
+}
+
 void MainWindow::onCurTabChanged(int index)
 {
     currentView = viewTabs->viewAt(index);
-    measureBar->setEnabled(currentView && currentView->canKeepLayers());
+    refreshMeasureTable();
     if (currentView) {
         currentView->syncImageSize();
         if (zoomCombo->count() <= 1)
@@ -720,8 +720,11 @@ void MainWindow::setAutoCapActionEnabled(bool enabled)
 
 void MainWindow::setPanelTimedCapture(bool on)
 {
-    // While a camera's timed capture runs the flag stays as it is. No camera of
-    // the control panel runs one yet.
+    // While the open camera's timed capture runs the panel cannot take it over;
+    // switching the flag off stays possible, since the panel ends its run by
+    // clearing the flag before it stops the camera's capture.
+    if (on && ctrlPanel->camera() && ctrlPanel->camera()->timedCaptureOn)
+        return;
     if (on == panelTimedCapture)
         return;
     panelTimedCapture = on;
@@ -896,25 +899,40 @@ void MainWindow::onInfoBtnClicked()
 
 // --- Timed capture ----------------------------------------------------------------
 
-// Without the timed-capture dialog nothing is switched on: no interval, no count.
+// While the OEM capture panel drives timed capture its values count; otherwise
+// those of the timed-capture dialog, which joins with its class (until then
+// nothing is switched on: no interval, no count).
+namespace {
+KvCapturePanel *drivingPanel(const MainWindow *w)
+{
+    return w->panelTimedCapture && w->ctrlPanel && w->ctrlPanel->hasOemCapturePanel()
+               ? w->ctrlPanel->capturePanel()
+               : nullptr;
+}
+} // namespace
+
 double MainWindow::autoCaptureInterval()
 {
-    return 0;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? double(panel->captureInterval()) : 0.0;
 }
 
 int MainWindow::autoCaptureCount()
 {
-    return 0;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->captureCount() : 0;
 }
 
 int MainWindow::autoCaptureTotalTime()
 {
-    return -1;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->captureTotalTime() : -1;
 }
 
 int MainWindow::autoCaptureLightValue()
 {
-    return -1;
+    const KvCapturePanel *panel = drivingPanel(this);
+    return panel ? panel->lightCompensation() : -1;
 }
 
 QString MainWindow::nextAutoCaptureFile()
@@ -935,12 +953,8 @@ Calibration MainWindow::currentCalibration()
 double MainWindow::currentResolution()
 {
     if (currentView && currentView->viewType() != ViewVideo) {
-#if OSTREL_HAVE_MEASURE_MANAGER
         KvMeasureManager *manager = currentView->measureManager();
         return manager ? manager->resolution : 0.0;
-#else
-        return 0.0;
-#endif
     }
     return currentCalibration().resolution;
 }
@@ -952,10 +966,12 @@ int MainWindow::currentUnit()
 
 QString MainWindow::makeSavePath(bool video)
 {
-    // The save-naming pages of the settings dialog give the next path; until they
-    // exist no path can be made.
-    Q_UNUSED(video)
-    const QString path;
+    // The settings dialog's save pages make the folder and advance their counters;
+    // the shell keeps both rules so that the counters carry on after a restart.
+    const QString path =
+        (video ? setDlg->videoSavePanel() : setDlg->imageSavePanel())->nextFilePath();
+    imageSaveRule = setDlg->imageSavePanel()->rule();
+    videoSaveRule = setDlg->videoSavePanel()->rule();
     if (!path.isEmpty())
         return path;
     showMessage(this, QString::fromLatin1(makePathFailed));
@@ -975,8 +991,7 @@ bool MainWindow::findHelpFile()
     QDir folder(programFolder());
     if (!folder.cdUp() || !folder.cd(QStringLiteral("help")))
         return false;
-    const QString code =
-        settingLang == QLatin1String("def") ? systemLanguageCode() : settingLang;
+    const QString code = settingLang == QLatin1String("def") ? systemLanguageCode() : settingLang;
     QFileInfo file = findHelpFileFor(folder, code);
     if (!file.exists())
         file = findHelpFileFor(folder, QStringLiteral("en"));
@@ -988,14 +1003,24 @@ bool MainWindow::findHelpFile()
 
 QFileInfo MainWindow::findHelpFileFor(const QDir &folder, const QString &code)
 {
-    const QFileInfoList files = folder.entryInfoList({code + QLatin1Char('*')},
-                                                     QDir::Files | QDir::Readable, QDir::Name);
+    const QFileInfoList files =
+        folder.entryInfoList({code + QLatin1Char('*')}, QDir::Files | QDir::Readable, QDir::Name);
     return files.isEmpty() ? QFileInfo() : files.first();
 }
 
-void MainWindow::handleCustomMsg(int)
+void MainWindow::handleCustomMsg(int row)
 {
-    // The measurement rows join here with the table's row editors.
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
+        return;
+    const QList<KvShape *> shapes = manager->shapes();
+    KvShape *shape = row >= 0 && row < shapes.size() ? shapes.at(row) : manager->current();
+    if (shape) {
+        ShapeInfo info;
+        shape->toShapeInfo(row, &info);
+        measureInfo->insertShapeRow(row, info);
+    }
+    measureBar->setShapeActionsEnabled(measureInfo->rowCount() > 0);
 }
 
 // --- Commands of the file, capture, view and measurement slots ---------------------
@@ -1025,9 +1050,36 @@ void MainWindow::onCalibrationClicked() {}
 void MainWindow::onCalibrationComplete(Calibration) {}
 void MainWindow::onCalibrationApply(double) {}
 void MainWindow::onDeleteAllClicked() {}
-void MainWindow::onRecvCustomMsg(int, int) {}
+// The messages that keep the table's rows and the tool bar in step with the
+// current view's shapes; the row edits and selections come with the table.
+void MainWindow::onRecvCustomMsg(int msg, int value)
+{
+    switch (msg) {
+    case MMsgToolReset:
+        measureBar->resetToSelect();
+        break;
+    case MMsgInserted:
+        handleCustomMsg(value);
+        break;
+    case MMsgRemoved:
+        measureInfo->removeShapeRow(value);
+        measureBar->setShapeActionsEnabled(measureInfo->rowCount() > 0);
+        break;
+    default:
+        break;
+    }
+}
 void MainWindow::onRecvProMsg(int *, int, bool) {}
-void MainWindow::onRecvTableMsg(int, int) {}
+void MainWindow::onRecvTableMsg(int msg, int value)
+{
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
+        return;
+    if (msg == MMsgChanged)
+        manager->applyShapeInfo(measureInfo->shapeInfoAt(value));
+    else if (msg == MMsgCurrentChanged || msg == MMsgSelectRow)
+        manager->selectShapeAtRow(value, msg == MMsgSelectRow);
+}
 void MainWindow::onHistImageChanged(QImage) {}
 void MainWindow::onResLabelDoubleClicked() {}
 void MainWindow::onExportClicked() {}

@@ -152,7 +152,14 @@ public:
     bool findHelpFile();
     static QFileInfo findHelpFileFor(const QDir &folder, const QString &code);
     void handleCustomMsg(int row);
+    // Refills the measurement table from the current view's shapes.
+    void refreshMeasureTable();
     bool handleMeasureKey(int key);
+
+    // The exposure warning: the first placeholder of the translation takes the
+    // minimum, the second the maximum.
+    static QString exposureWarningText(const QString &translation, const QString &minText,
+                                       const QString &maxText);
 
     // One tick of the keep-awake timer (public so tests can drive it).
     void keepAwake();

@@ -3,7 +3,8 @@
 // Codes that the cameras and the control panel report to the main window.
 
 // Errors (KvCtrlPanel::errorOccured, MainWindow::handleError).
-enum eErrors : int {
+enum eErrors : int
+{
     ErrorOpenFailed = 0,
     ErrorStreamRestart = 1,
     ErrorCameraRemoved = 2,
@@ -14,13 +15,15 @@ enum eErrors : int {
 };
 
 // Warnings (KvCtrlPanel::warnOccured, MainWindow::handleWarning).
-enum eWarnings : int {
+enum eWarnings : int
+{
     WarningExposureRange = 0,
     WarningMakePath = 1,
 };
 
 // What a processing tool bar asks of the control panel (KvCtrlPanel::onProcess).
-enum eAdvMode : int {
+enum eAdvMode : int
+{
     AdvStitch = 0,
     AdvEdf = 1,
     AdvAi = 2,

@@ -101,16 +101,14 @@ void BM_PaintFit(benchmark::State &state)
         canvas.render(&target);
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.SetLabel(std::to_string(s.width) + "x" + std::to_string(s.height) + " zoom "
-                   + std::to_string(int(canvas.zoom() * 100)) + "%"
-                   + (newFrames ? " new frame" : " same frame"));
+    state.SetLabel(std::to_string(s.width) + "x" + std::to_string(s.height) + " zoom " +
+                   std::to_string(int(canvas.zoom() * 100)) + "%" +
+                   (newFrames ? " new frame" : " same frame"));
 }
 
 BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Intake)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintFit)
-    ->ArgsProduct({{0, 1, 2}, {1, 0}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFit)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -49,12 +49,9 @@ void KvAuxRect::setRegionBounds(const QSize &bounds)
 
 KvAuxRect::KvAuxRect(const QString &caption, const QColor &color, eAuxRectType kind,
                      KvPresentWidget *owner)
-    : QObject(nullptr),
-      m_kind(kind),
-      m_caption(caption),
+    : QObject(nullptr), m_kind(kind), m_caption(caption),
       m_resizable(kind != AuxRectAutoFocus && kind != AuxRectPredict),
-      m_pen(QBrush(color), 0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin),
-      m_owner(owner)
+      m_pen(QBrush(color), 0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin), m_owner(owner)
 {
     Q_UNUSED(kRegisterMetaType);
 }
@@ -102,23 +99,46 @@ void KvAuxRect::dragTo(const QPointF &p)
 
     QRect r = m_rect;
     switch (m_grabbed) {
-    case 0: r.translate(dx, dy); break;
-    case 1: r.setLeft(px); r.setTop(py); break;
-    case 2: r.setTop(py); break;
-    case 3: r.setTop(py); r.setRight(px); break;
-    case 4: r.setLeft(px); break;
-    case 5: r.setRight(px); break;
-    case 6: r.setLeft(px); r.setBottom(py); break;
-    case 7: r.setBottom(py); break;
-    case 8: r.setRight(px); r.setBottom(py); break;
-    default: break;
+    case 0:
+        r.translate(dx, dy);
+        break;
+    case 1:
+        r.setLeft(px);
+        r.setTop(py);
+        break;
+    case 2:
+        r.setTop(py);
+        break;
+    case 3:
+        r.setTop(py);
+        r.setRight(px);
+        break;
+    case 4:
+        r.setLeft(px);
+        break;
+    case 5:
+        r.setRight(px);
+        break;
+    case 6:
+        r.setLeft(px);
+        r.setBottom(py);
+        break;
+    case 7:
+        r.setBottom(py);
+        break;
+    case 8:
+        r.setRight(px);
+        r.setBottom(py);
+        break;
+    default:
+        break;
     }
     m_pressPoint = p;
 
     const QSize bounds = g_regionBounds;
-    if (r.right() - r.left() < 25 || r.bottom() - r.top() < 25 || r.left() < 5
-        || r.top() < 10.0 / g_liveZoom + 5 || r.right() > bounds.width() - 5
-        || r.bottom() > bounds.height() - 5)
+    if (r.right() - r.left() < 25 || r.bottom() - r.top() < 25 || r.left() < 5 ||
+        r.top() < 10.0 / g_liveZoom + 5 || r.right() > bounds.width() - 5 ||
+        r.bottom() > bounds.height() - 5)
         return;
     m_rect = r;
     emit sizeChanged(m_rect, m_kind);
@@ -191,6 +211,7 @@ void KvAuxRect::paintHandles(QPainter *painter, const QRect &local, const QPoint
         QPen pen(color, 0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
         pen.setCosmetic(true);
         painter->setPen(pen);
-        painter->drawRect(QRect(QPoint(pt.x() - a, pt.y() - a), QPoint(pt.x() + a - 1, pt.y() + a - 1)));
+        painter->drawRect(
+            QRect(QPoint(pt.x() - a, pt.y() - a), QPoint(pt.x() + a - 1, pt.y() + a - 1)));
     }
 }

@@ -22,7 +22,11 @@ class KvAuxRect : public QObject
 public:
     // Handle codes of hitCode: -1 none, 0 inside, 1..8 the handles
     // top-left, top, top-right, left, right, bottom-left, bottom, bottom-right.
-    enum { HitNone = -1, HitInside = 0 };
+    enum
+    {
+        HitNone = -1,
+        HitInside = 0
+    };
 
     KvAuxRect(const QString &caption, const QColor &color, eAuxRectType kind,
               KvPresentWidget *owner);
@@ -76,4 +80,3 @@ private:
     KvPresentWidget *m_owner;
     QHash<QString, QColor> m_classColors;
 };
-

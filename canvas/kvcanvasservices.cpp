@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 #include "canvas/files/kvfitswriter.h"
+#include "canvas/measuretypes.h"
+#include "canvas/shapes/kvshape.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -9,9 +11,9 @@
 #include <QPainter>
 
 // Defaults of the seam. The main-window services go to `mainWindow` while it
-// exists and answer with the shell's defaults otherwise. The image-file services
-// (FITS writer, measurement record, burned-in shapes) are bound here to their
-// implementations as those land.
+// exists and answer with the shell's defaults otherwise. FITS goes to the FITS
+// writer. Until the image-file code of the measurement record lands, the record
+// is not written and the shapes are burned in by the small painter below.
 
 namespace {
 
@@ -39,6 +41,34 @@ void paintWatermark(const QString &text, QImage &image)
     painter.setPen(QColor(Qt::darkGreen));
     painter.drawText(image.rect().adjusted(20, 20, -20, -20), Qt::AlignRight | Qt::AlignBottom,
                      text);
+}
+
+// The shapes painted into the image at offset 0, deselected, antialiased (the
+// calibration line is not in the list). Selection and offset are restored.
+void paintShapes(const QList<KvShape *> &shapes, QImage &image)
+{
+    if (shapes.isEmpty() || image.isNull())
+        return;
+    QImage target = image.format() == QImage::Format_RGB888
+                        ? image.convertToFormat(QImage::Format_RGB32)
+                        : image;
+    const ShapeSpaceRecord saved = ShapeSpace;
+    ShapeSpace.offsetX = 0;
+    ShapeSpace.offsetY = 0;
+    {
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (KvShape *shape : shapes) {
+            if (!shape)
+                continue;
+            const bool selected = shape->selected;
+            shape->selected = false;
+            shape->draw(&painter);
+            shape->selected = selected;
+        }
+    }
+    ShapeSpace = saved;
+    image = target.format() == image.format() ? target : target.convertToFormat(image.format());
 }
 
 KvCanvasServices makeDefaults()
@@ -74,8 +104,11 @@ KvCanvasServices makeDefaults()
         return ::saveFits(path.constData(), w, h, px, channels, bits);
     };
     s.burnWatermark = paintWatermark;
-    s.burnShapes = [](const QList<KvShape *> &, QImage &) {};
-    s.writeMeasureNote = [](const QString &, double, const QList<KvShape *> &) { return true; };
+    s.burnShapes = paintShapes;
+    // Stand-in: nothing is recorded, so only a save that needs no record succeeds.
+    s.writeMeasureNote = [](const QString &, double resolution, const QList<KvShape *> &shapes) {
+        return shapes.isEmpty() && !(resolution > 0);
+    };
     return s;
 }
 

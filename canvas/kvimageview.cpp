@@ -3,8 +3,8 @@
 #include "app/i18n.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvmeasuremanager.h"
-#include "canvas/measureunits.h"
 #include "canvas/kvpresentwidget.h"
+#include "canvas/measureunits.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -58,10 +58,22 @@ void KvImageView::initCanvas(int width, int height, int format)
     m_canvas->update();
 }
 
-void KvImageView::syncImageSize() { m_canvas->syncImageSize(); }
-KvMeasureManager *KvImageView::measureManager() { return m_canvas->measureManager(); }
-QPointF KvImageView::viewCenter() { return m_canvas->viewCenter(); }
-double KvImageView::zoom() { return m_canvas->zoom(); }
+void KvImageView::syncImageSize()
+{
+    m_canvas->syncImageSize();
+}
+KvMeasureManager *KvImageView::measureManager()
+{
+    return m_canvas->measureManager();
+}
+QPointF KvImageView::viewCenter()
+{
+    return m_canvas->viewCenter();
+}
+double KvImageView::zoom()
+{
+    return m_canvas->zoom();
+}
 
 QString KvImageView::resolutionText()
 {
@@ -70,8 +82,8 @@ QString KvImageView::resolutionText()
         resolution = m->resolution;
     const QString value =
         resolution > 0 ? QString::number(resolution, 'f', 2) : QStringLiteral("NA");
-    return i18nText("ids_res") + QStringLiteral(": ") + value + QLatin1Char(' ')
-        + i18nText("IDD_CALIBRATE.pm");
+    return i18nText("ids_res") + QStringLiteral(": ") + value + QLatin1Char(' ') +
+           i18nText("IDD_CALIBRATE.pm");
 }
 
 bool KvImageView::isModified()
@@ -80,7 +92,10 @@ bool KvImageView::isModified()
     return (stack && stack->canUndo()) || m_neverSaved;
 }
 
-QImage KvImageView::image() { return m_canvas->imageCopy(); }
+QImage KvImageView::image()
+{
+    return m_canvas->imageCopy();
+}
 
 bool KvImageView::canKeepLayers()
 {
@@ -98,8 +113,14 @@ bool KvImageView::closeView(bool save)
     return !saveImage(false, KvCanvasServices::instance().measureWithLayer()).isEmpty();
 }
 
-void KvImageView::setWatermark(const QString &text) { m_canvas->setWatermark(text); }
-QString KvImageView::watermark() { return m_canvas->overlayText(); }
+void KvImageView::setWatermark(const QString &text)
+{
+    m_canvas->setWatermark(text);
+}
+QString KvImageView::watermark()
+{
+    return m_canvas->overlayText();
+}
 
 QString KvImageView::savePath()
 {
@@ -115,8 +136,14 @@ void KvImageView::setZoom(const double &z)
     m_canvas->update();
 }
 
-QSize KvImageView::viewportSize() { return m_canvas->size(); }
-QSize KvImageView::imageSize() { return m_canvas->imageSize(); }
+QSize KvImageView::viewportSize()
+{
+    return m_canvas->size();
+}
+QSize KvImageView::imageSize()
+{
+    return m_canvas->imageSize();
+}
 
 bool KvImageView::save(const QString &path, const bool &withLayer)
 {
@@ -139,4 +166,7 @@ void KvImageView::setHorizontalOffset(const int &x)
     m_canvas->update();
 }
 
-QPoint KvImageView::scrollOffset() { return m_canvas->scrollOffset(); }
+QPoint KvImageView::scrollOffset()
+{
+    return m_canvas->scrollOffset();
+}

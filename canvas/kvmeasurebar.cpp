@@ -48,6 +48,7 @@ int clampIndex(const QComboBox *combo, int index)
 
 KvMeasureBar::KvMeasureBar(QWidget *parent) : QToolBar(parent)
 {
+    qRegisterMetaType<eActType>();
     setObjectName(QStringLiteral("measureBar"));
     setAllowedAreas(Qt::TopToolBarArea);
     setFloatable(false);
@@ -78,8 +79,8 @@ KvMeasureBar::KvMeasureBar(QWidget *parent) : QToolBar(parent)
     m_unitCombo->setToolTip(i18nText("ids_unit"));
     m_unitCombo->addItem(i18nText("ids_pixel"));
     m_unitCombo->addItem(i18nText("ids_nm") + QStringLiteral("(nm)"));
-    m_unitCombo->addItem(i18nText("ids_um") + QStringLiteral("(") + i18nText("ids_abbrum")
-                         + QStringLiteral(")"));
+    m_unitCombo->addItem(i18nText("ids_um") + QStringLiteral("(") + i18nText("ids_abbrum") +
+                         QStringLiteral(")"));
     m_unitCombo->addItem(i18nText("ids_mm") + QStringLiteral("(mm)"));
     m_unitCombo->addItem(i18nText("ids_cm") + QStringLiteral("(cm)"));
     m_unitCombo->addItem(i18nText("ids_m") + QStringLiteral("(m)"));
@@ -159,7 +160,8 @@ void KvMeasureBar::setLayerMode(bool withLayer)
 void KvMeasureBar::applyLayerLook()
 {
     m_layerAction->setIcon(measureIcon(m_withLayer ? "layernorm.svg" : "layerburn.svg"));
-    m_layerAction->setText(m_withLayer ? QStringLiteral("Layer Mode") : QStringLiteral("Burn Mode"));
+    m_layerAction->setText(m_withLayer ? QStringLiteral("Layer Mode")
+                                       : QStringLiteral("Burn Mode"));
 }
 
 void KvMeasureBar::setShapeActionsEnabled(bool enabled)

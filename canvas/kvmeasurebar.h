@@ -3,13 +3,15 @@
 #include "app/shelltypes.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QToolBar>
 
 class QActionGroup;
 class QComboBox;
 
 // Tool ids of the measure tool bar.
-enum eActType : int {
+enum eActType : int
+{
     BarSelect = 0,
     BarPoint = 1,
     BarAngle1 = 2,
@@ -35,6 +37,7 @@ enum eActType : int {
     BarPolygon = 22,
     BarText = 23,
 };
+Q_DECLARE_METATYPE(eActType)
 
 // The measurement tool bar: the tools, scale bar and calibration, layer or burn
 // mode, delete all, CSV export, and the unit and magnification combos that the

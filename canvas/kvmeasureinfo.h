@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/measuretypes.h"
+
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -22,6 +24,12 @@ public:
     // The table's key handling (Ctrl and Shift select); false when not handled.
     bool handleKeyPress(QKeyEvent *event);
     int rowCount() const;
+    // Inserts a row for a shape (row clamped to the table); -1 appends.
+    void insertShapeRow(int row, const ShapeInfo &info);
+    // Removes one row; -1 removes every row.
+    void removeShapeRow(int row);
+    // The kept record of a row; an empty record for a row that does not exist.
+    ShapeInfo shapeInfoAt(int row) const;
     void selectAllRows();
     void clearSelection();
 
@@ -34,5 +42,6 @@ signals:
 
 private:
     QStringList m_columns;
+    QList<ShapeInfo> m_rows;
     InfoTable *m_table = nullptr;
 };

@@ -32,11 +32,11 @@ constexpr RegionSpec kRegions[6] = {
 };
 // Order in which a point is offered to the rectangles (auto focus never), and the
 // paint order.
-constexpr eAuxRectType kHitOrder[] = {AuxRectBlackBalance, AuxRectWhiteBalance,
-                                      AuxRectAutoExposure, AuxRectSaveRoi, AuxRectPredict};
+constexpr eAuxRectType kHitOrder[] = {AuxRectBlackBalance, AuxRectWhiteBalance, AuxRectAutoExposure,
+                                      AuxRectSaveRoi, AuxRectPredict};
 constexpr eAuxRectType kPaintOrder[] = {AuxRectBlackBalance, AuxRectWhiteBalance,
                                         AuxRectAutoExposure, AuxRectAutoFocus,
-                                        AuxRectSaveRoi,     AuxRectPredict};
+                                        AuxRectSaveRoi,      AuxRectPredict};
 
 // The camera library's frame record: the frame size through the pointer at offset
 // 16, the 8-bit RGB picture (rows padded to 4 bytes) through the pointer at 40.
@@ -60,16 +60,22 @@ qint64 frameRowBytes(int width)
 Qt::CursorShape cursorForHandle(int code)
 {
     switch (code) {
-    case 0: return Qt::SizeAllCursor;
+    case 0:
+        return Qt::SizeAllCursor;
     case 1:
-    case 8: return Qt::SizeFDiagCursor;
+    case 8:
+        return Qt::SizeFDiagCursor;
     case 3:
-    case 6: return Qt::SizeBDiagCursor;
+    case 6:
+        return Qt::SizeBDiagCursor;
     case 4:
-    case 5: return Qt::SizeHorCursor;
+    case 5:
+        return Qt::SizeHorCursor;
     case 2:
-    case 7: return Qt::SizeVerCursor;
-    default: return Qt::ArrowCursor;
+    case 7:
+        return Qt::SizeVerCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -162,8 +168,8 @@ bool KvPresentWidget::copyFrameLocked(const uchar *data, int width, int height, 
 {
     // The byte count comes from the frame's own layout; a frame that does not
     // match the canvas image in size and format is never copied.
-    if (!data || m_image.width() != width || m_image.height() != height
-        || m_image.format() != QImage::Format_RGB888)
+    if (!data || m_image.width() != width || m_image.height() != height ||
+        m_image.format() != QImage::Format_RGB888)
         return false;
     uchar *dst = m_image.bits();
     const qint64 dstBpl = m_image.bytesPerLine();
@@ -311,20 +317,24 @@ void KvPresentWidget::setPredictClasses(int kind, const QHash<QString, QColor> &
 
 QPointF KvPresentWidget::snapToEdge(const QPointF &p)
 {
-    // Edge search belongs to the image-processing library; without it (or with
-    // snapping off) points stay where they are.
+    // Hook: edge search comes with the image-processing library's edge detector;
+    // until it is bound (and whenever snapping is off) points stay where they are.
     return p;
 }
 
 void KvPresentWidget::startClassification()
 {
-    // The background task (snap marker and classification of the prediction
-    // region) runs only for the live canvas; it is started here on the GUI thread.
+    // Runs on the GUI thread only (camera threads reach it through the posted
+    // frame event). The task is for the live canvas, one at a time, and only while
+    // prediction is on or the prediction rectangle is shown.
     if (!m_withRegions || m_classifying)
         return;
     const AutoEdgeSettings edge = KvCanvasServices::instance().autoEdge();
     if (!edge.prediction && m_rects[AuxRectPredict - 1]->isHidden())
         return;
+    // Hook: the task itself (snap marker under the cursor, classification of the
+    // prediction region on the thread pool) comes with the edge detector and the
+    // classifier binding.
 }
 
 bool KvPresentWidget::managerCreating() const
@@ -355,8 +365,8 @@ void KvPresentWidget::mousePressEvent(QMouseEvent *event)
     }
     const QPointF raw = mapToImageUnclamped(pos);
     const QSizeF bounds = sharedImageSize();
-    if (m_withRegions && !m_rects[AuxRectAutoFocus - 1]->isHidden() && raw.x() > 0
-        && raw.y() > 0 && raw.x() < bounds.width() && raw.y() < bounds.height())
+    if (m_withRegions && !m_rects[AuxRectAutoFocus - 1]->isHidden() && raw.x() > 0 && raw.y() > 0 &&
+        raw.x() < bounds.width() && raw.y() < bounds.height())
         emit mousePress(p);
     if (!m_activeRect) {
         const QPointF snapped = snapToEdge(p);
@@ -436,8 +446,9 @@ void KvPresentWidget::drawImage(QPainter &painter, const QRect &target)
     }
     // At 100 % and above only the exposed part of the image is drawn.
     const QRectF visible = painter.transform().inverted().mapRect(QRectF(rect()));
-    const QRect source = visible.toAlignedRect().translated(-target.topLeft()).intersected(
-        QRect(QPoint(0, 0), m_image.size()));
+    const QRect source = visible.toAlignedRect()
+                             .translated(-target.topLeft())
+                             .intersected(QRect(QPoint(0, 0), m_image.size()));
     if (source.isEmpty())
         return;
     painter.drawImage(source.translated(target.topLeft()), m_image, source);

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTabBar>
 
 namespace {
@@ -47,7 +48,8 @@ KvView *KvTabWidget::viewAt(int index) const
 
 void KvTabWidget::removeView(int index, KvView *view)
 {
-    removeTab(index);
+    if (index >= 0)
+        removeTab(index);
     delete view;
 }
 
@@ -63,8 +65,10 @@ void KvTabWidget::closeWidgetAt(int index)
             return;
         save = answer == KvMessageBox::Yes;
     }
-    // A save that fails or is cancelled keeps the view with its work.
-    if (!view->closeView(save))
+    // A save that fails or is cancelled keeps the view with its work. The close
+    // request may have led its receiver to delete the view already.
+    QPointer<KvView> guard(view);
+    if (!view->closeView(save) || !guard)
         return;
     removeView(indexOf(view), view);
 }
@@ -104,9 +108,11 @@ bool KvTabWidget::closeAll(int exceptIndex)
         // An unchanged view is never rewritten, whatever was remembered; a view
         // whose save failed or was cancelled stays, and the close counts as
         // cancelled.
+        QPointer<KvView> guard(view);
         if (!view->closeView(save))
             return false;
-        removeView(indexOf(view), view);
+        if (guard)
+            removeView(indexOf(view), view);
     }
     return true;
 }

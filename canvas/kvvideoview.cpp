@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-KvVideoView::KvVideoView(QWidget *parent) : KvView(parent), m_canvas(new KvPresentWidget(true, this))
+KvVideoView::KvVideoView(QWidget *parent)
+    : KvView(parent), m_canvas(new KvPresentWidget(true, this))
 {
     canvasRow()->insertWidget(0, m_canvas, 1);
     connect(m_canvas, &KvPresentWidget::mousePress, this, &KvView::mousePress);
@@ -15,8 +16,7 @@ KvVideoView::KvVideoView(QWidget *parent) : KvView(parent), m_canvas(new KvPrese
     connect(m_canvas, qOverload<int *, int, bool>(&KvWidget::postProMsg), this,
             &KvView::profileMsg);
     connect(m_canvas, &KvPresentWidget::auxRectChanged, this, &KvVideoView::auxRectChanged);
-    connect(m_canvas, &KvPresentWidget::auxRectChangedFini, this,
-            &KvVideoView::auxRectChangedFini);
+    connect(m_canvas, &KvPresentWidget::auxRectChangedFini, this, &KvVideoView::auxRectChangedFini);
     if (QUndoStack *stack = m_canvas->undoStack())
         connect(stack, &QUndoStack::canUndoChanged, this, &KvView::canUndoChanged);
 }
@@ -32,10 +32,22 @@ void KvVideoView::initCanvas(int width, int height, int format)
     m_canvas->update();
 }
 
-void KvVideoView::syncImageSize() { m_canvas->syncImageSize(); }
-KvMeasureManager *KvVideoView::measureManager() { return m_canvas->measureManager(); }
-QPointF KvVideoView::viewCenter() { return m_canvas->viewCenter(); }
-double KvVideoView::zoom() { return m_canvas->zoom(); }
+void KvVideoView::syncImageSize()
+{
+    m_canvas->syncImageSize();
+}
+KvMeasureManager *KvVideoView::measureManager()
+{
+    return m_canvas->measureManager();
+}
+QPointF KvVideoView::viewCenter()
+{
+    return m_canvas->viewCenter();
+}
+double KvVideoView::zoom()
+{
+    return m_canvas->zoom();
+}
 
 void KvVideoView::showSdkImage(ZenoImagePtr record)
 {
@@ -53,8 +65,14 @@ bool KvVideoView::closeView(bool)
     return true;
 }
 
-void KvVideoView::setWatermark(const QString &text) { m_canvas->setWatermark(text); }
-QString KvVideoView::watermark() { return m_canvas->overlayText(); }
+void KvVideoView::setWatermark(const QString &text)
+{
+    m_canvas->setWatermark(text);
+}
+QString KvVideoView::watermark()
+{
+    return m_canvas->overlayText();
+}
 
 void KvVideoView::setZoom(const double &z)
 {
@@ -66,8 +84,14 @@ void KvVideoView::setZoom(const double &z)
     m_canvas->update();
 }
 
-QSize KvVideoView::viewportSize() { return m_canvas->size(); }
-QSize KvVideoView::imageSize() { return m_canvas->imageSize(); }
+QSize KvVideoView::viewportSize()
+{
+    return m_canvas->size();
+}
+QSize KvVideoView::imageSize()
+{
+    return m_canvas->imageSize();
+}
 
 void KvVideoView::setVerticalOffset(const int &y)
 {
@@ -81,7 +105,10 @@ void KvVideoView::setHorizontalOffset(const int &x)
     m_canvas->update();
 }
 
-QPoint KvVideoView::scrollOffset() { return m_canvas->scrollOffset(); }
+QPoint KvVideoView::scrollOffset()
+{
+    return m_canvas->scrollOffset();
+}
 
 void KvVideoView::setAuxRectHidden(eAuxRectType kind, bool hidden)
 {

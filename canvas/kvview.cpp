@@ -69,8 +69,14 @@ KvView::~KvView() = default;
 
 void KvView::initCanvas(int, int, int) {}
 void KvView::syncImageSize() {}
-KvMeasureManager *KvView::measureManager() { return nullptr; }
-QPointF KvView::viewCenter() { return QPointF(0, 0); }
+KvMeasureManager *KvView::measureManager()
+{
+    return nullptr;
+}
+QPointF KvView::viewCenter()
+{
+    return QPointF(0, 0);
+}
 
 double KvView::visibleImageWidth()
 {
@@ -87,24 +93,66 @@ QString KvView::sizeText()
     return QString();
 }
 
-QString KvView::resolutionText() { return QString(); }
-bool KvView::isModified() { return false; }
-bool KvView::isLive() { return false; }
-void KvView::setRunning(bool running) { m_running = running; }
-double KvView::zoom() { return 1.0; }
-QImage KvView::image() { return QImage(); }
-bool KvView::canKeepLayers() { return true; }
-bool KvView::closeView(bool) { return true; }
+QString KvView::resolutionText()
+{
+    return QString();
+}
+bool KvView::isModified()
+{
+    return false;
+}
+bool KvView::isLive()
+{
+    return false;
+}
+void KvView::setRunning(bool running)
+{
+    m_running = running;
+}
+double KvView::zoom()
+{
+    return 1.0;
+}
+QImage KvView::image()
+{
+    return QImage();
+}
+bool KvView::canKeepLayers()
+{
+    return true;
+}
+bool KvView::closeView(bool)
+{
+    return true;
+}
 void KvView::setWatermark(const QString &) {}
-QString KvView::watermark() { return QString(); }
+QString KvView::watermark()
+{
+    return QString();
+}
 void KvView::setZoom(const double &) {}
-QSize KvView::viewportSize() { return QSize(-1, -1); }
-QSize KvView::imageSize() { return QSize(-1, -1); }
-QSize KvView::contentSize() { return imageSize(); }
-bool KvView::save(const QString &, const bool &) { return false; }
+QSize KvView::viewportSize()
+{
+    return QSize(-1, -1);
+}
+QSize KvView::imageSize()
+{
+    return QSize(-1, -1);
+}
+QSize KvView::contentSize()
+{
+    return imageSize();
+}
+bool KvView::save(const QString &, const bool &)
+{
+    return false;
+}
 void KvView::setVerticalOffset(const int &) {}
 void KvView::setHorizontalOffset(const int &) {}
-QPoint KvView::scrollOffset() { return QPoint(0, 0); }
+QPoint KvView::scrollOffset()
+{
+    return QPoint(0, 0);
+}
 
 void KvView::onVerScrollBarChanged(int y)
 {
@@ -238,8 +286,8 @@ void KvView::wheelEvent(QWheelEvent *event)
 QString KvView::savePath()
 {
     KvCanvasServices &services = KvCanvasServices::instance();
-    const QString filterText = QLatin1String(kSaveFilter) + i18nText("ids_allsupported")
-        + QStringLiteral("(*)");
+    const QString filterText =
+        QLatin1String(kSaveFilter) + i18nText("ids_allsupported") + QStringLiteral("(*)");
     for (;;) {
         QString selected = services.defaultImgFmt();
         QString name =
@@ -248,9 +296,9 @@ QString KvView::savePath()
             return QString();
         if (!isCommonImageSuffix(name, &selected)) {
             KvMessageBox box(services.messageParent(),
-                             i18nText("IDD_SFT.com")
-                                 + QStringLiteral("<p>  JPEG(*.jpg;*.jpeg)<p>  PNG(*.png)"
-                                                  "<p>  TIFF(*.tif;*.tiff)"),
+                             i18nText("IDD_SFT.com") +
+                                 QStringLiteral("<p>  JPEG(*.jpg;*.jpeg)<p>  PNG(*.png)"
+                                                "<p>  TIFF(*.tif;*.tiff)"),
                              KvMessageBox::Continue | KvMessageBox::Reselect | KvMessageBox::Cancel,
                              KvMessageBox::Continue);
             const int answer = box.exec();
@@ -284,8 +332,8 @@ QString KvView::saveImage(bool quick, bool withLayer)
         return QString();
     if (!save(path, withLayer)) {
         KvMessageBox box(services.messageParent(),
-                         i18nFormat("ids_savefilefail2", {path.toHtmlEscaped()}),
-                         KvMessageBox::Ok, KvMessageBox::Ok);
+                         i18nFormat("ids_savefilefail2", {path.toHtmlEscaped()}), KvMessageBox::Ok,
+                         KvMessageBox::Ok);
         box.exec();
         return QString();
     }

@@ -16,7 +16,8 @@ class QScrollBar;
 typedef struct SdkImageRecord *ZenoImagePtr;
 
 // Kinds of view: the live camera view, a still image, a processing result.
-enum eViewType {
+enum eViewType
+{
     ViewVideo = 0,
     ViewImage = 1,
     ViewProcess = 2,

@@ -178,9 +178,11 @@ bool KvWidget::save(const QString &path, bool withLayer)
     if (withLayer) {
         if (!writeImage(path, burned))
             return false;
-        services.writeMeasureNote(path, services.currentResolution(), shapes);
+        // The history goes only once the measurements are in the file; otherwise
+        // the view stays modified and its shapes are offered for saving again.
+        const bool noted = services.writeMeasureNote(path, services.currentResolution(), shapes);
         replaceImage(burned);
-        if (QUndoStack *stack = undoStack())
+        if (QUndoStack *stack = undoStack(); stack && noted)
             stack->clear();
         update();
         return true;

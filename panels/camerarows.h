@@ -8,7 +8,6 @@
 
 #include <vector>
 
-
 struct SdkBinding;
 
 // Rows of the camera library's cameras for KvCamListPanel::refresh. enumCamera fills

@@ -15,7 +15,12 @@ class QVBoxLayout;
 //   EndLabelledSlider bl = makeEndLabelledSlider(EndLabelStyle::ValueAbove, "0", "31",
 //                                                {0, 31, 0});
 //   outer->addLayout(bl.layout);
-enum class EndLabelStyle { ValueAbove, ValueBetween, NoValue };
+enum class EndLabelStyle
+{
+    ValueAbove,
+    ValueBetween,
+    NoValue
+};
 
 struct EndSliderSpec
 {

@@ -4,7 +4,8 @@
 #include <QString>
 
 // Kind of a camera-list row.
-enum CameraKind {
+enum CameraKind
+{
     CameraKindNone = 0,    // the row shown when no camera is found; not clickable
     CameraKindKelvo = 1,   // a camera of the camera library
     CameraKindNetwork = 2, // a network camera

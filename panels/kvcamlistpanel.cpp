@@ -13,7 +13,10 @@ KvCamListPanel::KvCamListPanel(QWidget *parent) : KvPanel(parent), m_parent(pare
     init();
 }
 
-void KvCamListPanel::initTitle() { makeTitle("camera", "ids_cameralist", m_parent); }
+void KvCamListPanel::initTitle()
+{
+    makeTitle("camera", "ids_cameralist", m_parent);
+}
 
 void KvCamListPanel::initUI()
 {

@@ -15,7 +15,10 @@ KvCapturePanel::KvCapturePanel(QWidget *parent) : KvPanel(parent), m_parent(pare
     qRegisterMetaType<eTriggerType>("eTriggerType");
 }
 
-void KvCapturePanel::initTitle() { makeTitle("res", "ids_capres", m_parent); }
+void KvCapturePanel::initTitle()
+{
+    makeTitle("res", "ids_capres", m_parent);
+}
 
 QHBoxLayout *KvCapturePanel::makeCaptureButtons()
 {
@@ -76,9 +79,15 @@ void KvCapturePanel::setItemEnabled(int item, bool enabled)
         items[item]->setEnabled(enabled);
 }
 
-void KvCapturePanel::addPreviewResolution(const QString &text) { appendSilently(m_previewCombo, text); }
+void KvCapturePanel::addPreviewResolution(const QString &text)
+{
+    appendSilently(m_previewCombo, text);
+}
 
-void KvCapturePanel::addSnapResolution(const QString &text) { appendSilently(m_snapCombo, text); }
+void KvCapturePanel::addSnapResolution(const QString &text)
+{
+    appendSilently(m_snapCombo, text);
+}
 
 void KvCapturePanel::setPreviewResIndex(int index, bool silent)
 {

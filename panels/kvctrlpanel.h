@@ -3,6 +3,7 @@
 #include "app/shellcodes.h"
 #include "app/shelltypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 
 class KvCamera;
 class KvCamListPanel;
+class KvCapturePanel;
 class KvPanel;
 class QVBoxLayout;
 
@@ -29,8 +31,15 @@ public:
     explicit KvCtrlPanel(QWidget *parent = nullptr);
     ~KvCtrlPanel() override;
 
-    // The panels in display order (the dock bar adds one action per panel).
+    // Every panel in column order, and those of them not hidden (the variants a
+    // camera does not use stay hidden); the dock bar adds one action per visible
+    // panel.
+    const QList<KvPanel *> &allPanels() const { return m_allPanels; }
     const QList<KvPanel *> &panelList() const { return m_panels; }
+    // The capture panel in use: the OEM one in its edition, else the standard one.
+    KvCapturePanel *capturePanel() const { return m_capture; }
+    // Whether the OEM capture panel exists (its edition only).
+    bool hasOemCapturePanel() const { return m_oemCapture != nullptr; }
     // Translated captions of the panel groups, in the control panel's order.
     QStringList panelGroupCaptions() const { return m_groupCaptions; }
     QList<PanelGroup> panelGroupList() const;
@@ -88,13 +97,20 @@ public slots:
     void onEventHotPlug(const QString &name);
 
 private:
+    void buildPanels();
+    void buildScrollArea();
+    void indexPanelCaptions();
     void rebuildCameraList();
 
     QVBoxLayout *m_column = nullptr;
     KvCamListPanel *m_camList = nullptr;
+    KvCapturePanel *m_capture = nullptr;
+    KvCapturePanel *m_oemCapture = nullptr;
     std::vector<SdkDeviceRecord> m_devices;
+    QList<KvPanel *> m_allPanels;
     QList<KvPanel *> m_panels;
     QStringList m_groupCaptions;
+    QHash<QString, PanelGroup> m_groups;
     KvCamera *m_camera = nullptr;
     uint32_t m_ioLineCount = 0;
     int m_listRebuilds = 0;

@@ -12,9 +12,15 @@
 
 KvExpPanel::KvExpPanel(QWidget *parent) : KvPanel(parent), m_parent(parent) {}
 
-void KvExpPanel::initTitle() { makeTitle("exposure", "ids_expandgain", m_parent); }
+void KvExpPanel::initTitle()
+{
+    makeTitle("exposure", "ids_expandgain", m_parent);
+}
 
-void KvExpPanel::hideStatusChanged() { emit expPanelHideStatusChanged(1); }
+void KvExpPanel::hideStatusChanged()
+{
+    emit expPanelHideStatusChanged(1);
+}
 
 void KvExpPanel::forwardPresses(QSlider *slider)
 {
@@ -59,11 +65,20 @@ void KvExpPanel::enableExpTime(bool on)
     m_time.valueButton->setEnabled(m_time.slider->isEnabled() && expTimeEditable);
 }
 
-void KvExpPanel::enableExpGain(bool on) { m_gain.slider->setEnabled(on && !isAutoExp()); }
+void KvExpPanel::enableExpGain(bool on)
+{
+    m_gain.slider->setEnabled(on && !isAutoExp());
+}
 
-void KvExpPanel::enableAutoExp(bool on) { m_autoExp->setEnabled(on); }
+void KvExpPanel::enableAutoExp(bool on)
+{
+    m_autoExp->setEnabled(on);
+}
 
-void KvExpPanel::enableExpDefault(bool on) { m_defaults->setEnabled(on); }
+void KvExpPanel::enableExpDefault(bool on)
+{
+    m_defaults->setEnabled(on);
+}
 
 void KvExpPanel::setAutoExp(bool on)
 {
@@ -73,7 +88,10 @@ void KvExpPanel::setAutoExp(bool on)
     enableAETarget(on);
 }
 
-bool KvExpPanel::isAutoExp() const { return m_autoExp->isChecked(); }
+bool KvExpPanel::isAutoExp() const
+{
+    return m_autoExp->isChecked();
+}
 
 void KvExpPanel::setExpGain(int value, int min, int max)
 {
@@ -85,9 +103,15 @@ void KvExpPanel::setExpTime(int position, int min, int max)
     setSliderSilently(m_time.slider, position, min, max, 1);
 }
 
-int KvExpPanel::expTimePosition() const { return m_time.slider->value(); }
+int KvExpPanel::expTimePosition() const
+{
+    return m_time.slider->value();
+}
 
-int KvExpPanel::expGainPosition() const { return m_gain.slider->value(); }
+int KvExpPanel::expGainPosition() const
+{
+    return m_gain.slider->value();
+}
 
 void KvExpPanel::setExpTimeText(int time)
 {
@@ -109,7 +133,10 @@ void KvExpPanel::onValueChangedExpGain(int value)
 
 // --- KvNExpPanel
 
-KvNExpPanel::KvNExpPanel(QWidget *parent) : KvExpPanel(parent) { init(); }
+KvNExpPanel::KvNExpPanel(QWidget *parent) : KvExpPanel(parent)
+{
+    init();
+}
 
 void KvNExpPanel::initUI()
 {
@@ -120,14 +147,20 @@ void KvNExpPanel::initUI()
     forwardPresses(m_target.slider);
 }
 
-void KvNExpPanel::enableAETarget(bool on) { m_target.slider->setEnabled(on && isAutoExp()); }
+void KvNExpPanel::enableAETarget(bool on)
+{
+    m_target.slider->setEnabled(on && isAutoExp());
+}
 
 void KvNExpPanel::setAETarget(int value, int min, int max)
 {
     setAETargetText(setSliderSilently(m_target.slider, value, min, max));
 }
 
-void KvNExpPanel::setAETargetText(int value) { m_target.setValueText(QString::number(value)); }
+void KvNExpPanel::setAETargetText(int value)
+{
+    m_target.setValueText(QString::number(value));
+}
 
 void KvNExpPanel::setExpTimeText(int time)
 {
@@ -136,7 +169,10 @@ void KvNExpPanel::setExpTimeText(int time)
     m_time.setValueText(exposureTimeText(us));
 }
 
-void KvNExpPanel::setExpGainText(int gain) { m_gain.setValueText(hundredthsText(gain, 2)); }
+void KvNExpPanel::setExpGainText(int gain)
+{
+    m_gain.setValueText(hundredthsText(gain, 2));
+}
 
 void KvNExpPanel::onValueChangedAETgt(int value)
 {
@@ -147,7 +183,10 @@ void KvNExpPanel::onValueChangedAETgt(int value)
 
 // --- KvLLExpPanel
 
-KvLLExpPanel::KvLLExpPanel(QWidget *parent) : KvExpPanel(parent) { init(); }
+KvLLExpPanel::KvLLExpPanel(QWidget *parent) : KvExpPanel(parent)
+{
+    init();
+}
 
 void KvLLExpPanel::initUI()
 {
@@ -159,8 +198,17 @@ void KvLLExpPanel::initUI()
     finishContent(grid);
 }
 
-void KvLLExpPanel::enableLowLightComp(bool on) { m_lowLight->setEnabled(on); }
+void KvLLExpPanel::enableLowLightComp(bool on)
+{
+    m_lowLight->setEnabled(on);
+}
 
-void KvLLExpPanel::setLowLightComp(bool on) { m_lowLight->setChecked(on); }
+void KvLLExpPanel::setLowLightComp(bool on)
+{
+    m_lowLight->setChecked(on);
+}
 
-void KvLLExpPanel::setExpGainText(int gain) { m_gain.setValueText(fixedText(gain, 1)); }
+void KvLLExpPanel::setExpGainText(int gain)
+{
+    m_gain.setValueText(fixedText(gain, 1));
+}

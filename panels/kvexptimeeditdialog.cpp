@@ -22,20 +22,22 @@ KvExpTimeEditDialog::KvExpTimeEditDialog(int time, int minimum, int maximum, boo
     : QDialog(parent), m_time(time), m_minimum(minimum), m_maximum(maximum), m_inMs(inMilliseconds)
 {
     setWindowTitle(i18nText("ids_expti"));
-    setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint & ~Qt::WindowContextHelpButtonHint)
-                   | Qt::WindowStaysOnTopHint);
+    setWindowFlags(
+        (windowFlags() & ~Qt::WindowMaximizeButtonHint & ~Qt::WindowContextHelpButtonHint) |
+        Qt::WindowStaysOnTopHint);
     m_minText = limitText(minimum);
     m_maxText = limitText(maximum);
 
     auto *rangeCaption = new QLabel(i18nText("ids_range") + QLatin1Char(':'));
-    auto *rangeLabel = new QLabel(QLatin1Char('[') + m_minText + QLatin1Char(',') + m_maxText + QLatin1Char(']'));
+    auto *rangeLabel =
+        new QLabel(QLatin1Char('[') + m_minText + QLatin1Char(',') + m_maxText + QLatin1Char(']'));
 
     m_minutes = new QSpinBox;
     m_seconds = new QSpinBox;
     m_milliseconds = new QDoubleSpinBox;
-    for (QAbstractSpinBox *b : {static_cast<QAbstractSpinBox *>(m_minutes),
-                                static_cast<QAbstractSpinBox *>(m_seconds),
-                                static_cast<QAbstractSpinBox *>(m_milliseconds)})
+    for (QAbstractSpinBox *b :
+         {static_cast<QAbstractSpinBox *>(m_minutes), static_cast<QAbstractSpinBox *>(m_seconds),
+          static_cast<QAbstractSpinBox *>(m_milliseconds)})
         b->setFixedWidth(100);
     m_minutes->setRange(0, 59);
     m_seconds->setRange(0, 59);
@@ -118,7 +120,10 @@ uint64_t KvExpTimeEditDialog::toMicroseconds(qint64 v) const
     return m_inMs ? u * 1000 : u;
 }
 
-QString KvExpTimeEditDialog::limitText(qint64 v) const { return exposureLimitText(toMicroseconds(v)); }
+QString KvExpTimeEditDialog::limitText(qint64 v) const
+{
+    return exposureLimitText(toMicroseconds(v));
+}
 
 qint64 KvExpTimeEditDialog::enteredTime() const
 {
@@ -136,7 +141,8 @@ void KvExpTimeEditDialog::onOk()
         accept();
         return;
     }
-    KvMessageBox box(this, fillPlaceholders(i18nText("ids_exptimeoutofrange"), {m_minText, m_maxText}),
+    KvMessageBox box(this,
+                     fillPlaceholders(i18nText("ids_exptimeoutofrange"), {m_minText, m_maxText}),
                      KvMessageBox::Ok, KvMessageBox::Ok);
     box.exec();
 }

@@ -7,8 +7,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-KvNavBar::KvNavBar(const QIcon &icon, const QString &label, QWidget *parent)
-    : QToolBar(parent)
+KvNavBar::KvNavBar(const QIcon &icon, const QString &label, QWidget *parent) : QToolBar(parent)
 {
     initBar(icon, label);
     setMouseTracking(true);
@@ -74,9 +73,15 @@ void KvNavBar::applyCompact(bool on)
         setCursor(Qt::PointingHandCursor);
 }
 
-void KvNavBar::setCompact(bool on) { applyCompact(on); }
+void KvNavBar::setCompact(bool on)
+{
+    applyCompact(on);
+}
 
-void KvNavBar::toggleCompact() { applyCompact(!m_compact); }
+void KvNavBar::toggleCompact()
+{
+    applyCompact(!m_compact);
+}
 
 void KvNavBar::setCollapsedIcon(bool collapsed)
 {
@@ -88,8 +93,8 @@ bool KvNavBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_compact)
         return false;
-    if (event->type() == QEvent::MouseButtonRelease
-        && (watched == this || watched == m_titleButton || watched == m_collapseButton))
+    if (event->type() == QEvent::MouseButtonRelease &&
+        (watched == this || watched == m_titleButton || watched == m_collapseButton))
         emit switchHideStatus();
     return false;
 }

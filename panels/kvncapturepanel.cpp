@@ -4,7 +4,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-KvNCapturePanel::KvNCapturePanel(QWidget *parent) : KvCapturePanel(parent) { init(); }
+KvNCapturePanel::KvNCapturePanel(QWidget *parent) : KvCapturePanel(parent)
+{
+    init();
+}
 
 void KvNCapturePanel::initUI()
 {

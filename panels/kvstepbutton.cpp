@@ -15,6 +15,12 @@ KvStepButton::KvStepButton(const QString &text, int delta, int repeatMs, QWidget
     }
 }
 
-bool KvStepButton::isRepeating() const { return m_timer && m_timer->isActive(); }
+bool KvStepButton::isRepeating() const
+{
+    return m_timer && m_timer->isActive();
+}
 
-void KvStepButton::repeatTick() { emit stepped(m_delta); }
+void KvStepButton::repeatTick()
+{
+    emit stepped(m_delta);
+}

@@ -7,7 +7,8 @@ KvToolButton::KvToolButton(const QIcon &icon, const QString &text, QToolBar *par
 {
     setFixedWidth(300); // deliberately not scaled
     setIcon(m_icon);
-    setText(text);
+    // The caption is shown as it stands: an "&" in a translation is no mnemonic.
+    setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
     setEnabled(false);

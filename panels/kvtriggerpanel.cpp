@@ -17,14 +17,19 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <climits>
+
 namespace {
 struct SourceEntry
 {
     const char *key;
     int code;
 };
-const SourceEntry ioLineSources[] = {{"ids_ioctrlii", 0}, {"ids_ioctrlg0", 1}, {"ids_ioctrlg1", 2},
-                                     {"ids_ioctrlco", 3}, {"ids_ioctrlpw", 4}};
+const SourceEntry ioLineSources[] = {{"ids_ioctrlii", 0},
+                                     {"ids_ioctrlg0", 1},
+                                     {"ids_ioctrlg1", 2},
+                                     {"ids_ioctrlco", 3},
+                                     {"ids_ioctrlpw", 4}};
 const SourceEntry ioSoftware = {"ids_sw", 5};
 const SourceEntry plainSoftware = {"ids_sw", 0};
 const SourceEntry plainExternal = {"ids_extrigger", 1};
@@ -33,9 +38,15 @@ constexpr int SourcePulseWidth = 4;
 constexpr int SourceCounter = 3;
 } // namespace
 
-KvTriggerPanel::KvTriggerPanel(QWidget *parent) : KvCapturePanel(parent) { init(); }
+KvTriggerPanel::KvTriggerPanel(QWidget *parent) : KvCapturePanel(parent)
+{
+    init();
+}
 
-void KvTriggerPanel::hideStatusChanged() { emit expPanelHideStatusChanged(1); }
+void KvTriggerPanel::hideStatusChanged()
+{
+    emit expPanelHideStatusChanged(1);
+}
 
 void KvTriggerPanel::initUI()
 {
@@ -63,7 +74,8 @@ void KvTriggerPanel::initUI()
     m_autoExp = new QCheckBox(i18nText("ids_autoe"));
     videoGrid->addWidget(m_autoExp, 0, 0, 1, 8, Qt::AlignLeft);
     connect(m_autoExp, &QCheckBox::stateChanged, this, &KvCapturePanel::aexpStateChanged);
-    m_target = addSliderRow(videoGrid, 2, i18nText("ids_expta"), {16, 220, 120, QStringLiteral("120")});
+    m_target =
+        addSliderRow(videoGrid, 2, i18nText("ids_expta"), {16, 220, 120, QStringLiteral("120")});
     connect(m_target.slider, &QSlider::valueChanged, this, &KvTriggerPanel::onExpTgtValueChanged);
     SliderRowSpec timeSpec;
     timeSpec.valueText = QStringLiteral("10ms");
@@ -144,28 +156,53 @@ void KvTriggerPanel::setItemEnabled(int item, bool on)
         m_videoGroup->setEnabled(on && m_videoRadio->isChecked());
         m_triggerGroup->setEnabled(on && m_triggerRadio->isChecked());
         break;
-    case 6: m_target.slider->setEnabled(on); break;
+    case 6:
+        m_target.slider->setEnabled(on);
+        break;
     case 7:
         m_time.slider->setEnabled(on);
         m_time.valueButton->setEnabled(on && expTimeEditAvailable);
         break;
-    case 8: m_gain.slider->setEnabled(on); break;
-    case 11: m_single->setEnabled(on); break;
-    case 12: m_loop->setEnabled(on); break;
-    case 13: m_sequence->setEnabled(on); break;
-    case 16: m_formatCombo->setEnabled(on); break;
-    default: break;
+    case 8:
+        m_gain.slider->setEnabled(on);
+        break;
+    case 11:
+        m_single->setEnabled(on);
+        break;
+    case 12:
+        m_loop->setEnabled(on);
+        break;
+    case 13:
+        m_sequence->setEnabled(on);
+        break;
+    case 16:
+        m_formatCombo->setEnabled(on);
+        break;
+    default:
+        break;
     }
     KvCapturePanel::setItemEnabled(item, on);
 }
 
-void KvTriggerPanel::resetFormatIndex() { m_formatCombo->setCurrentIndex(-1); }
+void KvTriggerPanel::resetFormatIndex()
+{
+    m_formatCombo->setCurrentIndex(-1);
+}
 
-void KvTriggerPanel::clearFormats() { m_formatCombo->clear(); }
+void KvTriggerPanel::clearFormats()
+{
+    m_formatCombo->clear();
+}
 
-void KvTriggerPanel::addFormat(const QString &name) { appendSilently(m_formatCombo, name); }
+void KvTriggerPanel::addFormat(const QString &name)
+{
+    appendSilently(m_formatCombo, name);
+}
 
-void KvTriggerPanel::setFormatIndex(int index) { m_formatCombo->setCurrentIndex(index); }
+void KvTriggerPanel::setFormatIndex(int index)
+{
+    m_formatCombo->setCurrentIndex(index);
+}
 
 void KvTriggerPanel::setAutoExposure(bool on)
 {
@@ -175,9 +212,15 @@ void KvTriggerPanel::setAutoExposure(bool on)
     setItemEnabled(6, on);
 }
 
-bool KvTriggerPanel::isAutoExposure() const { return m_autoExp->isChecked(); }
+bool KvTriggerPanel::isAutoExposure() const
+{
+    return m_autoExp->isChecked();
+}
 
-bool KvTriggerPanel::isTriggerMode() const { return m_triggerRadio->isChecked(); }
+bool KvTriggerPanel::isTriggerMode() const
+{
+    return m_triggerRadio->isChecked();
+}
 
 void KvTriggerPanel::setExpTarget(int value, int min, int max)
 {
@@ -194,11 +237,20 @@ void KvTriggerPanel::setExpTimeSlider(int position, int min, int max)
     setSliderSilently(m_time.slider, position, min, max, 1);
 }
 
-void KvTriggerPanel::setExpTargetText(int value) { m_target.setValueText(QString::number(value)); }
+void KvTriggerPanel::setExpTargetText(int value)
+{
+    m_target.setValueText(QString::number(value));
+}
 
-void KvTriggerPanel::setExpTimeText(qulonglong us) { m_time.setValueText(exposureTimeText(us)); }
+void KvTriggerPanel::setExpTimeText(qulonglong us)
+{
+    m_time.setValueText(exposureTimeText(us));
+}
 
-void KvTriggerPanel::setGainText(int value) { m_gain.setValueText(hundredthsText(value, 1)); }
+void KvTriggerPanel::setGainText(int value)
+{
+    m_gain.setValueText(hundredthsText(value, 1));
+}
 
 void KvTriggerPanel::setSingleLoopEnabled(bool on)
 {
@@ -218,7 +270,7 @@ void KvTriggerPanel::setTriggerControlsEnabled(bool on, const CameraParamBlock *
     m_option->setEnabled(on);
     m_number->setEnabled(on);
     m_sourceCombo->setEnabled(on && source.valid);
-    m_triggerTimeMax = int(trig.max);
+    m_triggerTimeMax = int(qBound<qint64>(0, trig.max, INT_MAX));
     limitTimeSpins(on ? m_triggerTimeMax : 0);
     update();
 }
@@ -322,19 +374,29 @@ void KvTriggerPanel::setTriggerNumber(int count, bool enabled)
     m_number->setEnabled(enabled);
 }
 
-int KvTriggerPanel::expTimeSliderValue() const { return m_time.slider->value(); }
+int KvTriggerPanel::expTimeSliderValue() const
+{
+    return m_time.slider->value();
+}
 
-int KvTriggerPanel::gainSliderValue() const { return m_gain.slider->value(); }
+int KvTriggerPanel::gainSliderValue() const
+{
+    return m_gain.slider->value();
+}
 
 qulonglong KvTriggerPanel::triggerTime() const
 {
     const qulonglong minutes = qulonglong(m_timeSpins[0]->value());
-    return ((minutes * 60 + qulonglong(m_timeSpins[1]->value())) * 1000
-            + qulonglong(m_timeSpins[2]->value())) * 1000
-        + qulonglong(m_timeSpins[3]->value());
+    return ((minutes * 60 + qulonglong(m_timeSpins[1]->value())) * 1000 +
+            qulonglong(m_timeSpins[2]->value())) *
+               1000 +
+           qulonglong(m_timeSpins[3]->value());
 }
 
-void KvTriggerPanel::setGainVisible(bool visible) { m_gain.setVisible(visible); }
+void KvTriggerPanel::setGainVisible(bool visible)
+{
+    m_gain.setVisible(visible);
+}
 
 void KvTriggerPanel::limitTimeSpins(int maximum)
 {
@@ -366,11 +428,20 @@ void KvTriggerPanel::onExpGainValueChanged(int value)
         emit expGainValueChanged(value);
 }
 
-void KvTriggerPanel::onVideoModeClicked(bool) { setCaptureMode(true); }
+void KvTriggerPanel::onVideoModeClicked(bool)
+{
+    setCaptureMode(true);
+}
 
-void KvTriggerPanel::onTriggerModeClicked(bool) { setCaptureMode(false); }
+void KvTriggerPanel::onTriggerModeClicked(bool)
+{
+    setCaptureMode(false);
+}
 
-void KvTriggerPanel::onTriggerTimeChanged(int) { emit triggerTimeChange(triggerTime()); }
+void KvTriggerPanel::onTriggerTimeChanged(int)
+{
+    emit triggerTimeChange(triggerTime());
+}
 
 void KvTriggerPanel::pressTriggerButton(QPushButton *button, const char *idleKey, eTriggerType type)
 {
@@ -379,9 +450,15 @@ void KvTriggerPanel::pressTriggerButton(QPushButton *button, const char *idleKey
     m_running = !m_running;
 }
 
-void KvTriggerPanel::onBtnSingleClicked() { pressTriggerButton(m_single, "ids_si", TriggerSingle); }
+void KvTriggerPanel::onBtnSingleClicked()
+{
+    pressTriggerButton(m_single, "ids_si", TriggerSingle);
+}
 
-void KvTriggerPanel::onBtnLoopClicked() { pressTriggerButton(m_loop, "ids_lp", TriggerLoop); }
+void KvTriggerPanel::onBtnLoopClicked()
+{
+    pressTriggerButton(m_loop, "ids_lp", TriggerLoop);
+}
 
 void KvTriggerPanel::onBtnSeqClicked()
 {

@@ -34,12 +34,14 @@ void SliderRow::setVisible(bool visible)
 
 QString valueButtonStyle()
 {
-    return QStringLiteral("QPushButton{text-align:right;background:transparent;}"
-                          "QPushButton:hover{border:1px solid light gray;}");
+    // Looks like a right-aligned value label that shows a frame under the pointer.
+    // Without "border:none" a transparent background draws black on this platform's
+    // style, and "light gray" is no colour name the style sheets know.
+    return QStringLiteral("QPushButton{text-align:right;background:transparent;border:none;}"
+                          "QPushButton:hover{border:1px solid lightgray;}");
 }
 
-SliderRow addSliderRow(QGridLayout *grid, int row, const QString &caption,
-                       const SliderRowSpec &spec)
+SliderRow makeSliderRow(const QString &caption, const SliderRowSpec &spec)
 {
     SliderRow r;
     r.caption = new QLabel(caption);
@@ -47,15 +49,22 @@ SliderRow addSliderRow(QGridLayout *grid, int row, const QString &caption,
     r.slider->setMaximumHeight(dpiScale(16));
     r.slider->setRange(spec.min, spec.max);
     r.slider->setValue(spec.position);
-    grid->addWidget(r.caption, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
     if (spec.valueButton) {
         r.valueButton = new QPushButton(spec.valueText);
         r.valueButton->setStyleSheet(valueButtonStyle());
-        grid->addWidget(r.valueButton, row, 7, Qt::AlignRight | Qt::AlignVCenter);
     } else {
         r.value = new QLabel(spec.valueText);
-        grid->addWidget(r.value, row, 7, Qt::AlignRight | Qt::AlignVCenter);
     }
+    return r;
+}
+
+SliderRow addSliderRow(QGridLayout *grid, int row, const QString &caption,
+                       const SliderRowSpec &spec)
+{
+    SliderRow r = makeSliderRow(caption, spec);
+    grid->addWidget(r.caption, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    QWidget *value = r.valueButton ? static_cast<QWidget *>(r.valueButton) : r.value;
+    grid->addWidget(value, row, 7, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(r.slider, row + 1, 0, 1, 8);
     return r;
 }

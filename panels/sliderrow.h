@@ -28,8 +28,8 @@ struct SliderRowSpec
 struct SliderRow
 {
     QLabel *caption = nullptr;
-    QLabel *value = nullptr;             // null for a button row
-    QPushButton *valueButton = nullptr;  // null for a label row
+    QLabel *value = nullptr;            // null for a button row
+    QPushButton *valueButton = nullptr; // null for a label row
     QSlider *slider = nullptr;
 
     void setValueText(const QString &text);
@@ -38,6 +38,8 @@ struct SliderRow
     void setVisible(bool visible);
 };
 
+// The row's widgets without placing them (a row a variant keeps but never shows).
+SliderRow makeSliderRow(const QString &caption, const SliderRowSpec &spec);
 // Builds the row in grid rows row and row + 1. The slider gets range and position
 // before anything can be connected to it, so the start values emit nothing.
 SliderRow addSliderRow(QGridLayout *grid, int row, const QString &caption,

@@ -20,6 +20,7 @@ namespace {
 struct Registry
 {
     std::mutex mutex;
+    uintptr_t lastHandle = 0; // handles count up, so a closed one never names a new camera
     std::map<KelvoHandle, std::shared_ptr<SimDevice>> devices;
 
     ~Registry()
@@ -102,9 +103,9 @@ SDK_EXPORT KelvoHandle Kelvo_Open(const char16_t *idText)
         return nullptr;
     auto d = std::make_shared<SimDevice>(camera, seed, noise);
     d->launch();
-    const KelvoHandle h = reinterpret_cast<KelvoHandle>(d.get());
     Registry &r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
+    const KelvoHandle h = reinterpret_cast<KelvoHandle>((++r.lastHandle) << 4);
     r.devices[h] = d;
     return h;
 }

@@ -55,8 +55,16 @@ void SimBus::reloadLocked()
     config_ = text == "\x01 no file" ? SimConfig::defaults() : SimConfig::parse(text);
     openFailsLeft_.clear();
     absentUntil_.clear();
-    for (const SimCameraConfig &c : config_.cameras)
+    planned_.clear();
+    const uint64_t now = SimClock::instance().nowUs();
+    for (const SimCameraConfig &c : config_.cameras) {
         openFailsLeft_[c.id] = c.faults.openFails;
+        if (c.faults.unplugAfterMs > 0)
+            planned_[c.id] = {now + uint64_t(c.faults.unplugAfterMs) * 1000, c.faults.replugAfterMs};
+    }
+    if (!planned_.empty())
+        ensureThreadLocked();
+    sync_->cv.notify_all();
 }
 
 unsigned SimBus::enumerate(SdkDeviceRecord *devices)
@@ -163,6 +171,18 @@ void SimBus::run()
     while (!quit_) {
         const uint64_t now = SimClock::instance().nowUs();
         uint64_t next = UINT64_MAX;
+        for (auto it = planned_.begin(); it != planned_.end();) {
+            if (it->second.atUs <= now) {
+                absentUntil_[it->first] = it->second.replugMs < 0
+                                              ? UINT64_MAX
+                                              : now + uint64_t(it->second.replugMs) * 1000;
+                ++notifyPending_;
+                it = planned_.erase(it);
+            } else {
+                next = std::min(next, it->second.atUs);
+                ++it;
+            }
+        }
         for (auto it = absentUntil_.begin(); it != absentUntil_.end();) {
             if (it->second <= now) {
                 it = absentUntil_.erase(it); // back on the bus

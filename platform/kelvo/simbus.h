@@ -52,6 +52,12 @@ private:
     std::set<std::u16string> open_;
     std::map<std::u16string, int> openFailsLeft_;
     std::map<std::u16string, uint64_t> absentUntil_; // UINT64_MAX: gone for good
+    struct PlannedUnplug
+    {
+        uint64_t atUs;
+        long replugMs;
+    };
+    std::map<std::u16string, PlannedUnplug> planned_;
     struct HotPlug
     {
         SdkHotPlugCallback callback = nullptr;

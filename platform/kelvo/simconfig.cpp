@@ -82,16 +82,19 @@ SimConfig SimConfig::parse(const std::string &text)
     std::istringstream in(text);
     std::string line, section;
     while (std::getline(in, line)) {
-        const size_t comment = line.find_first_of(";#");
-        if (comment != std::string::npos)
-            line = line.substr(0, comment);
         line = trim(line);
-        if (line.empty())
+        if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;
-        if (line.front() == '[' && line.back() == ']') {
-            section = trim(line.substr(1, line.size() - 2));
+        // A section name may hold '#' ("KV-P130 #2"): it ends at its bracket.
+        if (line.front() == '[') {
+            const size_t close = line.find(']');
+            if (close != std::string::npos)
+                section = trim(line.substr(1, close - 1));
             continue;
         }
+        const size_t comment = line.find_first_of(";#");
+        if (comment != std::string::npos)
+            line = trim(line.substr(0, comment));
         const size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
@@ -128,6 +131,8 @@ SimConfig SimConfig::parse(const std::string &text)
             f.errorAfterFrames = toLong(kv.at("error_after_frames"), 0, 0, 1L << 40);
         if (kv.count("unplug_after_frames"))
             f.unplugAfterFrames = toLong(kv.at("unplug_after_frames"), 0, 0, 1L << 40);
+        if (kv.count("unplug_after_ms"))
+            f.unplugAfterMs = toLong(kv.at("unplug_after_ms"), 0, 0, 1L << 40);
         if (kv.count("replug_after_ms"))
             f.replugAfterMs = toLong(kv.at("replug_after_ms"), 2000, -1, 1L << 40);
     }

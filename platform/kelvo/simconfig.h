@@ -12,7 +12,8 @@
 //   open_fails = 1                  ; so many opens fail (-1: every open)
 //   error_after_frames = 120        ; device error (event 128) after N live frames
 //   unplug_after_frames = 60        ; the camera vanishes after N live frames ...
-//   replug_after_ms = 3000          ; ... and comes back after this time
+//   unplug_after_ms = 5000          ; ... or this long after the library first lists it ...
+//   replug_after_ms = 3000          ; ... and comes back after this time (-1: never)
 #pragma once
 
 #include <string>
@@ -25,6 +26,7 @@ struct SimFaults
     int openFails = 0;
     long errorAfterFrames = 0;   // 0: never
     long unplugAfterFrames = 0;  // 0: never
+    long unplugAfterMs = 0;      // 0: never
     long replugAfterMs = 2000;   // <0: never comes back
 };
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr size_t kLiveSlots = 4;
+constexpr size_t kMinLiveSlots = 4;
+constexpr size_t kMaxLiveSlots = 16;
+constexpr double kLiveQueueBytes = 256e6;
 constexpr size_t kStillSlots = 2;
 constexpr uint64_t kAutoExposureMaxUs = 350000;
 constexpr int kRectWidth = 320, kRectHeight = 240;
@@ -185,6 +187,13 @@ void SimDevice::run()
             nextDueUs_ = now;
         produceLive(lock);
     }
+    // Closed from its own callback: the last reference may be this one.
+    std::shared_ptr<SimDevice> self = std::move(selfWhileDetached_);
+    if (self) {
+        live_.clear();
+        stills_.clear();
+    }
+    lock.unlock();
 }
 
 void SimDevice::produceLive(Lock &lock)
@@ -193,7 +202,7 @@ void SimDevice::produceLive(Lock &lock)
     const bool triggered = triggerMode() != 0;
     if (triggered && !triggerContinuous_ && triggerPending_ > 0)
         --triggerPending_;
-    Slot *slot = acquire(live_, kLiveSlots);
+    Slot *slot = acquire(live_, liveSlots());
     if (!slot)
         return; // every slot is lent: the frame is dropped
     slot->state = Slot::Producing;
@@ -287,6 +296,11 @@ void SimDevice::produceLive(Lock &lock)
     const SimFaults &faults = camera_.faults;
     if (faults.errorAfterFrames > 0 && !errorFired_ && liveFramesOpen_ >= uint64_t(faults.errorAfterFrames)) {
         errorFired_ = true;
+        dead_ = true;
+        pending.events.push_back(KelvoEventError);
+    }
+    if (!unplugged_ && !SimBus::instance().present(camera_.id)) {
+        unplugged_ = true; // left the bus on its schedule
         dead_ = true;
         pending.events.push_back(KelvoEventError);
     }
@@ -413,29 +427,28 @@ SdkResult SimDevice::pull(int still, SdkImageRecord *image)
         return E_UNEXPECTED;
     if (!image)
         return E_POINTER;
+    // Oldest first: one pull per event gives every frame in order while the
+    // queue has room, so a triggered sequence arrives whole.
     auto &pool = still ? stills_ : live_;
-    Slot *newest = nullptr;
+    Slot *next = nullptr;
     for (auto &s : pool)
-        if (s->state == Slot::Ready && (!newest || s->sequence > newest->sequence))
-            newest = s.get();
-    if (!newest)
+        if (s->state == Slot::Ready && (!next || s->sequence < next->sequence))
+            next = s.get();
+    if (!next)
         return E_FAIL;
-    for (auto &s : pool)
-        if (s->state == Slot::Ready && s.get() != newest)
-            s->state = Slot::Free;
-    newest->state = Slot::Lent;
-    newest->ticket = nextTicket_++;
+    next->state = Slot::Lent;
+    next->ticket = nextTicket_++;
     if (nextTicket_ == 0)
         nextTicket_ = 1;
     std::memset(image, 0, sizeof *image);
-    image->ticket = newest->ticket;
-    image->formatCode = newest->format;
-    image->frameNumber = newest->sequence;
-    image->flags = newest->flags;
-    image->size = &newest->size;
-    image->timestampUs = newest->timestampUs;
-    image->picture8 = newest->picture8.data();
-    image->picture16 = newest->has16 ? newest->picture16.data() : nullptr;
+    image->ticket = next->ticket;
+    image->formatCode = next->format;
+    image->frameNumber = next->sequence;
+    image->flags = next->flags;
+    image->size = &next->size;
+    image->timestampUs = next->timestampUs;
+    image->picture8 = next->picture8.data();
+    image->picture16 = next->has16 ? next->picture16.data() : nullptr;
     return S_OK;
 }
 
@@ -988,16 +1001,7 @@ SdkResult SimDevice::trigger(uint16_t count)
     if (count == KELVO_TRIGGER_CONTINUOUS) {
         triggerContinuous_ = true;
     } else {
-        long frames = count;
-        // An external line pulse gives the burst count of frames.
-        const auto source = io_.find({0u, unsigned(KelvoIoTriggerSource)});
-        const bool lineSource = model_->record.ioLineCount > 0 && triggerMode() == 2 &&
-                                (source == io_.end() || source->second != KELVO_TRIGGER_SOURCE_SOFTWARE_IO);
-        if (lineSource) {
-            const auto burst = io_.find({0u, unsigned(KelvoIoBurstCount)});
-            frames *= burst == io_.end() ? 1 : std::max(1, burst->second);
-        }
-        triggerPending_ = std::min(triggerPending_ + frames, 1000000L);
+        triggerPending_ = std::min(triggerPending_ + long(count), 1000000L);
     }
     if (idle)
         nextDueUs_ = std::max(nextDueUs_, SimClock::instance().nowUs() + frameIntervalUs());
@@ -1075,6 +1079,15 @@ int SimDevice::preciseMax() const
 {
     const int mn = model_->supports(SimParam::PreciseMin) ? model_->range(SimParam::PreciseMin)->def : 10;
     return std::max(mn, int(1e7 / readoutUs()));
+}
+
+// Live slots: room for a queue of frames within a memory budget, never fewer
+// than four (two lent by the caller, one waiting, one being made).
+size_t SimDevice::liveSlots() const
+{
+    const KelvoResolution r = resolution(valueOf(SimParam::ResIndex));
+    const double bytes = double(r.width) * r.height * (highBitDepth() ? 9.0 : 3.0);
+    return std::clamp(size_t(kLiveQueueBytes / std::max(bytes, 1.0)), kMinLiveSlots, kMaxLiveSlots);
 }
 
 uint64_t SimDevice::frameIntervalUs() const

@@ -8,9 +8,9 @@
 // balance callbacks. Every entry may be called from any thread.
 //
 // Frames are lent by ticket: a slot that is lent is never written until its
-// ticket comes back. A rendered frame waits in a ready slot for the next pull;
-// when no slot is free the oldest ready frame is reused, and when every slot
-// is lent the frame is dropped.
+// ticket comes back. Rendered frames wait in ready slots and are pulled oldest
+// first; when no slot is free the oldest waiting frame is reused, and when
+// every slot is lent the frame is dropped.
 //
 // Callbacks run without the lock held and are counted; stop() and close()
 // return only when none runs and none will.
@@ -138,6 +138,7 @@ private:
     bool validateLocked(SimParam p, int value) const;
 
     uint64_t frameIntervalUs() const;
+    size_t liveSlots() const;
     double readoutUs() const;
     int preciseMax() const;
     int currentBits() const;

@@ -8,7 +8,7 @@ using P = SimParam;
 using A = SimAccess;
 
 // clang-format off
-const SimParamInfo kInfo[kSimParamCount] = {
+constexpr SimParamInfo kInfo[kSimParamCount] = {
     {P::AutoExpo, 0, A::ReadWrite, "AutoExposure"},
     {P::AutoExpoTarget, 0, A::ReadWrite, "AutoExposureTarget"},
     {P::ExpoTime, 0, A::ReadWrite, "ExposureTime"},
@@ -61,6 +61,15 @@ const SimParamInfo kInfo[kSimParamCount] = {
     {P::CallbackThread, KelvoOptionCallbackThread, A::ReadWrite, "CallbackThread"},
 };
 // clang-format on
+
+constexpr bool inEnumOrder()
+{
+    for (int i = 0; i < kSimParamCount; ++i)
+        if (int(kInfo[i].param) != i)
+            return false;
+    return true;
+}
+static_assert(inEnumOrder(), "one row per parameter, in the order of SimParam");
 
 constexpr uint64_t F(int bit) { return uint64_t(1) << bit; }
 

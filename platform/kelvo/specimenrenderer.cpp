@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -58,11 +59,13 @@ void cells(double x, double y, uint32_t seed, std::array<float, 3> &t)
             if ((h & 0xFF) >= 200)
                 continue;
             const float u1 = unit(hash3(i, j, seed + 11)), u2 = unit(hash3(i, j, seed + 12));
+            const double cx = (ci + di + 0.2 + 0.6 * u1) * cell, cy = (cj + dj + 0.2 + 0.6 * u2) * cell;
+            const double dx = x - cx, dy = y - cy;
+            if (dx * dx + dy * dy > 23.0 * 23.0) // beyond the largest cell
+                continue;
             const float u3 = unit(hash3(i, j, seed + 13)), u4 = unit(hash3(i, j, seed + 14));
             const float u5 = unit(hash3(i, j, seed + 15)), u6 = unit(hash3(i, j, seed + 16));
-            const double cx = (ci + di + 0.2 + 0.6 * u1) * cell, cy = (cj + dj + 0.2 + 0.6 * u2) * cell;
             const double a = 13.0 + 10.0 * u3, b = a * (0.65 + 0.3 * u4);
-            const double dx = x - cx, dy = y - cy;
             if (dx * dx + dy * dy > a * a)
                 continue;
             const double th = u5 * kPi, c = std::cos(th), s = std::sin(th);
@@ -104,10 +107,18 @@ void fibres(double x, double y, uint32_t seed, std::array<float, 3> &t)
     }
 }
 
-// Stage micrometer: a baseline with ticks every 10 um from -1000 to 1000 um.
+// Stage micrometer: a baseline with ticks every 10 um from -1000 to 1000 um,
+// in a clear band of the slide (no specimen there).
+constexpr double kRulerTop = 95.0, kRulerBase = 130.0, kRulerMargin = 6.0;
+
+bool inRulerBand(double y)
+{
+    return y > kRulerTop - kRulerMargin && y < kRulerBase + kRulerMargin;
+}
+
 void micrometer(double x, double y, std::array<float, 3> &t)
 {
-    constexpr double top = 95.0, base = 130.0, half = 0.75;
+    constexpr double top = kRulerTop, base = kRulerBase, half = 0.75;
     if (y < top - 1 || y > base + half || x < -1000.0 - half || x > 1000.0 + half)
         return;
     bool dark = std::fabs(y - base) <= half;
@@ -123,6 +134,27 @@ void micrometer(double x, double y, std::array<float, 3> &t)
 
 inline double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
+// Runs f(first, last) over row bands on a few short-lived threads, joined
+// before returning; small pictures stay on the calling thread.
+template <class F> void forRows(int rows, F &&f)
+{
+    const int cores = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    const int bands = rows >= 256 ? cores : 1;
+    if (bands <= 1) {
+        f(0, rows);
+        return;
+    }
+    std::vector<std::thread> workers;
+    const int per = (rows + bands - 1) / bands;
+    for (int b = 1; b < bands; ++b)
+        if (b * per < rows)
+            workers.emplace_back([&, b] { f(b * per, std::min(rows, (b + 1) * per)); });
+    f(0, std::min(rows, per));
+    for (std::thread &t : workers)
+        t.join();
+}
+
+
 // In-place box blur of one channel-interleaved plane along rows or columns.
 void boxBlur(std::vector<uint16_t> &img, int w, int h, int radius, bool horizontal)
 {
@@ -130,25 +162,27 @@ void boxBlur(std::vector<uint16_t> &img, int w, int h, int radius, bool horizont
         return;
     const int len = horizontal ? w : h, lines = horizontal ? h : w;
     const size_t step = horizontal ? 3 : size_t(w) * 3;
-    std::vector<uint32_t> line(size_t(len) * 3);
-    for (int l = 0; l < lines; ++l) {
-        uint16_t *p = img.data() + (horizontal ? size_t(l) * w * 3 : size_t(l) * 3);
-        for (int i = 0; i < len; ++i)
-            for (int c = 0; c < 3; ++c)
-                line[size_t(i) * 3 + c] = p[i * step + c];
-        for (int c = 0; c < 3; ++c) {
-            uint32_t sum = 0;
-            // Edges are extended.
-            for (int k = -radius; k <= radius; ++k)
-                sum += line[size_t(std::clamp(k, 0, len - 1)) * 3 + c];
-            const uint32_t n = uint32_t(2 * radius + 1);
-            for (int i = 0; i < len; ++i) {
-                p[i * step + c] = uint16_t(sum / n);
-                sum += line[size_t(std::min(i + radius + 1, len - 1)) * 3 + c];
-                sum -= line[size_t(std::max(i - radius, 0)) * 3 + c];
+    forRows(lines, [&](int first, int last) {
+        std::vector<uint32_t> line(size_t(len) * 3);
+        for (int l = first; l < last; ++l) {
+            uint16_t *p = img.data() + (horizontal ? size_t(l) * w * 3 : size_t(l) * 3);
+            for (int i = 0; i < len; ++i)
+                for (int c = 0; c < 3; ++c)
+                    line[size_t(i) * 3 + c] = p[i * step + c];
+            for (int c = 0; c < 3; ++c) {
+                uint32_t sum = 0;
+                // Edges are extended.
+                for (int k = -radius; k <= radius; ++k)
+                    sum += line[size_t(std::clamp(k, 0, len - 1)) * 3 + c];
+                const uint32_t n = uint32_t(2 * radius + 1);
+                for (int i = 0; i < len; ++i) {
+                    p[i * step + c] = uint16_t(sum / n);
+                    sum += line[size_t(std::min(i + radius + 1, len - 1)) * 3 + c];
+                    sum -= line[size_t(std::max(i - radius, 0)) * 3 + c];
+                }
             }
         }
-    }
+    });
 }
 
 void blur(std::vector<uint16_t> &img, int w, int h, int radius)
@@ -160,18 +194,51 @@ void blur(std::vector<uint16_t> &img, int w, int h, int radius)
     }
 }
 
+
+// The per-frame passes, built for the wider vector units too and chosen at
+// run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define KELVO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KELVO_VECTOR_CLONES
+#endif
+
+KELVO_VECTOR_CLONES
+void addNoise8(const uint8_t *src, const int8_t *noise, uint8_t *dst, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const int v = int(src[i]) + noise[i];
+        dst[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
+// Samples below 32768 - 4096 and noise within +-4095 fit 16-bit lanes.
+KELVO_VECTOR_CLONES
+void addNoise16(const uint16_t *src, const int16_t *noise, uint16_t *dst, size_t n, int16_t top)
+{
+    for (size_t i = 0; i < n; ++i) {
+        int16_t v = int16_t(int16_t(src[i]) + noise[i]);
+        v = v < 0 ? int16_t(0) : v;
+        dst[i] = uint16_t(v > top ? top : v);
+    }
+}
+
 } // namespace
 
-bool SpecimenGeometry::operator==(const SpecimenGeometry &o) const
+bool SpecimenGeometry::sameScene(const SpecimenGeometry &o) const
 {
     return sensorWidth == o.sensorWidth && sensorHeight == o.sensorHeight &&
            resWidth == o.resWidth && resHeight == o.resHeight && binX == o.binX &&
            binY == o.binY && binSum == o.binSum && skipSampling == o.skipSampling &&
-           hflip == o.hflip && vflip == o.vflip && monoSensor == o.monoSensor &&
-           flatFieldCorrected == o.flatFieldCorrected && patternCorrected == o.patternCorrected &&
-           umPerSensorPixel == o.umPerSensorPixel && defocusPx == o.defocusPx &&
-           sharpenStrength == o.sharpenStrength && sharpenRadius == o.sharpenRadius &&
+           monoSensor == o.monoSensor && flatFieldCorrected == o.flatFieldCorrected &&
+           patternCorrected == o.patternCorrected && umPerSensorPixel == o.umPerSensorPixel &&
            seed == o.seed;
+}
+
+bool SpecimenGeometry::operator==(const SpecimenGeometry &o) const
+{
+    return sameScene(o) && hflip == o.hflip && vflip == o.vflip && defocusPx == o.defocusPx &&
+           sharpenStrength == o.sharpenStrength && sharpenRadius == o.sharpenRadius;
 }
 
 bool SpecimenTone::operator==(const SpecimenTone &o) const
@@ -187,18 +254,23 @@ bool SpecimenTone::operator==(const SpecimenTone &o) const
 std::array<float, 3> SpecimenRenderer::sampleWorld(double xUm, double yUm, uint32_t seed)
 {
     std::array<float, 3> t{{1.0f, 1.0f, 1.0f}};
+    if (inRulerBand(yUm)) {
+        micrometer(xUm, yUm, t);
+        return t;
+    }
     cells(xUm, yUm, seed, t);
     fibres(xUm, yUm, seed, t);
-    micrometer(xUm, yUm, t);
     return t;
 }
 
 void SpecimenRenderer::setGeometry(const SpecimenGeometry &g)
 {
-    if (g != geometry_) {
-        geometry_ = g;
-        geometryDirty_ = true;
-    }
+    if (g == geometry_)
+        return;
+    if (!g.sameScene(geometry_))
+        sceneDirty_ = true;
+    geometry_ = g;
+    geometryDirty_ = true;
 }
 
 void SpecimenRenderer::setTone(const SpecimenTone &t)
@@ -209,15 +281,14 @@ void SpecimenRenderer::setTone(const SpecimenTone &t)
     }
 }
 
-void SpecimenRenderer::ensureGeometry()
+void SpecimenRenderer::ensureScene()
 {
-    if (!geometryDirty_)
+    if (!sceneDirty_)
         return;
-    geometryDirty_ = false;
-    toneDirty_ = true;
+    sceneDirty_ = false;
     const SpecimenGeometry &g = geometry_;
     const int w = std::max(0, g.outWidth()), h = std::max(0, g.outHeight());
-    linear_.assign(size_t(w) * h * 3, 0);
+    scene_.assign(size_t(w) * h * 3, 0);
     if (w == 0 || h == 0)
         return;
     // Light of the lamp: a little warm, so white balance has work to do.
@@ -232,11 +303,11 @@ void SpecimenRenderer::ensureGeometry()
     if (!g.patternCorrected)
         for (int x = 0; x < w; ++x)
             columnGain[size_t(x)] = 1.0f + 0.03f * (unit(hash3(uint32_t(x), 3, g.seed)) - 0.5f);
-    for (int fy = 0; fy < h; ++fy) {
-        const int uy = g.vflip ? h - 1 - fy : fy; // unflipped (sensor) row
-        uint16_t *row = linear_.data() + size_t(fy) * w * 3;
-        for (int fx = 0; fx < w; ++fx) {
-            const int ux = g.hflip ? w - 1 - fx : fx;
+    // Sensor orientation: flips are applied when the view is made.
+    forRows(h, [&](int firstRow, int lastRow) {
+    for (int uy = firstRow; uy < lastRow; ++uy) {
+        uint16_t *row = scene_.data() + size_t(uy) * w * 3;
+        for (int ux = 0; ux < w; ++ux) {
             const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;
             std::array<float, 3> v{{0, 0, 0}};
             const int samples = supersample ? 4 : 1;
@@ -260,11 +331,34 @@ void SpecimenRenderer::ensureGeometry()
             // Hot pixels: fixed sensor sites whose dark current saturates them.
             if (!g.patternCorrected && (hash3(uint32_t(ux), uint32_t(uy), g.seed + 99) % 16000u) == 0)
                 r = gg = b = 3.9;
-            uint16_t *p = row + size_t(fx) * 3;
+            uint16_t *p = row + size_t(ux) * 3;
             p[0] = uint16_t(std::min(65535.0, r * kUnit));
             p[1] = uint16_t(std::min(65535.0, gg * kUnit));
             p[2] = uint16_t(std::min(65535.0, b * kUnit));
         }
+    }
+    });
+}
+
+void SpecimenRenderer::ensureGeometry()
+{
+    if (!geometryDirty_)
+        return;
+    ensureScene();
+    geometryDirty_ = false;
+    toneDirty_ = true;
+    const SpecimenGeometry &g = geometry_;
+    const int w = std::max(0, g.outWidth()), h = std::max(0, g.outHeight());
+    linear_.resize(scene_.size());
+    for (int fy = 0; fy < h; ++fy) {
+        const uint16_t *src = scene_.data() + size_t(g.vflip ? h - 1 - fy : fy) * w * 3;
+        uint16_t *dst = linear_.data() + size_t(fy) * w * 3;
+        if (!g.hflip) {
+            std::memcpy(dst, src, size_t(w) * 3 * sizeof(uint16_t));
+            continue;
+        }
+        for (int fx = 0; fx < w; ++fx)
+            std::memcpy(dst + size_t(fx) * 3, src + size_t(w - 1 - fx) * 3, 3 * sizeof(uint16_t));
     }
     const int radius = int(std::lround(g.defocusPx / 2.0));
     if (radius > 0)
@@ -332,7 +426,8 @@ void SpecimenRenderer::ensureTone()
     const bool high = t.highBitDepth && bits > 8;
     base16_.assign(high ? size_t(w) * h * 3 : 0, 0);
     const int shift16 = 16 - bits;
-    for (int y = 0; y < h; ++y) {
+    forRows(h, [&](int firstRow, int lastRow) {
+    for (int y = firstRow; y < lastRow; ++y) {
         const uint16_t *src = linear_.data() + size_t(y) * w * 3;
         uint8_t *d8 = base8_.data() + size_t(y) * stride;
         uint16_t *d16 = high ? base16_.data() + size_t(y) * w * 3 : nullptr;
@@ -364,6 +459,7 @@ void SpecimenRenderer::ensureTone()
                 d16 += 3;
         }
     }
+    });
 }
 
 void SpecimenRenderer::buildNoise()
@@ -384,7 +480,7 @@ void SpecimenRenderer::buildNoise()
         const double u = ((h & 0xFF) + ((h >> 8) & 0xFF) + ((h >> 16) & 0xFF) + (h >> 24)) / 255.0 - 2.0;
         const double n = u * 1.732 * tone_.noiseSigma;
         noise8_[i] = int8_t(std::clamp(std::lround(n), -127L, 127L));
-        noise16_[i] = int16_t(std::clamp(std::lround(n * scale16), -32767L, 32767L));
+        noise16_[i] = int16_t(std::clamp(std::lround(n * scale16), -4095L, 4095L));
     }
 }
 
@@ -404,11 +500,7 @@ void SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t
         if (!noisy) {
             std::memcpy(dst, src, size_t(stride));
         } else {
-            const int8_t *n = noise8_.data() + off;
-            for (size_t i = 0; i < row8; ++i) {
-                const int v = int(src[i]) + n[i];
-                dst[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-            }
+            addNoise8(src, noise8_.data() + off, dst, row8);
             for (size_t i = row8; i < size_t(stride); ++i)
                 dst[i] = 0;
         }
@@ -419,9 +511,14 @@ void SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t
                 std::memcpy(d16, s16, row8 * 2);
             } else {
                 const int16_t *n = noise16_.data() + off;
-                for (size_t i = 0; i < row8; ++i) {
-                    const int v = int(s16[i]) + n[i];
-                    d16[i] = uint16_t(v < 0 ? 0 : v > max16 ? max16 : v);
+                if (max16 < 32768 - 4096) {
+                    // Samples and noise fit 16-bit lanes.
+                    addNoise16(s16, n, d16, row8, int16_t(max16));
+                } else {
+                    for (size_t i = 0; i < row8; ++i) {
+                        const int v = int(s16[i]) + n[i];
+                        d16[i] = uint16_t(v < 0 ? 0 : v > max16 ? max16 : v);
+                    }
                 }
             }
         }

@@ -4,9 +4,10 @@
 // granules, a few fibres) with a stage micrometer (ticks every 10 um, longer
 // every 50 and 100 um) across it, larger than any field of view. Rendering runs
 // in three stages, each cached until its inputs change:
-//   1. geometry: the field of view sampled at the output size (resolution,
-//      binning, flips, sampling mode), vignetting, column pattern and hot
-//      pixels, defocus blur and sharpening -> linear 16-bit RGB;
+//   1. geometry: the scene, i.e. the field of view sampled at the output size
+//      (resolution, binning, sampling mode) with vignetting, column pattern
+//      and hot pixels, in sensor orientation; then the view of it: flips,
+//      defocus blur and sharpening -> linear 16-bit RGB;
 //   2. tone: exposure, gains, white and black balance, black level, hue,
 //      saturation, brightness, contrast, gamma, tone mapping, levels,
 //      monochrome -> the 8-bit picture and the high-bit-depth picture;
@@ -42,6 +43,8 @@ struct SpecimenGeometry
 
     int outWidth() const { return resWidth / (binX > 0 ? binX : 1); }
     int outHeight() const { return resHeight / (binY > 0 ? binY : 1); }
+    // Equal but for flips, defocus and sharpening (which the cached scene allows).
+    bool sameScene(const SpecimenGeometry &o) const;
     bool operator==(const SpecimenGeometry &o) const;
     bool operator!=(const SpecimenGeometry &o) const { return !(*this == o); }
 };
@@ -106,6 +109,7 @@ public:
     static std::array<float, 3> sampleWorld(double xUm, double yUm, uint32_t seed);
 
 private:
+    void ensureScene();
     void ensureGeometry();
     void ensureTone();
     void buildNoise();
@@ -113,13 +117,15 @@ private:
 
     SpecimenGeometry geometry_;
     SpecimenTone tone_;
+    bool sceneDirty_ = true;
     bool geometryDirty_ = true;
     bool toneDirty_ = true;
     bool histogramDirty_ = true;
     double noiseBuiltSigma_ = -1.0;
     int noiseBuiltBits_ = -1;
 
-    std::vector<uint16_t> linear_;  // stage 1: width * height * 3, 1.0 = 16384
+    std::vector<uint16_t> scene_;   // stage 1, sensor orientation: width * height * 3, 1.0 = 16384
+    std::vector<uint16_t> linear_;  // stage 1 as seen: flipped, defocused, sharpened
     std::vector<uint8_t> base8_;    // stage 2
     std::vector<uint16_t> base16_;
     std::vector<int8_t> noise8_;    // stage 3 tables

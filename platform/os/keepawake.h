@@ -12,7 +12,8 @@ class KeepAwake
 {
 public:
     // Execution-state flags, with the values the platform's call takes.
-    enum Flag : uint32_t {
+    enum Flag : uint32_t
+    {
         SystemRequired = 0x00000001,
         DisplayRequired = 0x00000002,
         AwayModeRequired = 0x00000040,
@@ -21,7 +22,11 @@ public:
 
     struct Call
     {
-        enum Kind { ExecutionState, NullPointerMove } kind;
+        enum Kind
+        {
+            ExecutionState,
+            NullPointerMove
+        } kind;
         uint32_t flags; // ExecutionState only
     };
 

@@ -4,16 +4,22 @@
 #include "app/kvdockbar.h"
 #include "app/kvdocktitle.h"
 #include "app/kvmessagebox.h"
+#include "app/kvsetdlg.h"
 #include "app/kvstatusbaritem.h"
 #include "app/mainwindow.h"
 #include "app/sdkbinding.h"
+#include "camera/kvcamerahost.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
+#include "canvas/kvmeasureinfo.h"
 #include "canvas/kvtabwidget.h"
+#include "canvas/kvvideoview.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
+
+#include "support/measurefixtures.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -57,8 +63,9 @@ struct LibraryLog
 LibraryLog libraryLog;
 QString who(void *context)
 {
-    return !context ? QStringLiteral("null")
-                    : context == mainWindow ? QStringLiteral("window") : QStringLiteral("?");
+    return !context                ? QStringLiteral("null")
+           : context == mainWindow ? QStringLiteral("window")
+                                   : QStringLiteral("?");
 }
 
 SdkResult fakeGigeEnable(SdkHotPlugCallback callback, void *context)
@@ -169,21 +176,27 @@ private slots:
         QCOMPARE(w->cameraDock->features(), QDockWidget::DockWidgetClosable);
         QVERIFY(qobject_cast<KvDockTitle *>(w->cameraDock->titleBarWidget()));
         QCOMPARE(w->cameraDock->widget(), w->ctrlPanel);
-        QCOMPARE(w->cameraDock->windowTitle(), QStringLiteral("Camera"));
+        QCOMPARE(w->cameraDock->windowTitle(), i18nText("ids_camera"));
+        QVERIFY(!i18nText("ids_camera").isEmpty());
         QVERIFY(!w->cameraDock->isHidden());
         QVERIFY(w->dockBar->isHidden());
         QCOMPARE(w->toolBarArea(w->dockBar), Qt::LeftToolBarArea);
         QVERIFY(w->measureDock->isHidden());
         QCOMPARE(w->dockWidgetArea(w->measureDock), Qt::BottomDockWidgetArea);
-        QCOMPARE(w->measureTabs->tabText(0), QStringLiteral("Measurement"));
+        QCOMPARE(w->measureTabs->tabText(0), i18nText("ids_measurement"));
 
         // Main tool bar: texts, enabled states, and no help without a help folder.
         QStringList entries;
         for (QAction *a : w->mainBar->actions())
             entries << (a->text().isEmpty() ? QStringLiteral("[widget]")
                                             : a->text() + (a->isEnabled() ? "+" : "-"));
-        QCOMPARE(entries, QStringList({"Open+", "Save-", "Quick Save-", "Start Timed Capture-",
-                                       "[widget]", "Options+", "About+"}));
+        auto t = [](const char *key, bool enabled) {
+            return i18nText(key) + (enabled ? "+" : "-");
+        };
+        QCOMPARE(entries,
+                 QStringList({t("ids_open", true), t("ids_save", false), t("ids_quicksave", false),
+                              t("ids_videostarttimelapse", false), "[widget]",
+                              t("ids_option", true), t("ids_about", true)}));
         QVERIFY(!w->helpAction);
         QCOMPARE(w->quickSaveAction->shortcut(), QKeySequence(Qt::Key_F4));
         QCOMPARE(w->zoomCombo->count(), 0);
@@ -202,9 +215,8 @@ private slots:
 
         QVERIFY(w->keepAwakeTimer->isActive());
         QCOMPARE(w->keepAwakeTimer->interval(), 10000);
-        QCOMPARE(libraryLog.calls,
-                 QStringList({"GigeEnable(cb,window)", "CtiEnable(cb,window,0)",
-                              "Init(cb,window)", "PriFlag(0,1)"}));
+        QCOMPARE(libraryLog.calls, QStringList({"GigeEnable(cb,window)", "CtiEnable(cb,window,0)",
+                                                "Init(cb,window)", "PriFlag(0,1)"}));
 
         // Every dock and bar has a name of its own, so the saved state finds it.
         QStringList names;
@@ -233,8 +245,8 @@ private slots:
         QFETCH(bool, acceptable);
         auto w = makeWindow();
         int pos = 0;
-        QCOMPARE(w->zoomCombo->lineEdit()->validator()->validate(text, pos)
-                     == QValidator::Acceptable,
+        QCOMPARE(w->zoomCombo->lineEdit()->validator()->validate(text, pos) ==
+                     QValidator::Acceptable,
                  acceptable);
     }
 
@@ -323,22 +335,50 @@ private slots:
     void errorMessages_data()
     {
         QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("text"); // empty: no message
-        QTest::newRow("open failed") << 0 << "The camera preview could not be started.";
-        QTest::newRow("removed") << 2 << "The camera has been removed.";
-        QTest::newRow("device error") << 3 << "The camera preview could not be started.";
-        QTest::newRow("snapshot") << 4 << "The image could not be captured.";
-        QTest::newRow("record stop") << 6 << "The video could not be recorded.";
+        QTest::addColumn<QString>("key"); // empty: no message
+        QTest::newRow("open failed") << 0 << "ids_previewfail";
+        QTest::newRow("removed") << 2 << "ids_surpriseremoval";
+        QTest::newRow("device error") << 3 << "ids_previewfail";
+        QTest::newRow("snapshot") << 4 << "ids_captureerror";
+        QTest::newRow("record stop") << 6 << "ids_recordfail1";
         QTest::newRow("above the table") << 7 << "";
         QTest::newRow("negative") << -1 << "";
     }
     void errorMessages()
     {
         QFETCH(int, code);
-        QFETCH(QString, text);
+        QFETCH(QString, key);
         auto w = makeWindow();
         emit w->ctrlPanel->errorOccured(eErrors(code));
-        QCOMPARE(boxTexts, text.isEmpty() ? QStringList() : QStringList{text});
+        const QString text = i18nText(key.toLatin1().constData());
+        QVERIFY(key.isEmpty() || !text.isEmpty());
+        QCOMPARE(boxTexts, key.isEmpty() ? QStringList() : QStringList{text});
+    }
+
+    // A translation whose placeholders are apart gets the minimum in the first and
+    // the maximum in the second; a stray placeholder stays as written.
+    void exposureWarningText_data()
+    {
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "between %s and %s."
+                               << "between 7 us and 5 s.";
+        QTest::newRow("markup between") << "Min %s<br>Max %s"
+                                        << "Min 7 us<br>Max 5 s";
+        QTest::newRow("one placeholder") << "at least %s"
+                                         << "at least 7 us";
+        QTest::newRow("three placeholders") << "%s %s %s"
+                                            << "7 us 5 s %s";
+        QTest::newRow("none") << "out of range"
+                              << "out of range";
+    }
+    void exposureWarningText()
+    {
+        QFETCH(QString, translation);
+        QFETCH(QString, text);
+        QCOMPARE(MainWindow::exposureWarningText(translation, QStringLiteral("7 us"),
+                                                 QStringLiteral("5 s")),
+                 text);
     }
 
     void warningMessages_data()
@@ -347,8 +387,8 @@ private slots:
         QTest::addColumn<QString>("text");
         // Without a camera the limits are empty texts.
         QTest::newRow("exposure") << 0
-                                  << "The exposure time is out of range. It must lie between "
-                                     " and .";
+                                  << MainWindow::exposureWarningText(
+                                         i18nText("ids_exptimeoutofrange"), "", "");
         QTest::newRow("path") << 1 << "Failed to make path";
         QTest::newRow("other") << 9 << "";
     }
@@ -382,7 +422,8 @@ private slots:
 
         libraryLog.clear();
         w.reset();
-        QCOMPARE(libraryLog.calls, QStringList({"GigeEnable(null,null)", "CtiEnable(null,null,0)"}));
+        QCOMPARE(libraryLog.calls,
+                 QStringList({"GigeEnable(null,null)", "CtiEnable(null,null,0)"}));
         std::thread([] {
             libraryLog.hotPlug(libraryLog.hotPlugContext);
             libraryLog.netEvent(1, 0, libraryLog.netContext);
@@ -448,8 +489,8 @@ private slots:
         QVERIFY(add(QStringLiteral("EDF")));
         QVERIFY(add(QStringLiteral("Stitch")));
         QVERIFY(add(QStringLiteral("EDF")));
-        QVERIFY(w->addViewTab(w->newImageView(true), QStringLiteral("cells.png"), 7, 5, 0.0,
-                              false, QImage::Format_RGB888));
+        QVERIFY(w->addViewTab(w->newImageView(true), QStringLiteral("cells.png"), 7, 5, 0.0, false,
+                              QImage::Format_RGB888));
         QStringList titles;
         for (int i = 0; i < w->viewTabs->count(); ++i)
             titles << w->viewTabs->tabText(i);
@@ -491,11 +532,103 @@ private slots:
         QCOMPARE(w->currentUnit(), unit);
     }
 
-    void makeSavePathFailure()
+    // The next file comes from the settings dialog's save pages; the shell keeps
+    // the advanced counters. A folder that cannot be made gives a message and no
+    // path.
+    void makeSavePath()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QSettings store;
+        store.setValue("SavePath_Image", dir.path());
+        store.setValue("SaveNumber_Image", 7);
+        store.setValue("SaveInc_Image", 5);
+        store.setValue("SavePath_Video", dir.filePath("file/videos"));
+        store.sync();
+        auto w = makeWindow();
+        QCOMPARE(w->makeSavePath(false), dir.filePath("0007.jpg"));
+        QCOMPARE(w->imageSaveRule.number, 12);
+        QVERIFY(boxTexts.isEmpty());
+
+        QCOMPARE(w->makeSavePath(true), QString());
+        QCOMPARE(boxTexts, QStringList{"Failed to make path"});
+        QCOMPARE(w->videoSaveRule.number, 1);
+        QCOMPARE(w->imageSaveRule.number, 12);
+    }
+
+    // Cameras reach the current view and the save rules through the shell while
+    // the window exists.
+    void cameraHostFollowsTheWindow()
     {
         auto w = makeWindow();
-        QCOMPARE(w->makeSavePath(false), QString());
-        QCOMPARE(boxTexts, QStringList{"Failed to make path"});
+        QCOMPARE(cameraHost()->currentViewType(), -1);
+        QVERIFY(w->addViewTab(w->newVideoView(), QStringLiteral("Cam"), 7, 5, 0.0, true,
+                              QImage::Format_RGB888));
+        QCOMPARE(cameraHost()->currentViewType(), 0);
+        QCOMPARE(w->firstVideoView(), w->currentView);
+        w->measureWithLayer = false;
+        QVERIFY(!cameraHost()->measureWithLayer());
+        w.reset();
+        QCOMPARE(cameraHost()->currentViewType(), -1);
+        QVERIFY(cameraHost()->measureWithLayer());
+    }
+
+    // Shapes added to the current view get their table rows; a tab change refills
+    // the table from the new view.
+    void measurementRows()
+    {
+        auto w = makeWindow();
+        KvImageView *first = w->newImageView(false);
+        QVERIFY(w->addViewTab(first, QStringLiteral("a.png"), 7, 5, 0.0, true, 0));
+        KvMeasureManager *manager = first->measureManager();
+        manager->insertShape(new FakePolyShape(7), -1);
+        manager->insertShape(new FakePolyShape(5), 0);
+        QCOMPARE(w->measureInfo->rowCount(), 2);
+        QCOMPARE(w->measureInfo->shapeInfoAt(0).type, 5);
+        QVERIFY(w->measureBar->exportAction()->isEnabled());
+
+        QVERIFY(w->addViewTab(w->newImageView(false), QStringLiteral("b.png"), 7, 5, 0.0, true, 0));
+        QCOMPARE(w->measureInfo->rowCount(), 0);
+        QVERIFY(!w->measureBar->exportAction()->isEnabled());
+        w->viewTabs->setCurrentIndex(0);
+        QCOMPARE(w->measureInfo->rowCount(), 2);
+        QCOMPARE(w->measureInfo->shapeInfoAt(1).type, 7);
+    }
+
+    // Delete asks before removing the selected shapes, also with none selected;
+    // without a view it asks nothing and the key is still taken.
+    void deleteKey_data()
+    {
+        QTest::addColumn<bool>("withView");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("shapesLeft");
+        QTest::newRow("no view") << false << int(KvMessageBox::Ok) << 0;
+        QTest::newRow("cancelled") << true << int(KvMessageBox::Cancel) << 2;
+        QTest::newRow("ok") << true << int(KvMessageBox::Ok) << 1;
+    }
+    void deleteKey()
+    {
+        QFETCH(bool, withView);
+        QFETCH(int, answer);
+        QFETCH(int, shapesLeft);
+        auto w = makeWindow();
+        KvMeasureManager *manager = nullptr;
+        if (withView) {
+            KvImageView *view = w->newImageView(false);
+            QVERIFY(w->addViewTab(view, QStringLiteral("a.png"), 7, 5, 0.0, true, 0));
+            manager = view->measureManager();
+            manager->insertShape(new FakePolyShape(7), -1);
+            manager->insertShape(new FakePolyShape(5), -1);
+            manager->selectShapeAtRow(1, false);
+        }
+        boxAnswer = answer;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &press);
+        QVERIFY(press.isAccepted());
+        QCOMPARE(boxTexts, withView ? QStringList{i18nText("ids_deleteitem")} : QStringList());
+        if (manager)
+            QCOMPARE(manager->shapeCount(), shapesLeft);
     }
 
     void helpFile()
@@ -506,9 +639,47 @@ private slots:
             QFile f(folder.filePath(QLatin1String(name)));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        QCOMPARE(MainWindow::findHelpFileFor(folder, "ptbr").fileName(), QStringLiteral("ptbr.pdf"));
+        QCOMPARE(MainWindow::findHelpFileFor(folder, "ptbr").fileName(),
+                 QStringLiteral("ptbr.pdf"));
         QCOMPARE(MainWindow::findHelpFileFor(folder, "pt").fileName(), QStringLiteral("pt.pdf"));
         QVERIFY(!MainWindow::findHelpFileFor(folder, "de").exists());
+    }
+
+    // The stage relays through the settings dialog exist only with the accessory
+    // library.
+    void stageRelays_data()
+    {
+        QTest::addColumn<bool>("accessory");
+        QTest::newRow("without the accessory library") << false;
+        QTest::newRow("with the accessory library") << true;
+    }
+    void stageRelays()
+    {
+        QFETCH(bool, accessory);
+        if (accessory)
+            binding.accessoryLibrary = std::make_unique<QLibrary>();
+        auto w = makeWindow();
+        binding.accessoryLibrary.reset();
+        QSignalSpy steps(w->setDlg, &KvSetDlg::onMoveStep);
+        emit w->ctrlPanel->moveStep(1, -1);
+        QCOMPARE(steps.size(), accessory ? 1 : 0);
+    }
+
+    // A help file in the install folder's "help" folder adds the help action last.
+    void helpAction()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("bin") && QDir(dir.path()).mkpath("help"));
+        QFile help(dir.filePath("help/en.pdf"));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        QSettings().setValue("SettingLang", "en");
+        setProgramFolderForTesting(dir.filePath("bin"));
+        auto w = makeWindow();
+        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
+        QVERIFY(w->helpAction);
+        QCOMPARE(w->mainBar->actions().last(), w->helpAction);
+        QCOMPARE(w->helpFilePath, QFileInfo(help).absoluteFilePath());
     }
 
     // The window renders in full under the offscreen platform.
@@ -521,8 +692,9 @@ private slots:
         const QPixmap shot = w->grab();
         QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), w->size());
-        for (QWidget *part : {static_cast<QWidget *>(w->mainBar), static_cast<QWidget *>(w->cameraDock),
-                              static_cast<QWidget *>(w->viewTabs), static_cast<QWidget *>(w->statusBar())}) {
+        for (QWidget *part :
+             {static_cast<QWidget *>(w->mainBar), static_cast<QWidget *>(w->cameraDock),
+              static_cast<QWidget *>(w->viewTabs), static_cast<QWidget *>(w->statusBar())}) {
             QVERIFY(part->isVisible());
             QVERIFY(!part->geometry().isEmpty());
         }

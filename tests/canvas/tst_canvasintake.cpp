@@ -113,7 +113,7 @@ void TestCanvasIntake::sizeMismatchRestartsInterval()
     canvas.showFrame(good.bytes.data(), 7, 5);
     clock.now += 25;
     canvas.showFrame(other.bytes.data(), 5, 7); // passes the cap, dropped for its size
-    clock.now += 15;                           // 40 ms after the first, 15 after the other
+    clock.now += 15;                            // 40 ms after the first, 15 after the other
     canvas.showFrame(good.bytes.data(), 7, 5);
     QCOMPARE(canvas.acceptedFrames(), quint64(1));
     QCOMPARE(canvas.droppedFrames(), quint64(2));
@@ -219,6 +219,9 @@ void TestCanvasIntake::workerThreadIntake()
     canvas.resize(320, 240);
     canvas.setClock([&now] { return now.load(); });
     canvas.initCanvas(64, 48, QImage::Format_RGB888);
+    // Zoomed out, so every paint of a new frame scales it in the canvas's own code,
+    // where a thread checker sees each read of the pixels.
+    canvas.setZoom(0.75);
     canvas.show();
 
     // Which frames the cap and the size check let through, worked out beforehand.

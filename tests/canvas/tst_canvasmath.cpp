@@ -38,26 +38,25 @@ void TestCanvasMath::mapping_data()
     // Image 700 x 500: centre (349, 249); widget 701 x 501: half (350, 250).
     QTest::newRow("centre at zoom 1") << QSize(701, 501) << 1.0 << QPoint() << QSize(700, 500)
                                       << QPointF(350, 250) << QPointF(349, 249);
-    QTest::newRow("zoom 2, 10 px right is 5 px") << QSize(701, 501) << 2.0 << QPoint()
-                                                 << QSize(700, 500) << QPointF(360, 250)
-                                                 << QPointF(354, 249);
-    QTest::newRow("scrolled by (30, -20)") << QSize(701, 501) << 1.0 << QPoint(30, -20)
-                                           << QSize(700, 500) << QPointF(350, 250)
-                                           << QPointF(379, 229);
-    QTest::newRow("left and above clamp to 0") << QSize(701, 501) << 1.0 << QPoint()
-                                               << QSize(700, 500) << QPointF(-40, -7)
-                                               << QPointF(0, 0);
+    QTest::newRow("zoom 2, 10 px right is 5 px")
+        << QSize(701, 501) << 2.0 << QPoint() << QSize(700, 500) << QPointF(360, 250)
+        << QPointF(354, 249);
+    QTest::newRow("scrolled by (30, -20)")
+        << QSize(701, 501) << 1.0 << QPoint(30, -20) << QSize(700, 500) << QPointF(350, 250)
+        << QPointF(379, 229);
+    QTest::newRow("left and above clamp to 0")
+        << QSize(701, 501) << 1.0 << QPoint() << QSize(700, 500) << QPointF(-40, -7)
+        << QPointF(0, 0);
     QTest::newRow("right and below clamp to W and H")
         << QSize(701, 501) << 1.0 << QPoint() << QSize(700, 500) << QPointF(2000, 900)
         << QPointF(700, 500);
     QTest::newRow("halves go upward") << QSize(701, 501) << 2.0 << QPoint() << QSize(700, 500)
                                       << QPointF(351, 251) << QPointF(350, 250);
-    QTest::newRow("zoom 0.25 on a 2x DPI widget") << QSize(1401, 1001) << 0.25 << QPoint(7, 5)
-                                                  << QSize(3000, 2000) << QPointF(800, 600)
-                                                  << QPointF(1906, 1404);
-    QTest::newRow("even widget, odd image") << QSize(400, 300) << 1.0 << QPoint()
-                                            << QSize(7, 5) << QPointF(200, 150)
-                                            << QPointF(4, 3);
+    QTest::newRow("zoom 0.25 on a 2x DPI widget")
+        << QSize(1401, 1001) << 0.25 << QPoint(7, 5) << QSize(3000, 2000) << QPointF(800, 600)
+        << QPointF(1906, 1404);
+    QTest::newRow("even widget, odd image")
+        << QSize(400, 300) << 1.0 << QPoint() << QSize(7, 5) << QPointF(200, 150) << QPointF(4, 3);
 }
 
 void TestCanvasMath::mapping()
@@ -85,8 +84,7 @@ void TestCanvasMath::roundTrip()
 {
     QFETCH(double, zoom);
     QFETCH(QPoint, scroll);
-    CanvasFrame f{QSize(640, 480), zoom, scroll, imageCentre(QSize(1000, 700)),
-                  QSizeF(1000, 700)};
+    CanvasFrame f{QSize(640, 480), zoom, scroll, imageCentre(QSize(1000, 700)), QSizeF(1000, 700)};
     const QPointF imagePoint(417, 263);
     const QPointF w = imageToWidget(imagePoint, f);
     const QPointF back = widgetToImageRaw(w, f);
@@ -164,8 +162,8 @@ void TestCanvasMath::scrollAxis_data()
     QTest::addColumn<int>("value");
     QTest::newRow("fits") << 700 << 800 << 1.0 << 0 << false << 0 << 0;
     QTest::newRow("overflow 1500") << 2000 << 500 << 1.0 << 123 << true << 75 << 12;
-    QTest::newRow("negative offset rounds half up") << 1000 << 400 << 1.0 << -45 << true << 30
-                                                    << -4;
+    QTest::newRow("negative offset rounds half up")
+        << 1000 << 400 << 1.0 << -45 << true << 30 << -4;
     QTest::newRow("zoom 2 halves the visible part") << 1000 << 800 << 2.0 << 0 << true << 30 << 0;
     QTest::newRow("zoom 0.5 shows it all") << 1000 << 600 << 0.5 << 0 << false << 0 << 0;
 }

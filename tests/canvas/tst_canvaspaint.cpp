@@ -57,9 +57,9 @@ void TestCanvasPaint::imageWhereMappingSaysIt()
     canvas.render(&out);
 
     int checked = 0;
-    for (const QPointF image : {QPointF(60, 40), QPointF(300, 50), QPointF(80, 250),
-                                QPointF(330, 220), QPointF(170, 120), QPointF(110, 210),
-                                QPointF(175, 180)}) {
+    for (const QPointF image :
+         {QPointF(60, 40), QPointF(300, 50), QPointF(80, 250), QPointF(330, 220), QPointF(170, 120),
+          QPointF(110, 210), QPointF(175, 180)}) {
         const QPoint w = canvas.mapFromImage(image).toPoint();
         if (!out.rect().adjusted(2, 2, -2, -2).contains(w))
             continue;

@@ -67,9 +67,12 @@ private slots:
     void syncImageSize();
     void saveFits_data();
     void saveFits();
+    void saveFitsFile();
     void saveWithLayer();
+    void layerSaveWithoutRecordKeepsHistory();
     void burnModeFailureLosesNothing();
     void burnModeSuccess();
+    void burnedShapesReachTheFile();
     void messages_data();
     void messages();
     void cursors_data();
@@ -122,10 +125,10 @@ void TestCanvasWidget::saveFits_data()
     QTest::addColumn<bool>("written");
     QTest::newRow("8-bit RGB") << int(QImage::Format_RGB888) << "fits" << 3 << 8 << true;
     QTest::newRow("64-bit RGBX") << int(QImage::Format_RGBX64) << "fits" << 4 << 16 << true;
-    QTest::newRow("32-bit RGB is converted") << int(QImage::Format_RGB32) << "fits" << 3 << 8
-                                             << true;
-    QTest::newRow("FITS in capitals fails") << int(QImage::Format_RGB888) << "FITS" << 0 << 0
-                                            << false;
+    QTest::newRow("32-bit RGB is converted")
+        << int(QImage::Format_RGB32) << "fits" << 3 << 8 << true;
+    QTest::newRow("FITS in capitals fails")
+        << int(QImage::Format_RGB888) << "FITS" << 0 << 0 << false;
 }
 
 void TestCanvasWidget::saveFits()
@@ -180,6 +183,20 @@ void TestCanvasWidget::saveFits()
     QVERIFY(!canvas.save(path, true));
 }
 
+void TestCanvasWidget::saveFitsFile()
+{
+    // Through the real writer: a file appears; an existing one is not replaced.
+    KvPresentWidget canvas(false, nullptr);
+    QImage image(5, 3, QImage::Format_RGB888);
+    image.fill(QColor(9, 80, 200));
+    canvas.setImage(image);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.fits"));
+    QVERIFY(canvas.save(path, true));
+    QVERIFY(QFileInfo(path).size() > 0);
+    QVERIFY(!canvas.save(path, true));
+}
+
 void TestCanvasWidget::saveWithLayer()
 {
     Canvas c;
@@ -212,6 +229,20 @@ void TestCanvasWidget::saveWithLayer()
     QCOMPARE(QColor(c.widget.pixelAt(0, 0)), QColor(0, 255, 0));
 }
 
+void TestCanvasWidget::layerSaveWithoutRecordKeepsHistory()
+{
+    Canvas c;
+    c.drawLine();
+    KvCanvasServices::instance().writeMeasureNote = [](const QString &, double,
+                                                       const QList<KvShape *> &) { return false; };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.png"));
+    QVERIFY(c.widget.save(path, true)); // the image itself was written
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(c.manager()->shapeCount(), 1);
+    QVERIFY(c.manager()->undoStack()->canUndo());
+}
+
 void TestCanvasWidget::burnModeFailureLosesNothing()
 {
     Canvas c;
@@ -242,6 +273,23 @@ void TestCanvasWidget::burnModeSuccess()
     QCOMPARE(c.manager()->shapeCount(), 0);
     QCOMPARE(QColor(c.widget.pixelAt(200, 150)), QColor(Qt::white));
     QCOMPARE(QImage(path).pixelColor(200, 150), QColor(Qt::white));
+}
+
+void TestCanvasWidget::burnedShapesReachTheFile()
+{
+    Canvas c;
+    c.drawLine();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("burned.png"));
+    QVERIFY(c.widget.save(path, false));
+    const QImage file(path);
+    int changed = 0;
+    for (int x = 60; x < 240; ++x)
+        changed += file.pixelColor(x, 60) != QColor(20, 90, 160) ? 1 : 0;
+    QVERIFY2(changed > 150, qPrintable(QString::number(changed)));
+    QCOMPARE(file.pixelColor(150, 200), QColor(20, 90, 160));
+    QCOMPARE(c.manager()->shapeCount(), 0);
+    QCOMPARE(ShapeSpace.offsetX, KvWidget::paintOffset().x());
 }
 
 void TestCanvasWidget::messages_data()

@@ -92,27 +92,24 @@ void TestRegionRect::drag_data()
     const QRect narrow(QPoint(100, 100), QPoint(125, 200)); // right - left = 25
     QTest::newRow("move by rounded delta") << kRect << QPointF(200, 150) << QPointF(207.5, 144.6)
                                            << 1.0 << kRect.translated(8, -5) << true;
-    QTest::newRow("bottom-right one left from 25 wide") << narrow << QPointF(125, 200)
-                                                        << QPointF(124, 200) << 1.0 << narrow
-                                                        << false;
+    QTest::newRow("bottom-right one left from 25 wide")
+        << narrow << QPointF(125, 200) << QPointF(124, 200) << 1.0 << narrow << false;
     QTest::newRow("bottom-right one right from 25 wide")
         << narrow << QPointF(125, 200) << QPointF(126, 200) << 1.0
         << QRect(QPoint(100, 100), QPoint(126, 200)) << true;
-    QTest::newRow("left margin 5") << kRect << QPointF(100, 150) << QPointF(4, 150) << 1.0
-                                   << kRect << false;
+    QTest::newRow("left margin 5")
+        << kRect << QPointF(100, 150) << QPointF(4, 150) << 1.0 << kRect << false;
     QTest::newRow("left at 5 is fine") << kRect << QPointF(100, 150) << QPointF(5, 150) << 1.0
                                        << QRect(QPoint(5, 100), QPoint(300, 200)) << true;
-    QTest::newRow("right margin") << kRect << QPointF(300, 150) << QPointF(636, 150) << 1.0
-                                  << kRect << false;
-    QTest::newRow("bottom margin") << kRect << QPointF(200, 200) << QPointF(200, 476) << 1.0
-                                   << kRect << false;
-    QTest::newRow("top margin 10 at zoom 2 keeps 10") << kRect << QPointF(200, 100)
-                                                      << QPointF(200, 10) << 2.0
-                                                      << QRect(QPoint(100, 10), QPoint(300, 200))
-                                                      << true;
-    QTest::newRow("top margin 25 at zoom 0.5 refuses 24") << kRect << QPointF(200, 100)
-                                                          << QPointF(200, 24) << 0.5 << kRect
-                                                          << false;
+    QTest::newRow("right margin") << kRect << QPointF(300, 150) << QPointF(636, 150) << 1.0 << kRect
+                                  << false;
+    QTest::newRow("bottom margin")
+        << kRect << QPointF(200, 200) << QPointF(200, 476) << 1.0 << kRect << false;
+    QTest::newRow("top margin 10 at zoom 2 keeps 10")
+        << kRect << QPointF(200, 100) << QPointF(200, 10) << 2.0
+        << QRect(QPoint(100, 10), QPoint(300, 200)) << true;
+    QTest::newRow("top margin 25 at zoom 0.5 refuses 24")
+        << kRect << QPointF(200, 100) << QPointF(200, 24) << 0.5 << kRect << false;
     QTest::newRow("top margin 25 at zoom 0.5 takes 25")
         << kRect << QPointF(200, 100) << QPointF(200, 25) << 0.5
         << QRect(QPoint(100, 25), QPoint(300, 200)) << true;

@@ -1,4 +1,6 @@
 #include "app/kvmessagebox.h"
+#include "canvas/kvcanvasservices.h"
+#include "canvas/kvimageview.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/kvview.h"
 
@@ -16,10 +18,7 @@ class StubView : public KvView
 public:
     bool modified;
     bool saveSucceeds = true;
-    StubView(const QString &name, bool isModified) : modified(isModified)
-    {
-        setObjectName(name);
-    }
+    StubView(const QString &name, bool isModified) : modified(isModified) { setObjectName(name); }
     void showSdkImage(ZenoImagePtr) override {}
     void showFrame(void *, int, int) override {}
     eViewType viewType() override { return ViewImage; }
@@ -82,6 +81,7 @@ private slots:
     void closeMany_data();
     void closeMany();
     void closeOthersFromCurrent();
+    void imageViewSaveCancelledKeepsTab();
     void doubleClick();
     void markModified_data();
     void markModified();
@@ -104,16 +104,16 @@ void TestTabWidget::closeOne_data()
     QTest::addColumn<bool>("saveSucceeds");
     QTest::addColumn<QStringList>("log");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("unchanged closes without asking") << false << 0 << true
-                                                     << QStringList{"v1:keep"} << true;
-    QTest::newRow("yes saves and closes") << true << int(KvMessageBox::Yes) << true
-                                          << QStringList{"v1:save"} << true;
-    QTest::newRow("no closes without saving") << true << int(KvMessageBox::No) << true
-                                              << QStringList{"v1:keep"} << true;
-    QTest::newRow("cancel keeps it") << true << int(KvMessageBox::Cancel) << true << QStringList{}
-                                     << false;
-    QTest::newRow("failed or cancelled save keeps it") << true << int(KvMessageBox::Yes) << false
-                                                       << QStringList{"v1:save"} << false;
+    QTest::newRow("unchanged closes without asking")
+        << false << 0 << true << QStringList{"v1:keep"} << true;
+    QTest::newRow("yes saves and closes")
+        << true << int(KvMessageBox::Yes) << true << QStringList{"v1:save"} << true;
+    QTest::newRow("no closes without saving")
+        << true << int(KvMessageBox::No) << true << QStringList{"v1:keep"} << true;
+    QTest::newRow("cancel keeps it")
+        << true << int(KvMessageBox::Cancel) << true << QStringList{} << false;
+    QTest::newRow("failed or cancelled save keeps it")
+        << true << int(KvMessageBox::Yes) << false << QStringList{"v1:save"} << false;
 }
 
 void TestTabWidget::closeOne()
@@ -134,8 +134,7 @@ void TestTabWidget::closeOne()
     QCOMPARE(g_log, log);
     QCOMPARE(prompts.masks, modified ? QList<int>{kSingle} : QList<int>{});
     QCOMPARE(target.isNull(), closed);
-    QCOMPARE(remaining(tabs),
-             closed ? QStringList({"v0", "v2"}) : QStringList({"v0", "v1", "v2"}));
+    QCOMPARE(remaining(tabs), closed ? QStringList({"v0", "v2"}) : QStringList({"v0", "v1", "v2"}));
 }
 
 void TestTabWidget::closeMany_data()
@@ -154,20 +153,17 @@ void TestTabWidget::closeMany_data()
         << QStringList{};
     QTest::newRow("index 0 gets the short prompt")
         << QList<int>{0, 1} << QList<int>{KvMessageBox::No, KvMessageBox::Yes} << -1 << true
-        << QList<int>{kMany, kSingle}
-        << QStringList{"v3:keep", "v2:keep", "v1:keep", "v0:save"} << QStringList{};
-    QTest::newRow("save-yes does not rewrite unchanged views")
-        << QList<int>{1, 3} << QList<int>{KvMessageBox::SaveYes} << -1 << true
-        << QList<int>{kMany} << QStringList{"v3:save", "v2:keep", "v1:save", "v0:keep"}
+        << QList<int>{kMany, kSingle} << QStringList{"v3:keep", "v2:keep", "v1:keep", "v0:save"}
         << QStringList{};
+    QTest::newRow("save-yes does not rewrite unchanged views")
+        << QList<int>{1, 3} << QList<int>{KvMessageBox::SaveYes} << -1 << true << QList<int>{kMany}
+        << QStringList{"v3:save", "v2:keep", "v1:save", "v0:keep"} << QStringList{};
     QTest::newRow("cancel stops; visited tabs stay closed")
         << QList<int>{1, 3} << QList<int>{KvMessageBox::No, KvMessageBox::Cancel} << -1 << false
-        << QList<int>{kMany, kMany} << QStringList{"v3:keep", "v2:keep"}
-        << QStringList{"v0", "v1"};
+        << QList<int>{kMany, kMany} << QStringList{"v3:keep", "v2:keep"} << QStringList{"v0", "v1"};
     QTest::newRow("a failed save stops and keeps that view")
-        << QList<int>{1, 2} << QList<int>{KvMessageBox::SaveYes} << 1 << false
-        << QList<int>{kMany} << QStringList{"v3:keep", "v2:save", "v1:save"}
-        << QStringList{"v0", "v1"};
+        << QList<int>{1, 2} << QList<int>{KvMessageBox::SaveYes} << 1 << false << QList<int>{kMany}
+        << QStringList{"v3:keep", "v2:save", "v1:save"} << QStringList{"v0", "v1"};
 }
 
 void TestTabWidget::closeMany()
@@ -206,6 +202,33 @@ void TestTabWidget::closeOthersFromCurrent()
     QCOMPARE(prompts.masks, (QList<int>{kMany, kMany, kMany}));
     QCOMPARE(g_log, (QStringList{"v3:keep", "v2:keep", "v1:keep"}));
     QCOMPARE(remaining(tabs), QStringList{"v0"});
+}
+
+void TestTabWidget::imageViewSaveCancelledKeepsTab()
+{
+    // A capture answered "Yes", then the save dialog cancelled: the capture stays.
+    int dialogs = 0;
+    KvCanvasServices::instance().saveFileDialog = [&dialogs](QWidget *, const QString &,
+                                                             const QString &, QString *) {
+        ++dialogs;
+        return QString();
+    };
+    Prompts prompts;
+    prompts.answers = {KvMessageBox::Yes, KvMessageBox::Yes};
+    prompts.install();
+    KvTabWidget tabs;
+    auto *capture = new KvImageView(true, &tabs);
+    QImage image(7, 5, QImage::Format_RGB888);
+    image.fill(Qt::darkCyan);
+    capture->setImage(image);
+    tabs.addTab(capture, QStringLiteral("capture 1"));
+    emit tabs.tabCloseRequested(0);
+    QCOMPARE(tabs.count(), 1);
+    QVERIFY(!tabs.closeAll(-1));
+    QCOMPARE(tabs.count(), 1);
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(capture->image().pixelColor(6, 4), QColor(Qt::darkCyan));
+    KvCanvasServices::reset();
 }
 
 void TestTabWidget::doubleClick()

@@ -143,14 +143,14 @@ void TestView::fitRules_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("value");
     QTest::addColumn<bool>("fitted");
-    QTest::newRow("exact fit gives 75 %") << 0 << QSize(1000, 800) << QSize(1000, 800) << 0.75
-                                          << 7 << 100 << true;
-    QTest::newRow("small image capped at 100 %") << 0 << QSize(500, 400) << QSize(1920, 1080)
-                                                 << 1.0 << 8 << 270 << true;
-    QTest::newRow("very wide image at 10 %") << 0 << QSize(100000, 100) << QSize(500, 500) << 0.1
-                                             << 0 << 0 << true;
-    QTest::newRow("fit width takes the exact percent") << 1 << QSize(3000, 700) << QSize(800, 600)
-                                                       << 0.26 << 3 << 26 << false;
+    QTest::newRow("exact fit gives 75 %")
+        << 0 << QSize(1000, 800) << QSize(1000, 800) << 0.75 << 7 << 100 << true;
+    QTest::newRow("small image capped at 100 %")
+        << 0 << QSize(500, 400) << QSize(1920, 1080) << 1.0 << 8 << 270 << true;
+    QTest::newRow("very wide image at 10 %")
+        << 0 << QSize(100000, 100) << QSize(500, 500) << 0.1 << 0 << 0 << true;
+    QTest::newRow("fit width takes the exact percent")
+        << 1 << QSize(3000, 700) << QSize(800, 600) << 0.26 << 3 << 26 << false;
     QTest::newRow("fit height") << 2 << QSize(700, 3000) << QSize(600, 1170) << 0.39 << 4 << 39
                                 << false;
 }
@@ -262,22 +262,21 @@ void TestView::saveDialog_data()
     QTest::addColumn<int>("promptCount");
     const QString jpeg = QStringLiteral("JPEG (*.jpg)");
     const QString tiff = QStringLiteral("TIFF (*.tif *.tiff)");
-    QTest::newRow("no extension, continue") << QStringList{"/d/scan"} << QStringList{jpeg}
-                                            << QList<int>{KvMessageBox::Continue}
-                                            << QString("/d/scan.jpg") << 1;
-    QTest::newRow("upper-case extension stays") << QStringList{"/d/scan.TIF"} << QStringList{tiff}
-                                                << QList<int>{KvMessageBox::Continue}
-                                                << QString("/d/scan.TIF") << 1;
+    QTest::newRow("no extension, continue")
+        << QStringList{"/d/scan"} << QStringList{jpeg} << QList<int>{KvMessageBox::Continue}
+        << QString("/d/scan.jpg") << 1;
+    QTest::newRow("upper-case extension stays")
+        << QStringList{"/d/scan.TIF"} << QStringList{tiff} << QList<int>{KvMessageBox::Continue}
+        << QString("/d/scan.TIF") << 1;
     QTest::newRow("png under the JPEG filter") << QStringList{"/d/scan.png"} << QStringList{jpeg}
                                                << QList<int>{} << QString("/d/scan.png.jpg") << 0;
-    QTest::newRow("reselect asks again") << QStringList{"/d/a.bmp", "/d/b.jpeg"}
-                                         << QStringList{jpeg, jpeg}
-                                         << QList<int>{KvMessageBox::Reselect}
-                                         << QString("/d/b.jpeg") << 1;
+    QTest::newRow("reselect asks again")
+        << QStringList{"/d/a.bmp", "/d/b.jpeg"} << QStringList{jpeg, jpeg}
+        << QList<int>{KvMessageBox::Reselect} << QString("/d/b.jpeg") << 1;
     QTest::newRow("cancel in the prompt") << QStringList{"/d/a.fits"} << QStringList{jpeg}
                                           << QList<int>{KvMessageBox::Cancel} << QString() << 1;
-    QTest::newRow("dialog cancelled") << QStringList{} << QStringList{} << QList<int>{}
-                                      << QString() << 0;
+    QTest::newRow("dialog cancelled")
+        << QStringList{} << QStringList{} << QList<int>{} << QString() << 0;
 }
 
 void TestView::saveDialog()

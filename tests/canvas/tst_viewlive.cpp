@@ -107,12 +107,12 @@ void TestViewLive::focusPick_data()
     QTest::addColumn<int>("button");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<bool>("emitted");
-    QTest::newRow("right button inside") << QPointF(413, 297) << int(Qt::RightButton) << true
-                                         << true;
+    QTest::newRow("right button inside")
+        << QPointF(413, 297) << int(Qt::RightButton) << true << true;
     QTest::newRow("left of the image") << QPointF(-9, 297) << int(Qt::LeftButton) << true << false;
     QTest::newRow("below the image") << QPointF(413, 483) << int(Qt::LeftButton) << true << false;
-    QTest::newRow("focus rect hidden") << QPointF(413, 297) << int(Qt::LeftButton) << false
-                                       << false;
+    QTest::newRow("focus rect hidden")
+        << QPointF(413, 297) << int(Qt::LeftButton) << false << false;
 }
 
 void TestViewLive::focusPick()

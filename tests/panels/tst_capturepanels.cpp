@@ -131,7 +131,8 @@ void TestCapturePanels::itemCodes()
     QFETCH(int, variant);
     QFETCH(int, code);
     auto p = makeVariant(variant);
-    QWidget *const items[] = {p->snapButton(), p->recordButton(), p->snapCombo(), p->previewCombo()};
+    QWidget *const items[] = {p->snapButton(), p->recordButton(), p->snapCombo(),
+                              p->previewCombo()};
     p->setItemEnabled(code, true);
     QVERIFY(items[code]->isEnabled());
     p->setItemEnabled(code, false);
@@ -146,8 +147,8 @@ void TestCapturePanels::standardGetterDefaults()
     QVERIFY(!p.isAutoExposure());
     QVERIFY(!p.isTriggerMode());
     QCOMPARE(p.triggerTime(), 0ULL);
-    QCOMPARE(p.captureInterval() + p.captureCount() + p.captureTotalTime() + p.lightCompensation()
-                 + p.expTimeSliderValue() + p.gainSliderValue(),
+    QCOMPARE(p.captureInterval() + p.captureCount() + p.captureTotalTime() + p.lightCompensation() +
+                 p.expTimeSliderValue() + p.gainSliderValue(),
              0);
     QVERIFY(!p.snapButton()->isEnabled());
     QCOMPARE(p.iconPath(), QStringLiteral(":/images/res.png"));
@@ -159,7 +160,8 @@ void TestCapturePanels::triggerSources_data()
     QTest::addColumn<bool>("io");
     QTest::addColumn<QList<int>>("codes");
     QTest::addColumn<bool>("enabled");
-    const qint64 sw = KvTriggerPanel::SoftwareTriggerFlag, ext = KvTriggerPanel::ExternalTriggerFlag;
+    const qint64 sw = KvTriggerPanel::SoftwareTriggerFlag,
+                 ext = KvTriggerPanel::ExternalTriggerFlag;
     QTest::newRow("io both") << (sw | ext) << true << QList<int>{0, 1, 2, 3, 4, 5} << true;
     QTest::newRow("plain both") << (sw | ext) << false << QList<int>{0, 1} << true;
     // A camera with IO lines that triggers by software only: its code is 5.
@@ -220,7 +222,8 @@ void TestCapturePanels::sourceDisablesTimeAndNumber()
     QFETCH(bool, timeEnabled);
     QFETCH(bool, numberEnabled);
     KvTriggerPanel p;
-    p.setTriggerSources(KvTriggerPanel::SoftwareTriggerFlag | KvTriggerPanel::ExternalTriggerFlag, true);
+    p.setTriggerSources(KvTriggerPanel::SoftwareTriggerFlag | KvTriggerPanel::ExternalTriggerFlag,
+                        true);
     p.setTriggerTime(0, 70000000);
     p.setTriggerSource(code == 0 ? 1 : 0, true);
     QSignalSpy src(&p, &KvCapturePanel::triggerSourceChange);
@@ -267,14 +270,14 @@ void TestCapturePanels::triggerTimeIn64Bits()
 void TestCapturePanels::setTriggerTimeSendsOnlyTheFinalTime()
 {
     KvTriggerPanel p;
-    p.setTriggerTime(59000000, 99 * 60000000);
+    p.setTriggerTime(59000000, 30 * 60000000);
     QSignalSpy spy(&p, &KvCapturePanel::triggerTimeChange);
-    p.setTriggerTime(61002003, 99 * 60000000);
+    p.setTriggerTime(61002003, 30 * 60000000);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toULongLong(), 61002003ULL);
     QCOMPARE(p.timeSpin(0)->value(), 1);
     QCOMPARE(p.timeSpin(3)->value(), 3);
-    p.setTriggerTime(61002003, 99 * 60000000);
+    p.setTriggerTime(61002003, 30 * 60000000);
     QCOMPARE(spy.count(), 1);
     // A user's change of one box is sent.
     p.timeSpin(2)->setValue(9);
@@ -285,7 +288,8 @@ void TestCapturePanels::setTriggerTimeSendsOnlyTheFinalTime()
 void TestCapturePanels::triggerButtons()
 {
     KvTriggerPanel p;
-    p.setTriggerSources(KvTriggerPanel::SoftwareTriggerFlag | KvTriggerPanel::ExternalTriggerFlag, false);
+    p.setTriggerSources(KvTriggerPanel::SoftwareTriggerFlag | KvTriggerPanel::ExternalTriggerFlag,
+                        false);
     p.setTriggerSource(0, true);
     p.setCaptureMode(false);
     p.show();

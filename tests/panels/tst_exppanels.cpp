@@ -122,8 +122,8 @@ void TestExpPanels::emissionMatrix()
         QCOMPARE(spies[control]->at(0).at(0).toInt(), 57);
     // The value label follows a move whether or not it was sent.
     if (label)
-        QVERIFY(label->text() == QLatin1String("57") || label->text() == QLatin1String("0.57")
-                || label->text() == QLatin1String("57.0"));
+        QVERIFY(label->text() == QLatin1String("57") || label->text() == QLatin1String("0.57") ||
+                label->text() == QLatin1String("57.0"));
 }
 
 void TestExpPanels::autoExposureEnabling()
@@ -198,12 +198,15 @@ void TestExpPanels::dialogAcceptReject_data()
     QTest::newRow("exact maximum") << 100 << 1500500 << false << 0 << 1 << 500.5 << true << 1500500;
     QTest::newRow("maximum + 0.01 ms") << 100 << 1500500 << false << 0 << 1 << 500.51 << false << 0;
     // 2.01 ms is 2009.999... as a double: rounding keeps the microsecond.
-    QTest::newRow("2.01 ms is the maximum") << 100 << 2010 << false << 0 << 0 << 2.01 << true << 2010;
+    QTest::newRow("2.01 ms is the maximum")
+        << 100 << 2010 << false << 0 << 0 << 2.01 << true << 2010;
     QTest::newRow("below minimum") << 100 << 2010 << false << 0 << 0 << 0.09 << false << 0;
     // A millisecond camera with an hour's maximum: beyond 32-bit microseconds.
-    QTest::newRow("ms camera 60 min") << 1 << 3600000 << true << 59 << 59 << 1000.0 << true << 3600000;
+    QTest::newRow("ms camera 60 min")
+        << 1 << 3600000 << true << 59 << 59 << 1000.0 << true << 3600000;
     QTest::newRow("ms camera 40 min") << 1 << 3600000 << true << 40 << 0 << 0.0 << true << 2400000;
-    QTest::newRow("us camera 40 min above max") << 10 << 2000000000 << false << 40 << 0 << 0.0 << false << 0;
+    QTest::newRow("us camera 40 min above max")
+        << 10 << 2000000000 << false << 40 << 0 << 0.0 << false << 0;
 }
 
 void TestExpPanels::dialogAcceptReject()
@@ -235,8 +238,9 @@ void TestExpPanels::dialogAcceptReject()
         QVERIFY(shown.isEmpty());
     } else {
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.at(0), QStringLiteral("Out of ") + dlg.minimumText() + QStringLiteral(" .. ")
-                     + dlg.maximumText() + QStringLiteral(" %n"));
+        QCOMPARE(shown.at(0), QStringLiteral("Out of ") + dlg.minimumText() +
+                                  QStringLiteral(" .. ") + dlg.maximumText() +
+                                  QStringLiteral(" %n"));
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.time(), minimum);
     }
@@ -250,12 +254,12 @@ void TestExpPanels::dialogInitialBoxes_data()
     QTest::addColumn<bool>("inMs");
     QTest::addColumn<QList<bool>>("shown");
     QTest::addColumn<QList<double>>("values");
-    QTest::newRow("under a second") << 250 << 900000 << false << QList<bool>{false, false, true}
-                                    << QList<double>{0, 0, 0.25};
+    QTest::newRow("under a second")
+        << 250 << 900000 << false << QList<bool>{false, false, true} << QList<double>{0, 0, 0.25};
     QTest::newRow("seconds") << 1500500 << 5000000 << false << QList<bool>{false, true, true}
                              << QList<double>{0, 1, 500};
-    QTest::newRow("minutes, ms camera") << 125000 << 3600000 << true << QList<bool>{true, true, true}
-                                        << QList<double>{2, 5, 0};
+    QTest::newRow("minutes, ms camera")
+        << 125000 << 3600000 << true << QList<bool>{true, true, true} << QList<double>{2, 5, 0};
 }
 
 void TestExpPanels::dialogInitialBoxes()

@@ -11,15 +11,10 @@
 #include <QtTest>
 
 namespace {
-QList<KvLabel *> rowLabels(KvCamListPanel &p)
+QLayout *rowsLayout(KvCamListPanel &p)
 {
-    QList<KvLabel *> out;
-    for (KvLabel *l : p.groupBox()->findChildren<KvLabel *>())
-        if (l->isVisibleTo(&p) || !p.isVisible())
-            out.append(l);
-    return out;
+    return p.groupBox()->layout();
 }
-QLayout *rowsLayout(KvCamListPanel &p) { return p.groupBox()->layout(); }
 KvLabel *labelAt(KvCamListPanel &p, int row)
 {
     for (KvLabel *l : p.groupBox()->findChildren<KvLabel *>())
@@ -58,7 +53,10 @@ unsigned enumTwo(SdkDeviceRecord *devices)
     devices[1].id[0] = u'Z';
     return 2;
 }
-unsigned enumTooMany(SdkDeviceRecord *) { return 5000; }
+unsigned enumTooMany(SdkDeviceRecord *)
+{
+    return 5000;
+}
 } // namespace
 
 void TestKvCamListPanel::initTestCase()
@@ -183,7 +181,9 @@ void TestKvCamListPanel::refreshOrderAndNoDevice()
     const KvCamListPanel::RowSource kelvo = [] {
         return QList<KVCamList>{{1, QStringLiteral("K1"), 0}, {1, QStringLiteral("K2"), 1}};
     };
-    const KvCamListPanel::RowSource scmos = [] { return QList<KVCamList>{{3, QStringLiteral("S"), 0}}; };
+    const KvCamListPanel::RowSource scmos = [] {
+        return QList<KVCamList>{{3, QStringLiteral("S"), 0}};
+    };
     const KvCamListPanel::RowSource none = [] { return QList<KVCamList>{}; };
     p.refresh({kelvo, scmos, none});
     QCOMPARE(p.cameraItems().size(), 3);

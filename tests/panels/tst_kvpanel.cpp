@@ -46,7 +46,10 @@ private:
     bool m_withContent;
 };
 
-bool contentShown(KvPanel &p) { return p.groupBox()->isVisibleTo(&p); }
+bool contentShown(KvPanel &p)
+{
+    return p.groupBox()->isVisibleTo(&p);
+}
 } // namespace
 
 class TestKvPanel : public QObject
@@ -72,7 +75,8 @@ void TestKvPanel::foldingAndCompactMode_data()
     QTest::newRow("expanded normal") << false << false << false << true << dpiScale(640);
     QTest::newRow("collapsed normal") << true << false << false << false << dpiScale(640);
     QTest::newRow("collapsed then compact") << true << true << false << true << dpiScale(320);
-    QTest::newRow("collapsed then toggled compact") << true << true << true << true << dpiScale(320);
+    QTest::newRow("collapsed then toggled compact")
+        << true << true << true << true << dpiScale(320);
     QTest::newRow("expanded toggled compact") << false << true << true << true << dpiScale(320);
 }
 
@@ -101,6 +105,11 @@ void TestKvPanel::foldingAndCompactMode()
     QCOMPARE(contentShown(p), shown);
     QCOMPARE(p.maximumWidth(), maxWidth);
     QCOMPARE(p.hideStatus(), collapsedFirst);
+    // The hand is the bar's own cursor, never an application-wide override.
+    QCOMPARE(p.titleBar()->testAttribute(Qt::WA_SetCursor), !compact);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(p.titleBar(), &enter);
+    QVERIFY(!QApplication::overrideCursor());
 
     // In compact mode folding changes nothing and notifies nobody.
     const int before = p.notified;
@@ -140,9 +149,9 @@ void TestKvPanel::clicksToggleOnceEach()
     p.setCompactMode(compact);
     KvNavBar *bar = p.titleBar();
     QSignalSpy spy(bar, &KvNavBar::switchHideStatus);
-    QWidget *w = target == 0 ? static_cast<QWidget *>(bar->titleButton())
-        : target == 1        ? static_cast<QWidget *>(bar)
-                             : static_cast<QWidget *>(bar->collapseButton());
+    QWidget *w = target == 0   ? static_cast<QWidget *>(bar->titleButton())
+                 : target == 1 ? static_cast<QWidget *>(bar)
+                               : static_cast<QWidget *>(bar->collapseButton());
     QPoint at = w->rect().center();
     if (target == 1) // a point of the bar outside both buttons
         at = QPoint(bar->width() - 2, 2);

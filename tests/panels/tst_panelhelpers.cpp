@@ -82,9 +82,12 @@ void TestPanelHelpers::bitsTextFillsOnlyItsPlaceholder_data()
 {
     QTest::addColumn<QString>("translation");
     QTest::addColumn<QString>("text");
-    QTest::newRow("plain") << "%d bits" << "12 bits";
-    QTest::newRow("stray conversions") << "%d bits %s %n" << "12 bits %s %n";
-    QTest::newRow("no placeholder") << "bits" << "bits";
+    QTest::newRow("plain") << "%d bits"
+                           << "12 bits";
+    QTest::newRow("stray conversions") << "%d bits %s %n"
+                                       << "12 bits %s %n";
+    QTest::newRow("no placeholder") << "bits"
+                                    << "bits";
 }
 
 void TestPanelHelpers::bitsTextFillsOnlyItsPlaceholder()
@@ -197,13 +200,16 @@ void TestPanelHelpers::sliderRowLayout()
 
 void TestPanelHelpers::endLabelledSliderStyles()
 {
-    const EndLabelledSlider a = makeEndLabelledSlider(EndLabelStyle::ValueAbove, "0", "31", {0, 31, 7});
+    const EndLabelledSlider a =
+        makeEndLabelledSlider(EndLabelStyle::ValueAbove, "0", "31", {0, 31, 7});
     QCOMPARE(a.value->text(), QStringLiteral("7"));
     QCOMPARE(a.layout->count(), 3); // value row, end row, slider
-    const EndLabelledSlider b = makeEndLabelledSlider(EndLabelStyle::ValueBetween, "off", "high", {});
+    const EndLabelledSlider b =
+        makeEndLabelledSlider(EndLabelStyle::ValueBetween, "off", "high", {});
     QCOMPARE(b.layout->count(), 2);
     QCOMPARE(b.slider->maximum(), 99);
-    const EndLabelledSlider c = makeEndLabelledSlider(EndLabelStyle::NoValue, "off", "high", {0, 5, 0});
+    const EndLabelledSlider c =
+        makeEndLabelledSlider(EndLabelStyle::NoValue, "off", "high", {0, 5, 0});
     QVERIFY(!c.value);
     for (auto *l : {a.layout, b.layout, c.layout}) {
         QWidget w;

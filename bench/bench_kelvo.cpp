@@ -1,0 +1,159 @@
+// Cost of one simulated camera frame against a plain copy of the same bytes.
+// The specimen is rendered once per setting change (measured separately);
+// each frame then costs the noise pass over the prepared picture.
+#include "specimenrenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Size
+{
+    int width, height;
+};
+const Size kSizes[] = {{1920, 1080}, {3840, 2160}, {5440, 3648}};
+
+SpecimenGeometry geometry(const Size &s)
+{
+    SpecimenGeometry g;
+    g.sensorWidth = g.resWidth = s.width;
+    g.sensorHeight = g.resHeight = s.height;
+    g.umPerSensorPixel = 0.12;
+    return g;
+}
+
+void frameBytes(benchmark::State &state, size_t bytes)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+
+void BM_Memcpy(benchmark::State &state)
+{
+    const Size s = kSizes[state.range(0)];
+    const size_t bytes = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
+    std::vector<uint8_t> src(bytes, 7), dst(bytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), bytes);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    frameBytes(state, bytes);
+}
+
+// One live frame: 8-bit picture with sensor noise.
+void BM_Frame8(benchmark::State &state)
+{
+    const Size s = kSizes[state.range(0)];
+    SpecimenRenderer r;
+    r.setGeometry(geometry(s));
+    SpecimenTone t;
+    t.noiseSigma = 1.0;
+    r.setTone(t);
+    const size_t bytes = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
+    std::vector<uint8_t> out(bytes);
+    r.renderFrame(0, out.data(), nullptr); // prepares the picture once
+    uint32_t frame = 1;
+    for (auto _ : state) {
+        r.renderFrame(frame++, out.data(), nullptr);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    frameBytes(state, bytes);
+}
+
+// One live frame of a high-bit-depth camera: the 8-bit and the 16-bit picture
+// (compare with a copy of both, Memcpy x3).
+void BM_Frame8And16(benchmark::State &state)
+{
+    const Size s = kSizes[state.range(0)];
+    SpecimenRenderer r;
+    r.setGeometry(geometry(s));
+    SpecimenTone t;
+    t.noiseSigma = 1.0;
+    t.bits = 12;
+    t.highBitDepth = true;
+    r.setTone(t);
+    const size_t bytes = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
+    std::vector<uint8_t> out(bytes);
+    std::vector<uint16_t> deep(size_t(s.width) * s.height * 3);
+    r.renderFrame(0, out.data(), deep.data());
+    uint32_t frame = 1;
+    for (auto _ : state) {
+        r.renderFrame(frame++, out.data(), deep.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(deep.data());
+        benchmark::ClobberMemory();
+    }
+    frameBytes(state, bytes * 3);
+}
+
+// A tone change (exposure, gain, colour): the picture is prepared again.
+void BM_ToneChange(benchmark::State &state)
+{
+    const Size s = kSizes[state.range(0)];
+    SpecimenRenderer r;
+    r.setGeometry(geometry(s));
+    SpecimenTone t;
+    r.setTone(t);
+    std::vector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
+    r.renderFrame(0, out.data(), nullptr);
+    uint32_t frame = 1;
+    for (auto _ : state) {
+        t.exposureUs = 9000 + (frame % 2) * 1000;
+        r.setTone(t);
+        r.renderFrame(frame++, out.data(), nullptr);
+        benchmark::ClobberMemory();
+    }
+}
+
+// A view change (flip, focus): the cached scene is flipped and blurred again.
+void BM_ViewChange(benchmark::State &state)
+{
+    const Size s = kSizes[state.range(0)];
+    SpecimenRenderer r;
+    SpecimenGeometry g = geometry(s);
+    r.setGeometry(g);
+    r.setTone(SpecimenTone());
+    std::vector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
+    r.renderFrame(0, out.data(), nullptr);
+    int step = 0;
+    for (auto _ : state) {
+        g.hflip = (step & 1) != 0;
+        g.defocusPx = double(step++ % 4);
+        r.setGeometry(g);
+        r.renderFrame(1, out.data(), nullptr);
+        benchmark::ClobberMemory();
+    }
+}
+
+// A scene change (resolution, binning, corrections): the field of view is
+// sampled from the specimen again.
+void BM_SceneChange(benchmark::State &state)
+{
+    const Size s = kSizes[state.range(0)];
+    SpecimenRenderer r;
+    SpecimenGeometry g = geometry(s);
+    r.setTone(SpecimenTone());
+    std::vector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
+    for (auto _ : state) {
+        g.flatFieldCorrected = !g.flatFieldCorrected;
+        r.setGeometry(g);
+        r.renderFrame(1, out.data(), nullptr);
+        benchmark::ClobberMemory();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame8And16)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToneChange)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewChange)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneChange)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,82 @@
+// The library's configuration text: models chosen, faults read, bad lines skipped.
+#include "simconfig.h"
+#include "simmodel.h"
+
+#include <QtTest>
+
+class TestSimConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parses_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("openFails");   // of the first camera
+        QTest::addColumn<int>("errorAfter");  // of the first camera
+        QTest::addColumn<int>("seed");
+        const QStringList defaults{"KV-C2600", "KV-M400C", "KV-P130"};
+        QTest::newRow("empty text: defaults") << QByteArray() << defaults << 0 << 0 << 1;
+        QTest::newRow("garbage lines skipped")
+            << QByteArray("no equals sign\n[unclosed\n=5\n[library]\nseed = 42 ; comment\n") << defaults << 0
+            << 0 << 42;
+        QTest::newRow("repeated model numbered")
+            << QByteArray("[library]\nmodels = KV-P130, bogus ,KV-P130\n[KV-P130 #2]\nopen_fails = 3\n")
+            << QStringList{"KV-P130", "KV-P130 #2"} << 0 << 0 << 1;
+        QTest::newRow("no models") << QByteArray("[library]\nmodels =\n") << QStringList{} << 0 << 0 << 1;
+        QTest::newRow("faults, bad numbers fall back or clamp")
+            << QByteArray("[KV-C2600]\nopen_fails = abc\nerror_after_frames = -5\n") << defaults << 0 << 0 << 1;
+        QTest::newRow("faults read")
+            << QByteArray("[KV-C2600]\nOPEN_FAILS = -1\nerror_after_frames = 120\n") << defaults << -1 << 120 << 1;
+    }
+    void parses()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, names);
+        QFETCH(int, openFails);
+        QFETCH(int, errorAfter);
+        QFETCH(int, seed);
+        const SimConfig c = SimConfig::parse(text.toStdString());
+        QStringList got;
+        for (const SimCameraConfig &cam : c.cameras)
+            got << QString::fromStdString(cam.displayName8);
+        QCOMPARE(got, names);
+        if (!c.cameras.empty()) {
+            QCOMPARE(c.cameras[0].faults.openFails, openFails);
+            QCOMPARE(int(c.cameras[0].faults.errorAfterFrames), errorAfter);
+        }
+        QCOMPARE(int(c.seed), seed);
+        for (size_t i = 1; i < c.cameras.size(); ++i)
+            QVERIFY(c.cameras[i].id != c.cameras[i - 1].id);
+    }
+
+    void secondInstanceKeepsItsOwnFaults()
+    {
+        const SimConfig c = SimConfig::parse("[library]\nmodels = KV-P130, KV-P130\n[KV-P130 #2]\nopen_fails = 3\n");
+        QCOMPARE(c.cameras[0].faults.openFails, 0);
+        QCOMPARE(c.cameras[1].faults.openFails, 3);
+        QVERIFY(c.cameras[0].model == c.cameras[1].model);
+    }
+
+    // Every model's descriptor table gives defaults inside its ranges, and
+    // the record's counts fit its resolution table.
+    void modelTablesAreConsistent()
+    {
+        for (const SimModel *m : simModels()) {
+            QVERIFY(m->record.previewCount >= 1 && m->record.previewCount <= KELVO_MAX_RESOLUTIONS);
+            QVERIFY(m->record.stillCount >= 1 && m->record.stillCount <= m->record.previewCount);
+            for (uint32_t i = 0; i < m->record.previewCount; ++i)
+                QVERIFY(m->record.resolutions[i].width > 0);
+            for (const SimParamRange &r : m->params) {
+                const SimAccess a = simParamInfo(r.param).access;
+                if (a == SimAccess::ReadWrite)
+                    QVERIFY2(r.min <= r.def && r.def <= r.max, simParamInfo(r.param).name);
+            }
+            QCOMPARE(m->binningValues.empty(), m->binningMethods.empty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimConfig)
+#include "tst_simconfig.moc"
