@@ -347,6 +347,85 @@ private slots:
         QCOMPARE(lib.outstanding(), 1);
     }
 
+    // A refused restart step sends error 1 and leaves the stream stopped; a binning
+    // change streams again before it announces the start.
+    void restartResults_data()
+    {
+        QTest::addColumn<bool>("binning");
+        QTest::addColumn<int>("binningStatus");
+        QTest::addColumn<int>("startStatus");
+        QTest::addColumn<EventList>("events");
+        QTest::addColumn<bool>("streams");
+        QTest::newRow("preview") << false << 0 << 0 << EventList{{EventStreamStarted, 0}} << true;
+        QTest::newRow("preview, start refused")
+            << false << 0 << int(E_FAIL)
+            << EventList{{EventStreamStarted, 0}, {EventError, 1}} << false;
+        QTest::newRow("binning") << true << 0 << 0 << EventList{{EventStreamStarted, 0}} << true;
+        QTest::newRow("binning refused")
+            << true << int(E_FAIL) << 0 << EventList{{EventError, 1}} << false;
+        QTest::newRow("binning, start refused")
+            << true << 0 << int(E_FAIL) << EventList{{EventError, 1}} << false;
+    }
+    void restartResults()
+    {
+        QFETCH(bool, binning);
+        QFETCH(int, binningStatus);
+        QFETCH(int, startStatus);
+        QFETCH(EventList, events);
+        QFETCH(bool, streams);
+        FakeKelvo lib;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        cam.binningValues = QStringList{"1x1", "2x2"};
+        cam.binningMethods = QStringList{"sum", "average"};
+        lib.binningStatus = binningStatus;
+        lib.startStatus = startStatus;
+        lib.width = 3;
+        lib.height = 2;
+        QSignalSpy spy(&cam, &KvCamera::sendEvent);
+        if (binning)
+            cam.onHBinningChanged(1, 1);
+        else
+            cam.onCurPreviewResIndexChanged(1);
+        QCOMPARE(eventsOf(spy), events);
+        QCOMPARE(lib.streaming, streams);
+        if (binning && binningStatus == 0)
+            QVERIFY(lib.indexOf("put_Binning 2x2 average") >= 0);
+        if (streams)
+            QCOMPARE(cam.frameHeader.biSizeImage, 12u * 2u);
+    }
+
+    // After a restart to a larger size the held frame still has the old size: the
+    // timed-capture timer takes nothing until a frame of the new size arrives.
+    void restartDropsHeldFrameData()
+    {
+        FakeKelvo lib;
+        FakeCameraHost host;
+        host.interval = 1.0;
+        lib.width = 3;
+        lib.height = 2;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        deliver(lib, KelvoEventImage);
+        QVERIFY(cam.frameData);
+        cam.setAutoCapture(true);
+        QVERIFY(cam.autoCaptureTimer);
+        QSignalSpy spy(&cam, &KvCamera::imageAutoCaptured);
+        lib.width = 9;
+        lib.height = 8;
+        cam.onCurPreviewResIndexChanged(1);
+        QVERIFY(!cam.frameData);
+        cam.autoCaptureFrame();
+        QCOMPARE(spy.count(), 0);
+        deliver(lib, KelvoEventImage);
+        cam.autoCaptureFrame();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QImage>().size(), QSize(9, 8));
+        cam.setAutoCapture(false);
+        cam.close();
+        QCOMPARE(lib.outstanding(), 0);
+    }
+
     void helpers_data()
     {
         QTest::addColumn<int>("width");

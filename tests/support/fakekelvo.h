@@ -37,6 +37,7 @@ public:
     SdkResult snapStatus = 0;
     int resolutionRatioA = 1, resolutionRatioB = 1;
     int eSize = 0;
+    SdkResult binningStatus = 0;
 
     // What happened.
     QStringList calls;
