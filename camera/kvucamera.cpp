@@ -378,13 +378,16 @@ pCameraParam KvUCamera::loadParamsCfg()
 
     const SdkResult formatCount =
         call(lib().kelvo_get_PixelFormatSupport, handle, KELVO_PIXEL_FORMAT_QUERY_COUNT);
-    if (formatCount != E_NOTIMPL && formatCount != 2) {
+    // A failed count query (negative) is no count: the camera stays in bit-depth mode.
+    if (formatCount >= 0 && formatCount != 2) {
         pixelFormats.clear();
         CameraParamEntry &format = (*block)[ParamPixelFormat];
         format.valid = true;
         format.max = 0;
         for (int i = 0; i < int(formatCount) && i < 256; ++i) {
             const int codeAt = int(call(lib().kelvo_get_PixelFormatSupport, handle, i));
+            if (codeAt < 0)
+                continue; // a refused index names no format
             pixelFormats.append(codeAt);
             format.max = std::max<int64_t>(format.max, codeAt);
         }

@@ -453,6 +453,32 @@ private slots:
         QCOMPARE(KvUCamera::pixelFormatBits(-1), 8);
     }
 
+    // The count query decides the mode; a refused count or index adds no format.
+    void pixelFormatProbe_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("formatMode");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("bit-depth mode") << 2 << false << QList<int>{};
+        QTest::newRow("three formats, one refused") << 3 << true << QList<int>{0, 4};
+        QTest::newRow("count refused") << int(E_FAIL) << false << QList<int>{};
+    }
+    void pixelFormatProbe()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, formatMode);
+        QFETCH(QList<int>, codes);
+        FakeKelvo lib;
+        lib.formatCount = count;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        QCOMPARE(cam.currentParams[ParamPixelFormat].valid, formatMode);
+        for (int i = 0; i < codes.size(); ++i)
+            QCOMPARE(cam.pixelFormatIndex(codes.at(i)), i);
+        QCOMPARE(cam.pixelFormatIndex(1), -1);
+        QCOMPARE(cam.pixelFormatIndex(int(E_INVALIDARG)), -1);
+    }
+
     void deviceZerosNeverDivide()
     {
         FakeKelvo lib;

@@ -155,7 +155,9 @@ SdkResult fakeMaxBitDepth(KelvoHandle)
 
 SdkResult fakePixelFormatSupport(KelvoHandle, int index)
 {
-    return index == KELVO_PIXEL_FORMAT_QUERY_COUNT ? 2 : index;
+    if (index == KELVO_PIXEL_FORMAT_QUERY_COUNT)
+        return fk().formatCount;
+    return index == 1 ? E_INVALIDARG : index * 2; // index 1 refused
 }
 
 SdkResult fakeRatio(KelvoHandle, int, int *a, int *b)
