@@ -292,7 +292,11 @@ void KvCtrlPanel::openCamera()
     connect(m_statusTimer, &QTimer::timeout, this, &KvCtrlPanel::onShowVideoInfo);
 
     KvVideoView *view = mainWindow ? mainWindow->newVideoView() : nullptr;
-    if (!view || m_camera->open() != 0) {
+    const BITMAPINFOHEADER &frame = m_camera->frameHeader;
+    if (!view || m_camera->open() != 0
+        || !mainWindow->addViewTab(view, m_camera->title(), frame.biWidth, frame.biHeight,
+                                   mainWindow->currentCalibration().resolution, true,
+                                   QImage::Format_RGB888)) {
         // The view never became a tab: it is ours to delete.
         delete view;
         closeCamera();
@@ -300,10 +304,6 @@ void KvCtrlPanel::openCamera()
         return;
     }
     m_cameraView = view;
-    const BITMAPINFOHEADER &frame = m_camera->frameHeader;
-    mainWindow->addViewTab(view, m_camera->title(), frame.biWidth, frame.biHeight,
-                           mainWindow->currentCalibration().resolution, true,
-                           QImage::Format_RGB888);
     mainWindow->resetAdvBar(true);
     mainWindow->resetOemBar(true);
     mainWindow->setAutoCapActionEnabled(true);
