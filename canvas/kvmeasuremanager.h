@@ -12,6 +12,7 @@
 class KvShape;
 class QMouseEvent;
 class QPainter;
+class QRect;
 class QUndoStack;
 class QWidget;
 
@@ -175,6 +176,10 @@ private:
     void releaseSelect();
     void endCreation();
     void creationShapeLeft(const KvShape *s);
+    // The device area painting can reach (device, system clip, clip) into out;
+    // false when the painter cannot tell (not a raster device) and nothing may be
+    // skipped.
+    static bool exposedDeviceRect(const QPainter *painter, QRect *out);
 
     QUndoStack *m_undoStack = nullptr;
     QList<KvShape *> shapeList;
