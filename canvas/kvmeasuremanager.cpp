@@ -545,6 +545,11 @@ void KvMeasureManager::updateCursor(QPointF p)
 
 void KvMeasureManager::paint(QPainter *painter)
 {
+    paint(painter, QRegion());
+}
+
+void KvMeasureManager::paint(QPainter *painter, const QRegion &exposedRegion)
+{
     if (!painter)
         return;
     if (calibrationShape) {
@@ -555,7 +560,7 @@ void KvMeasureManager::paint(QPainter *painter)
     // only where it changes and saved once around the run. A shape whose paint
     // bounds miss the exposed area of a raster device is skipped.
     QRect exposed;
-    const bool cull = exposedDeviceRect(painter, &exposed);
+    const bool cull = exposedDeviceRect(painter, exposedRegion, &exposed);
     const QTransform toDevice = painter->combinedTransform();
     const QPointF off(ShapeSpace.offsetX, ShapeSpace.offsetY);
     const bool outerAntialias = painter->testRenderHint(QPainter::Antialiasing);
@@ -585,16 +590,16 @@ void KvMeasureManager::paint(QPainter *painter)
         painter->setFont(lastVisible->font);
 }
 
-bool KvMeasureManager::exposedDeviceRect(const QPainter *painter, QRect *out)
+bool KvMeasureManager::exposedDeviceRect(const QPainter *painter, const QRegion &exposedRegion,
+                                         QRect *out)
 {
     QPaintEngine *engine = painter->paintEngine();
     const QPaintDevice *device = painter->device();
     if (!engine || engine->type() != QPaintEngine::Raster || !device)
         return false;
     QRect r(0, 0, device->width(), device->height());
-    const QRegion system = engine->systemClip();
-    if (!system.isEmpty())
-        r &= system.boundingRect();
+    if (!exposedRegion.isEmpty())
+        r &= exposedRegion.boundingRect();
     if (painter->hasClipping())
         r &= painter->combinedTransform().mapRect(painter->clipBoundingRect()).toAlignedRect();
     *out = r; // empty: nothing is exposed

@@ -181,17 +181,25 @@ private slots:
     {
         QTest::addColumn<QRectF>("bounds");
         QTest::addColumn<bool>("picture");
+        QTest::addColumn<QRegion>("region");
         QTest::addColumn<int>("paints");
-        QTest::newRow("inside") << QRectF(60, 40, 7, 5) << false << 1;
-        QTest::newRow("overlapping the edge") << QRectF(95, 40, 10, 5) << false << 1;
-        QTest::newRow("outside") << QRectF(130, 40, 7, 5) << false << 0;
-        QTest::newRow("unknown bounds") << QRectF() << false << 1;
-        QTest::newRow("outside, not a raster device") << QRectF(130, 40, 7, 5) << true << 1;
+        const QRegion all;
+        const QRegion left(QRect(0, 0, 50, 150));
+        QTest::newRow("inside") << QRectF(60, 40, 7, 5) << false << all << 1;
+        QTest::newRow("overlapping the edge") << QRectF(95, 40, 10, 5) << false << all << 1;
+        QTest::newRow("outside") << QRectF(130, 40, 7, 5) << false << all << 0;
+        QTest::newRow("beyond the device") << QRectF(60, 160, 7, 5) << false << all << 0;
+        QTest::newRow("unknown bounds") << QRectF() << false << all << 1;
+        QTest::newRow("outside, not a raster device")
+            << QRectF(130, 40, 7, 5) << true << all << 1;
+        QTest::newRow("clipped, outside the region") << QRectF(60, 40, 7, 5) << false << left << 0;
+        QTest::newRow("clipped, in the region") << QRectF(30, 40, 7, 5) << false << left << 1;
     }
     void cullingSkips()
     {
         QFETCH(QRectF, bounds);
         QFETCH(bool, picture);
+        QFETCH(QRegion, region);
         QFETCH(int, paints);
         KvMeasureManager m;
         auto *s = new CountingShape(bounds);
@@ -204,8 +212,8 @@ private slots:
             p.begin(&pic);
         else
             p.begin(&img);
-        p.setClipRect(QRect(10, 10, 90, 90));
-        m.paint(&p);
+        p.setClipRect(QRect(10, 10, 90, 190));
+        m.paint(&p, region);
         p.end();
         QCOMPARE(s->paints, paints);
     }
