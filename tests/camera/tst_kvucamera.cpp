@@ -324,6 +324,41 @@ private slots:
         QVERIFY(!cam.inTriggerMode());
     }
 
+    // In trigger mode snapshot and capture serve the held frame at once, without a
+    // still request; nothing is held before the first frame.
+    void triggerModeServesHeldFrame()
+    {
+        QTemporaryDir tmp;
+        FakeKelvo lib;
+        FakeCameraHost host;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        cam.currentParams[ParamResSnap].value = 1;
+        cam.onCaptureModeChanged(false);
+        QVERIFY(cam.inTriggerMode());
+        SaveNamingRule rule;
+        rule.path = tmp.path();
+        rule.type = 1;
+        host.paths = QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
+        QSignalSpy done(&cam, &KvCamera::saveDone);
+        QSignalSpy captured(&cam, &KvCamera::imageCaptured);
+        cam.snap(1);
+        cam.onCaptureImageClicked(true);
+        QCOMPARE(done.count() + captured.count(), 0);
+        deliver(lib, KelvoEventImage);
+        cam.snap(1);
+        cam.onCaptureImageClicked(true);
+        QCOMPARE(lib.indexOf("SnapV2"), -1);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(QImage(done.at(0).at(0).toString()).size(), QSize(7, 5));
+        QCOMPARE(captured.count(), 1);
+        const QImage image = captured.at(0).at(0).value<QImage>();
+        QCOMPARE(image.size(), QSize(7, 5));
+        const uint8_t *held = cam.displayedFrame().picture8;
+        QCOMPARE(image.pixel(2, 1), qRgb(held[24 + 6], held[24 + 7], held[24 + 8]));
+        QVERIFY(!cam.snapPending && !cam.capturePending);
+    }
+
     void previewResolutionChange()
     {
         FakeKelvo lib;
