@@ -102,8 +102,9 @@ QSize recordSize(const SdkImageRecord &image)
     return image.size ? QSize(image.size->width, image.size->height) : QSize();
 }
 
-// Binning value texts are "%dx%d".
-constexpr int maxBinningMethods = 64;
+// Binning value texts are "%dx%d". The device's counts are bounded by this, so a
+// bogus count cannot make open read texts for ever.
+constexpr int maxBinningTexts = 64;
 
 } // namespace
 
@@ -424,11 +425,12 @@ pCameraParam KvUCamera::loadParamsCfg()
     (*block)[ParamTriggerIO].value = int64_t(flags);
 
     const SdkResult binnings = call(lib().kelvo_get_BinningNumber, handle);
-    if (binnings > 0 && binnings != E_NOTIMPL) {
-        (*block)[ParamHBinningValue] = CameraParamEntry{0, 0, int64_t(binnings) - 1, true};
+    if (binnings > 0) {
+        const int values = int(std::min<SdkResult>(binnings, maxBinningTexts));
+        (*block)[ParamHBinningValue] = CameraParamEntry{0, 0, values - 1, true};
         int methods = 0;
         const char *textAt = nullptr;
-        while (methods < maxBinningMethods &&
+        while (methods < maxBinningTexts &&
                call(lib().kelvo_get_BinningMethod, handle, methods, &textAt) >= 0)
             ++methods;
         (*block)[ParamHBinningMethod] =

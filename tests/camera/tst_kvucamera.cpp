@@ -514,6 +514,33 @@ private slots:
         QCOMPARE(cam.pixelFormatIndex(int(E_INVALIDARG)), -1);
     }
 
+    // The binning lists follow the device's count, bounded to 64 texts.
+    void binningLists_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("values");
+        QTest::addColumn<int>("methods");
+        QTest::newRow("not supported") << int(E_NOTIMPL) << 0 << 0;
+        QTest::newRow("three") << 3 << 3 << 2;
+        QTest::newRow("bogus count") << 2000000000 << 64 << 2;
+    }
+    void binningLists()
+    {
+        QFETCH(int, count);
+        QFETCH(int, values);
+        QFETCH(int, methods);
+        FakeKelvo lib;
+        lib.binningCount = count;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        QCOMPARE(cam.binningValues.size(), values);
+        QCOMPARE(cam.binningMethods.size(), methods);
+        if (values > 0) {
+            QCOMPARE(cam.binningValues.last(), QString("%1x%1").arg(values));
+            QCOMPARE(cam.binningMethods, (QStringList{"sum", "average"}));
+        }
+    }
+
     void deviceZerosNeverDivide()
     {
         FakeKelvo lib;

@@ -1,6 +1,7 @@
 #include "fakekelvo.h"
 
 #include <cstring>
+#include <string>
 #include <thread>
 
 FakeKelvo *FakeKelvo::current = nullptr;
@@ -124,6 +125,41 @@ SdkResult fakePutBinning(KelvoHandle, const char *value, const char *method)
     return fk().binningStatus;
 }
 
+SdkResult fakeBinningNumber(KelvoHandle)
+{
+    return fk().binningCount;
+}
+
+// Values "1x1", "2x2", ...; two methods.
+SdkResult fakeBinningText(bool method, int index, const char **text)
+{
+    static const char *const methods[] = {"sum", "average"};
+    static std::vector<std::string> values;
+    if (index < 0 || (method && index >= 2))
+        return E_INVALIDARG;
+    if (method) {
+        *text = methods[index];
+        return 0;
+    }
+    if (values.empty())
+        for (int i = 1; i <= 64; ++i)
+            values.push_back(std::to_string(i) + "x" + std::to_string(i));
+    if (index >= int(values.size()))
+        return E_INVALIDARG;
+    *text = values[size_t(index)].c_str();
+    return 0;
+}
+
+SdkResult fakeBinningValue(KelvoHandle, int index, const char **text)
+{
+    return fakeBinningText(false, index, text);
+}
+
+SdkResult fakeBinningMethod(KelvoHandle, int index, const char **text)
+{
+    return fakeBinningText(true, index, text);
+}
+
 SdkResult fakePutOption(KelvoHandle, unsigned option, int value)
 {
     logCall(QStringLiteral("put_Option %1=%2").arg(option).arg(value));
@@ -209,6 +245,9 @@ FakeKelvo::FakeKelvo()
     binding.kelvo_get_eSize = fakeGetESize;
     binding.kelvo_put_eSize = fakePutESize;
     binding.kelvo_put_Binning = fakePutBinning;
+    binding.kelvo_get_BinningNumber = fakeBinningNumber;
+    binding.kelvo_get_BinningValue = fakeBinningValue;
+    binding.kelvo_get_BinningMethod = fakeBinningMethod;
     binding.kelvo_put_Option = fakePutOption;
     binding.kelvo_get_Option = fakeGetOption;
     binding.kelvo_get_ExpTimeRange = fakeExpRange;

@@ -38,6 +38,7 @@ public:
     int resolutionRatioA = 1, resolutionRatioB = 1;
     int eSize = 0;
     SdkResult binningStatus = 0;
+    SdkResult binningCount = E_NOTIMPL; // binning values the device reports
     SdkResult formatCount = 2; // pixel-format count query: 2 is bit-depth mode
 
     // What happened.
