@@ -2,6 +2,7 @@
 
 #include "app/i18n.h"
 #include "app/sdkbinding.h"
+#include "app/shellcodes.h"
 #include "camera/framehelpers.h"
 #include "camera/kvcamerahost.h"
 
@@ -621,7 +622,7 @@ void KvUCamera::onTempTintEvent()
 void KvUCamera::onDeviceError()
 {
     // The control panel keeps camera-library cameras open on errors; it reports.
-    emit sendEvent(EventError, 3);
+    emit sendEvent(EventError, ErrorDevice);
 }
 
 void KvUCamera::onLiveFrame()
@@ -731,7 +732,7 @@ void KvUCamera::requestStill(std::atomic<bool> &pending)
              frameHeader.biBitCount > 24 ? 1 : 0, 0);
     if (status < 0) {
         pending = false;
-        emit sendEvent(EventError, 4);
+        emit sendEvent(EventError, ErrorSnapshot);
     }
 }
 
@@ -788,13 +789,13 @@ void KvUCamera::rewriteTriggerIo()
 bool KvUCamera::stopAndResize(const std::function<SdkResult()> &change)
 {
     if (call(lib().kelvo_Stop, handle) != 0) {
-        emit sendEvent(EventError, 1);
+        emit sendEvent(EventError, ErrorStreamRestart);
         return false;
     }
     resetStreamCounters();
     int w = 0, h = 0;
     if (change() != 0 || call(lib().kelvo_get_FinalSize, handle, &w, &h) != 0) {
-        emit sendEvent(EventError, 1);
+        emit sendEvent(EventError, ErrorStreamRestart);
         return false;
     }
     frameHeader.biWidth = w;
@@ -815,7 +816,7 @@ bool KvUCamera::restartResized()
     }
     if (call(lib().kelvo_StartPullModeWithCallback, handle, &KvUCamera::sdkEventCallback,
              static_cast<void *>(this)) != 0) {
-        emit sendEvent(EventError, 1);
+        emit sendEvent(EventError, ErrorStreamRestart);
         return false;
     }
     return true;
@@ -978,7 +979,7 @@ void KvUCamera::onTriggerTimeChanged(qulonglong microseconds)
     const bool external = hasIoLines() ? mode == 2 : currentParams[ParamTriggerSource].value != 0;
     const bool outside = qint64(microseconds) < trigger.min || qint64(microseconds) > trigger.max;
     if (external && outside) {
-        emit sendEvent(EventWarning, 0);
+        emit sendEvent(EventWarning, WarningExposureRange);
         return;
     }
     trigger.value = qint64(microseconds);
