@@ -104,18 +104,14 @@ bool KvMainWindowHost::saveSnapshot(const QString &path, const QImage &image, Sn
         services.burnWatermark(v->watermark(), out);
     const QList<KvShape *> viewShapes =
         v->measureManager() ? v->measureManager()->shapes() : QList<KvShape *>();
-    switch (shapes) {
-    case SnapshotShapes::Layer:
-        return out.save(path, nullptr, 100) &&
-               (!services.writeMeasureNote ||
-                services.writeMeasureNote(path, resolution, viewShapes));
-    case SnapshotShapes::Burned:
-        if (services.burnShapes)
-            services.burnShapes(viewShapes, out);
-        return out.save(path, nullptr, 100);
-    case SnapshotShapes::ResolutionOnly:
-        return out.save(path, nullptr, 100) &&
-               (!services.writeMeasureNote || services.writeMeasureNote(path, resolution, {}));
-    }
-    return false;
+    const bool burned = shapes == SnapshotShapes::Burned;
+    if (burned && services.burnShapes)
+        services.burnShapes(viewShapes, out);
+    if (!out.save(path, nullptr, 100))
+        return false;
+    // Layer mode records the shapes; resolution-only records none.
+    if (burned || !services.writeMeasureNote)
+        return true;
+    return services.writeMeasureNote(
+        path, resolution, shapes == SnapshotShapes::Layer ? viewShapes : QList<KvShape *>());
 }
