@@ -725,9 +725,9 @@ void KvShape::drawLabelText(QPainter *painter, const QRectF &rect, const QString
     if (img->image.isNull())
         return;
     painter->setWorldTransform(QTransform());
-    painter->drawImage(QPointF(std::round(dev.x()) + img->origin.x(),
-                               std::round(dev.y()) + img->origin.y()),
-                       img->image);
+    painter->drawImage(
+        QPointF(std::round(dev.x()) + img->origin.x(), std::round(dev.y()) + img->origin.y()),
+        img->image);
     painter->setWorldTransform(t);
 }
 

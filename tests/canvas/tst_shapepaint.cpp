@@ -140,8 +140,8 @@ private slots:
         QTest::newRow("label moved in") << QRect(20, 10, 170, 40) << QPointF(40, 120)
                                         << QPointF(160, 120) << QPointF(5, -70) << false;
         // The arrow's shaft stays above the area; its lower wing reaches in.
-        QTest::newRow("arrow wing") << QRect(80, 50, 30, 40) << QPointF(20, 45)
-                                    << QPointF(120, 45) << QPointF(0, 0) << false;
+        QTest::newRow("arrow wing") << QRect(80, 50, 30, 40) << QPointF(20, 45) << QPointF(120, 45)
+                                    << QPointF(0, 0) << false;
     }
     void cullingKeepsWhatReachesIn()
     {
@@ -190,8 +190,7 @@ private slots:
         QTest::newRow("outside") << QRectF(130, 40, 7, 5) << false << all << 0;
         QTest::newRow("beyond the device") << QRectF(60, 160, 7, 5) << false << all << 0;
         QTest::newRow("unknown bounds") << QRectF() << false << all << 1;
-        QTest::newRow("outside, not a raster device")
-            << QRectF(130, 40, 7, 5) << true << all << 1;
+        QTest::newRow("outside, not a raster device") << QRectF(130, 40, 7, 5) << true << all << 1;
         QTest::newRow("clipped, outside the region") << QRectF(60, 40, 7, 5) << false << left << 0;
         QTest::newRow("clipped, in the region") << QRectF(30, 40, 7, 5) << false << left << 1;
     }
