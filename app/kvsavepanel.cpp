@@ -72,8 +72,9 @@ void KvSavePanel::buildWidgets()
     const QString sep = QString(QDir::separator());
     subPathCombo->addItem(i18nText("ids_none"));
     subPathCombo->addItem(i18nText("ids_date") + QStringLiteral("(YYMMDD)"));
-    subPathCombo->addItem(i18nText("ids_year") + QStringLiteral("(YYYY)") + sep + i18nText("ids_month")
-                          + QStringLiteral("(MM)") + sep + i18nText("ids_day") + QStringLiteral("(DD)"));
+    subPathCombo->addItem(i18nText("ids_year") + QStringLiteral("(YYYY)") + sep +
+                          i18nText("ids_month") + QStringLiteral("(MM)") + sep +
+                          i18nText("ids_day") + QStringLiteral("(DD)"));
     dirGrid->addWidget(subPathCombo, 1, 1, 1, 7);
     layout->addWidget(dirGroup);
     layout->addSpacing(2);
@@ -84,8 +85,8 @@ void KvSavePanel::buildWidgets()
     rulesCombo = new QComboBox(fileGroup);
     rulesCombo->setObjectName(QStringLiteral("rulesCombo"));
     rulesCombo->addItems({QStringLiteral("yymmddHHMMSS"), QStringLiteral("yyyymmddHHMMSS"),
-                          QStringLiteral("yy-mm-dd-HH-MM-SS"), QStringLiteral("yyyy-mm-dd-HH-MM-SS"),
-                          i18nText("ids_nameformatnnnn")});
+                          QStringLiteral("yy-mm-dd-HH-MM-SS"),
+                          QStringLiteral("yyyy-mm-dd-HH-MM-SS"), i18nText("ids_nameformatnnnn")});
     rulesCombo->setCurrentIndex(counterRule);
     fileGrid->addWidget(rulesCombo, 0, 1, 1, 7);
     fileGrid->addWidget(new QLabel(i18nText("IDD_AUTO.pre"), fileGroup), 1, 0);
@@ -131,7 +132,8 @@ void KvSavePanel::buildWidgets()
     connect(prefixEdit, &QLineEdit::textChanged, this, &KvSavePanel::onCurPrefixChanged);
     connect(numberSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &KvSavePanel::onCurNumberChanged);
-    connect(incSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &KvSavePanel::onCurIncChanged);
+    connect(incSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &KvSavePanel::onCurIncChanged);
     connect(subPathCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &KvSavePanel::onCurSubPathChanged);
     connect(rulesCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -195,7 +197,8 @@ QString KvSavePanel::uniqueFileName(const QString &base) const
 
 void KvSavePanel::refreshExample()
 {
-    exampleLabel->setText(QDir::toNativeSeparators(SaveNaming::examplePath(current, video, clock())));
+    exampleLabel->setText(
+        QDir::toNativeSeparators(SaveNaming::examplePath(current, video, clock())));
 }
 
 QString KvSavePanel::exampleText() const

@@ -2,6 +2,7 @@
 #include "app/i18n.h"
 #include "app/mainwindow.h"
 #include "app/sdkbinding.h"
+#include "platform/os/screendpi.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,8 +62,7 @@ int main(int argc, char **argv)
         return -1;
 
     createI18nMap();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        screenDpi = qRound(screen->logicalDotsPerInchX());
+    screenDpi = systemScreenDpi();
     toolIconSize = dpiScale(22);
     bigButtonSize = dpiScale(48);
 

@@ -1042,7 +1042,20 @@ void MainWindow::onTriggerCounterReset()
         ctrlPanel->resetIoCounter();
 }
 void MainWindow::onUpdateList(QString) {}
-void MainWindow::onShapeClicked(int) {}
+// The measure bar's tool ids, in bar order, as the measure manager's tools.
+static const int barTools[] = {
+    ActSelect,   ActPoint,     ActAngle,     Act4PtAngle,   ActArrow,         ActArbLine,
+    ActHLine,    ActVLine,     ActParallel,  ActTwoParallels, ActVertical,    Act4PtVertical,
+    ActArc,      ActCurve,     ActRect,      ActEllipse,    ActCircle,        Act2PtCircle,
+    Act3PtCircle, ActTwoCircles, Act3PtTwoCircles, ActAnnulus, ActPolygon,   ActText};
+
+void MainWindow::onShapeClicked(int act)
+{
+    if (!currentView || act < 0 || act >= int(sizeof(barTools) / sizeof(barTools[0])))
+        return;
+    if (KvMeasureManager *manager = currentView->measureManager())
+        manager->setTool(barTools[act]);
+}
 void MainWindow::onScaleBarClicked() {}
 void MainWindow::onMagnifyIndexChanged(int) {}
 void MainWindow::onUnitIndexChanged(int) {}

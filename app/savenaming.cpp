@@ -29,9 +29,9 @@ QString SaveNaming::subPathFor(int subPath, const QDate &date)
     case 1:
         return QStringLiteral("/") + date.toString(QStringLiteral("yyMMdd"));
     case 2:
-        return QStringLiteral("/") + date.toString(QStringLiteral("yy")) + QStringLiteral("/")
-               + date.toString(QStringLiteral("MM")) + QStringLiteral("/")
-               + date.toString(QStringLiteral("dd"));
+        return QStringLiteral("/") + date.toString(QStringLiteral("yy")) + QStringLiteral("/") +
+               date.toString(QStringLiteral("MM")) + QStringLiteral("/") +
+               date.toString(QStringLiteral("dd"));
     default:
         return QString();
     }
@@ -91,7 +91,8 @@ QString SaveNaming::uniqueFileName(const QString &base, const QString &extension
 {
     QString candidate = base + extension;
     for (qint64 i = 1; QFileInfo::exists(candidate); ++i)
-        candidate = base + QStringLiteral("(") + QString::number(i) + QStringLiteral(")") + extension;
+        candidate =
+            base + QStringLiteral("(") + QString::number(i) + QStringLiteral(")") + extension;
     return candidate;
 }
 
@@ -109,7 +110,7 @@ QString SaveNaming::nextFilePath(SaveNamingRule &rule, bool video, const QDateTi
 
 QString SaveNaming::examplePath(const SaveNamingRule &rule, bool video, const QDateTime &now)
 {
-    return rule.path + subPathFor(rule.subPath, now.date()) + QStringLiteral("/")
-           + safePrefix(rule.prefix) + exampleStem(rule.rules, now, rule.number)
-           + extensionFor(video, rule.type);
+    return rule.path + subPathFor(rule.subPath, now.date()) + QStringLiteral("/") +
+           safePrefix(rule.prefix) + exampleStem(rule.rules, now, rule.number) +
+           extensionFor(video, rule.type);
 }

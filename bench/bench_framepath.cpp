@@ -32,10 +32,19 @@ struct LeanLibrary
 };
 LeanLibrary *lean = nullptr;
 
-KelvoHandle leanOpen(const char16_t *) { return reinterpret_cast<KelvoHandle>(lean); }
+KelvoHandle leanOpen(const char16_t *)
+{
+    return reinterpret_cast<KelvoHandle>(lean);
+}
 void leanClose(KelvoHandle) {}
-SdkResult leanStart(KelvoHandle, SdkEventCallback, void *) { return 0; }
-SdkResult leanStop(KelvoHandle) { return 0; }
+SdkResult leanStart(KelvoHandle, SdkEventCallback, void *)
+{
+    return 0;
+}
+SdkResult leanStop(KelvoHandle)
+{
+    return 0;
+}
 SdkResult leanFinalSize(KelvoHandle, int *w, int *h)
 {
     *w = lean->width;
@@ -51,7 +60,10 @@ SdkResult leanPull(KelvoHandle, int, SdkImageRecord *image)
     image->picture8 = lean->buffers[t & 1].data();
     return 0;
 }
-SdkResult leanPush(KelvoHandle, uint32_t) { return 0; }
+SdkResult leanPush(KelvoHandle, uint32_t)
+{
+    return 0;
+}
 
 void installLean(int w, int h)
 {
@@ -174,18 +186,27 @@ void BM_SimulatedLibrary(benchmark::State &state)
             state.SkipWithError("open failed");
             break;
         }
-        view.initCanvas(camera.frameHeader.biWidth, camera.frameHeader.biHeight, QImage::Format_RGB888);
+        view.initCanvas(camera.frameHeader.biWidth, camera.frameHeader.biHeight,
+                        QImage::Format_RGB888);
         view.canvas()->setClock([] {
             static qint64 t = 0;
             return t += 1000;
         });
-        const quint64 before = view.canvas()->acceptedFrames();
+        // The first frame waits for the library's first render of its specimen;
+        // the rate is measured from there.
         QElapsedTimer clock;
         clock.start();
+        while (view.canvas()->acceptedFrames() == 0 && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const quint64 before = view.canvas()->acceptedFrames();
+        clock.restart();
         while (clock.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         fps = double(view.canvas()->acceptedFrames() - before) * 1000.0 / double(clock.elapsed());
-        state.SetLabel(QStringLiteral("%1x%2").arg(camera.frameHeader.biWidth).arg(camera.frameHeader.biHeight).toStdString());
+        state.SetLabel(QStringLiteral("%1x%2")
+                           .arg(camera.frameHeader.biWidth)
+                           .arg(camera.frameHeader.biHeight)
+                           .toStdString());
         camera.close();
     }
     state.counters["fps"] = fps;

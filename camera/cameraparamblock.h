@@ -4,7 +4,8 @@
 
 // The 64 camera parameters in their fixed order. Blocks are copied whole; each
 // camera keeps the device defaults and the values in force.
-enum CameraParamIndex : int {
+enum CameraParamIndex : int
+{
     ParamResPre = 0,
     ParamResSnap = 1,
     ParamAexp = 2,

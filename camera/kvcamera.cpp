@@ -294,7 +294,8 @@ void KvCamera::setExpTimeRange(int minUs, int maxUs, int *sliderMinimum, int *sl
     expMinUs = minUs;
     expMaxUs = maxUs;
     sliderMax = int(std::trunc(maxUs / 1000.0));
-    sliderMin = int(std::trunc(std::pow(double(minUs) * double(maxUs) * double(maxUs), 1.0 / 3.0) / 1000.0 + 1.0));
+    sliderMin = int(std::trunc(
+        std::pow(double(minUs) * double(maxUs) * double(maxUs), 1.0 / 3.0) / 1000.0 + 1.0));
     if (sliderMinimum)
         *sliderMinimum = sliderMin;
     if (sliderMaximum)
@@ -377,7 +378,8 @@ QString KvCamera::temperatureText(bool withLabel)
     if (std::fabs(t + 999.0f) < FLT_MIN)
         return QString();
     const QString label = withLabel ? i18nText("ids_stemp") + QStringLiteral(": ") : QString();
-    return QStringLiteral("%1%2%3").arg(label, QString::number(double(t), 'f', 1), i18nText("ids_ucelsius"));
+    return QStringLiteral("%1%2%3").arg(label, QString::number(double(t), 'f', 1),
+                                        i18nText("ids_ucelsius"));
 }
 
 QPair<int, int> KvCamera::maxResolution() const
@@ -444,16 +446,16 @@ void KvCamera::autoCaptureFrame()
     const int n = host->autoCaptureCount();
     const int t = host->autoCaptureTotalTime();
     const int step = autoCaptureTimer ? autoCaptureTimer->interval() / 1000 : 0;
-    const bool take = (t > 0 && autoCaptureElapsed < t - step) || (n > 0 && autoCaptureCount < n)
-                      || (t <= 0 && n <= 0);
+    const bool take = (t > 0 && autoCaptureElapsed < t - step) || (n > 0 && autoCaptureCount < n) ||
+                      (t <= 0 && n <= 0);
     if (!take) {
         emit imageAutoCaptured(QImage());
         return;
     }
     autoCaptureCount += 1;
     autoCaptureElapsed += step;
-    emit imageAutoCaptured(frameToImage(frameData, frameHeader.biWidth, frameHeader.biHeight,
-                                        frameDataFormat()));
+    emit imageAutoCaptured(
+        frameToImage(frameData, frameHeader.biWidth, frameHeader.biHeight, frameDataFormat()));
     if ((n > 0 && autoCaptureCount >= n) || (t > 0 && autoCaptureElapsed >= t - step))
         emit imageAutoCaptured(QImage());
 }
@@ -502,8 +504,8 @@ QString KvCamera::autoCaptureInfoText()
     const int e = autoCaptureElapsed;
     QString body;
     if (t > 0)
-        body = QString::asprintf("%d; %02d:%02d:%02d/%02d:%02d", c, e / 3600, e / 60 % 60, e % 60, t / 3600,
-                                 t / 60 % 60);
+        body = QString::asprintf("%d; %02d:%02d:%02d/%02d:%02d", c, e / 3600, e / 60 % 60, e % 60,
+                                 t / 3600, t / 60 % 60);
     else if (n <= 0)
         body = QString::asprintf("%d; %02d:%02d:%02d", c, e / 3600, e / 60 % 60, e % 60);
     else
@@ -522,7 +524,8 @@ QImage::Format KvCamera::frameDataFormat() const
 {
     // frameData always holds 8-bit pixels; high-bit-depth frames carry their 16-bit
     // picture elsewhere, so reading frameData as RGBX64 would run past its end.
-    return frameHeader.biBitCount == 64 ? QImage::Format_RGB888 : imageFormatForBits(frameHeader.biBitCount);
+    return frameHeader.biBitCount == 64 ? QImage::Format_RGB888
+                                        : imageFormatForBits(frameHeader.biBitCount);
 }
 
 void KvCamera::showFrameInView(const void *pixels, int width, int height)
@@ -553,7 +556,8 @@ void KvCamera::saveRoiImage(const void *pixels, const QRect &rect, const QString
 {
     if (!roiSavePending.exchange(false))
         return;
-    const QImage image = frameToImage(pixels, frameHeader.biWidth, frameHeader.biHeight, frameDataFormat());
+    const QImage image =
+        frameToImage(pixels, frameHeader.biWidth, frameHeader.biHeight, frameDataFormat());
     emit imageRoiSave(image.copy(rect), className);
 }
 

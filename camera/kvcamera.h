@@ -226,8 +226,8 @@ public:
     virtual void loadParamsFromSettings(const QString &group, CameraParamBlock *block);
 
 public slots:
-    void onShowStitchImage(void *outData, int outW, int outH, int curW, int curH, int posX, int posY,
-                           int quality, float sharpness, int bupdate, int bsize);
+    void onShowStitchImage(void *outData, int outW, int outH, int curW, int curH, int posX,
+                           int posY, int quality, float sharpness, int bupdate, int bsize);
     void onDoStitchEvent(int evt);
     void onShowEdfImage(int result, void *outData, int stride, int outW, int outH, int outType);
     void onDoEdfEvent(int evt);

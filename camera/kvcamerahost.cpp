@@ -13,6 +13,8 @@ void KvCameraHost::showFrame(const void *, int, int) {}
 
 void KvCameraHost::showSdkImage(const SdkImageRecord *) {}
 
+void KvCameraHost::fitCurrentView() {}
+
 void KvCameraHost::setAuxRect(int, const QRect &) {}
 
 void KvCameraHost::setAuxRectHidden(int, bool) {}

@@ -26,6 +26,8 @@ public:
     // what it keeps before it returns.
     virtual void showFrame(const void *pixels, int width, int height);
     virtual void showSdkImage(const SdkImageRecord *record);
+    // Fits the current view's zoom to its window.
+    virtual void fitCurrentView();
     // Region rectangle of the current video view (kinds 5 and 6 from the camera base).
     virtual void setAuxRect(int kind, const QRect &rect);
     virtual void setAuxRectHidden(int kind, bool hidden);
@@ -45,7 +47,8 @@ public:
     virtual bool measureWithLayer() const;
 
     // How a snapshot carries the view's measurements.
-    enum class SnapshotShapes {
+    enum class SnapshotShapes
+    {
         Layer,          // the shapes in the measurement record
         Burned,         // the shapes painted into the pixels, no record
         ResolutionOnly, // a record with the resolution and no shapes

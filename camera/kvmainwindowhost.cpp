@@ -39,6 +39,12 @@ void KvMainWindowHost::showSdkImage(const SdkImageRecord *record)
         v->showSdkImage(const_cast<SdkImageRecord *>(record));
 }
 
+void KvMainWindowHost::fitCurrentView()
+{
+    if (KvView *v = view())
+        v->fitWindow();
+}
+
 void KvMainWindowHost::setAuxRect(int kind, const QRect &rect)
 {
     if (KvVideoView *v = videoView())
@@ -96,18 +102,20 @@ bool KvMainWindowHost::saveSnapshot(const QString &path, const QImage &image, Sn
     QImage out = image;
     if (!v->watermark().isEmpty() && services.burnWatermark)
         services.burnWatermark(v->watermark(), out);
-    const QList<KvShape *> viewShapes = v->measureManager() ? v->measureManager()->shapes() : QList<KvShape *>();
+    const QList<KvShape *> viewShapes =
+        v->measureManager() ? v->measureManager()->shapes() : QList<KvShape *>();
     switch (shapes) {
     case SnapshotShapes::Layer:
-        return out.save(path, nullptr, 100)
-               && (!services.writeMeasureNote || services.writeMeasureNote(path, resolution, viewShapes));
+        return out.save(path, nullptr, 100) &&
+               (!services.writeMeasureNote ||
+                services.writeMeasureNote(path, resolution, viewShapes));
     case SnapshotShapes::Burned:
         if (services.burnShapes)
             services.burnShapes(viewShapes, out);
         return out.save(path, nullptr, 100);
     case SnapshotShapes::ResolutionOnly:
-        return out.save(path, nullptr, 100)
-               && (!services.writeMeasureNote || services.writeMeasureNote(path, resolution, {}));
+        return out.save(path, nullptr, 100) &&
+               (!services.writeMeasureNote || services.writeMeasureNote(path, resolution, {}));
     }
     return false;
 }

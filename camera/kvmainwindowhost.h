@@ -13,6 +13,7 @@ public:
     int currentViewType() const override;
     void showFrame(const void *pixels, int width, int height) override;
     void showSdkImage(const SdkImageRecord *record) override;
+    void fitCurrentView() override;
     void setAuxRect(int kind, const QRect &rect) override;
     void setAuxRectHidden(int kind, bool hidden) override;
     QString makeSavePath(bool video) override;

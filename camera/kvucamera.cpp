@@ -35,7 +35,7 @@ struct ParamDefault
 
 // The block before the device is probed; entries not listed are 0, 0, 0, invalid.
 const ParamDefault paramDefaults[] = {
-    {ParamResPre, 0, 0, 0, true}, // max: the preview count
+    {ParamResPre, 0, 0, 0, true},   // max: the preview count
     {ParamResSnap, 0, 0, 0, false}, // max: the still count
     {ParamAexp, 1, 0, 1, true},
     {ParamExpTgt, 120, 16, 220, true},
@@ -85,7 +85,7 @@ const ParamDefault paramDefaults[] = {
 };
 
 // Entries a monochrome sensor lacks.
-const int colourEntries[] = {ParamColor, ParamHue, ParamSaturation, ParamBrightness,
+const int colourEntries[] = {ParamColor,  ParamHue,    ParamSaturation,       ParamBrightness,
                              ParamWbTemp, ParamWbTint, ParamColorBlackBalance};
 
 // Image bytes of a frame: padded rows of the bit count.
@@ -152,8 +152,8 @@ int KvUCamera::pixelFormatBits(int code)
 
 bool KvUCamera::isSameDevice(const SdkDeviceRecord &a, const SdkDeviceRecord &b)
 {
-    return std::memcmp(a.displayName, b.displayName, sizeof(a.displayName)) == 0
-           && std::memcmp(a.id, b.id, sizeof(a.id)) == 0;
+    return std::memcmp(a.displayName, b.displayName, sizeof(a.displayName)) == 0 &&
+           std::memcmp(a.id, b.id, sizeof(a.id)) == 0;
 }
 
 bool KvUCamera::hasIoLines() const
@@ -179,14 +179,16 @@ void KvUCamera::resetStreamCounters()
 
 void KvUCamera::updateFrameGeometry()
 {
-    frameHeader.biSizeImage = imageBytes(frameHeader.biWidth, frameHeader.biHeight, frameHeader.biBitCount);
+    frameHeader.biSizeImage =
+        imageBytes(frameHeader.biWidth, frameHeader.biHeight, frameHeader.biBitCount);
 }
 
 void KvUCamera::readBitCount(int *bits, int *code, bool *pixelFormatMode)
 {
     int v = 0;
     const bool formatMode = currentParams[ParamPixelFormat].valid;
-    call(lib().kelvo_get_Option, handle, unsigned(formatMode ? KelvoOptionPixelFormat : KelvoOptionBitDepth), &v);
+    call(lib().kelvo_get_Option, handle,
+         unsigned(formatMode ? KelvoOptionPixelFormat : KelvoOptionBitDepth), &v);
     if (formatMode)
         frameHeader.biBitCount = pixelFormatBits(v) > 8 ? 64 : 24;
     else
@@ -217,8 +219,9 @@ QString KvUCamera::title()
     int n = 0;
     while (n < KELVO_DEVICE_TEXT && record.displayName[n])
         ++n;
-    return i18nText("ids_video") + QStringLiteral("[")
-           + QString::fromUtf16(reinterpret_cast<const ushort *>(record.displayName), n) + QStringLiteral("]");
+    return i18nText("ids_video") + QStringLiteral("[") +
+           QString::fromUtf16(reinterpret_cast<const ushort *>(record.displayName), n) +
+           QStringLiteral("]");
 }
 
 QString KvUCamera::statusText()
@@ -234,8 +237,8 @@ QString KvUCamera::statusText()
     const qint64 elapsed = streamClock.isValid() ? streamClock.elapsed() : 0;
     meanFrameRate = elapsed > 0 ? float(double(frameCount) * 1000.0 / double(elapsed)) : 0.0f;
     QString text = KvCamera::statusText();
-    if (triggerMode && triggerCommand == TriggerSequence
-        && currentParams[ParamTriggerSource].value == softwareSource()) {
+    if (triggerMode && triggerCommand == TriggerSequence &&
+        currentParams[ParamTriggerSource].value == softwareSource()) {
         const int colon = text.indexOf(QLatin1Char(':'));
         if (colon >= 0)
             text.insert(colon + 2, QStringLiteral("%1 / %2, ")
@@ -290,8 +293,8 @@ int KvUCamera::open()
     updateFrameGeometry();
     call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionFrameRateLimit), frameRateLimit(w, h));
 
-    const SdkResult started =
-        call(lib().kelvo_StartPullModeWithCallback, handle, &KvUCamera::sdkEventCallback, static_cast<void *>(this));
+    const SdkResult started = call(lib().kelvo_StartPullModeWithCallback, handle,
+                                   &KvUCamera::sdkEventCallback, static_cast<void *>(this));
     if (started < 0)
         return started;
     // Queued even if the library ever reported from inside one of its calls on this
@@ -365,13 +368,15 @@ pCameraParam KvUCamera::loadParamsCfg()
         expMin = expMax = expDef = 0;
     }
     uint16_t gainMin = 0, gainMax = 0, gainDef = 0;
-    if (call(lib().kelvo_get_ExpoAGainRange, handle, &gainMin, &gainMax, &gainDef) != E_NOTIMPL && gainMax > gainMin)
+    if (call(lib().kelvo_get_ExpoAGainRange, handle, &gainMin, &gainMax, &gainDef) != E_NOTIMPL &&
+        gainMax > gainMin)
         (*block)[ParamExpGain] = CameraParamEntry{gainDef, gainMin, gainMax, true};
     else
         (*block)[ParamExpGain] = CameraParamEntry{100, 100, 100, false};
     const SdkResult maxBits = call(lib().kelvo_get_MaxBitDepth, handle);
 
-    const SdkResult formatCount = call(lib().kelvo_get_PixelFormatSupport, handle, KELVO_PIXEL_FORMAT_QUERY_COUNT);
+    const SdkResult formatCount =
+        call(lib().kelvo_get_PixelFormatSupport, handle, KELVO_PIXEL_FORMAT_QUERY_COUNT);
     if (formatCount != E_NOTIMPL && formatCount != 2) {
         pixelFormats.clear();
         CameraParamEntry &format = (*block)[ParamPixelFormat];
@@ -387,8 +392,10 @@ pCameraParam KvUCamera::loadParamsCfg()
         format.value = v;
     }
     int depth = 0;
-    if (call(lib().kelvo_get_Option, handle, unsigned(KelvoOptionBitDepth), &depth) != E_NOTIMPL && formatCount == 2)
-        (*block)[ParamBitDepth] = CameraParamEntry{depth, 0, maxBits > 0 ? int64_t(maxBits) : 8, true};
+    if (call(lib().kelvo_get_Option, handle, unsigned(KelvoOptionBitDepth), &depth) != E_NOTIMPL &&
+        formatCount == 2)
+        (*block)[ParamBitDepth] =
+            CameraParamEntry{depth, 0, maxBits > 0 ? int64_t(maxBits) : 8, true};
 
     if (flags & KELVO_FLAG_MONO)
         for (int i : colourEntries)
@@ -405,7 +412,8 @@ pCameraParam KvUCamera::loadParamsCfg()
     if (capability != 0) {
         (*block)[ParamTrigger] = CameraParamEntry{expDef, expMin, expMax, true};
         (*block)[ParamTriggerSource].valid = true;
-        (*block)[ParamTriggerSource].value = capability == 2 && !hasIoLines() ? 1 : softwareSource();
+        (*block)[ParamTriggerSource].value =
+            capability == 2 && !hasIoLines() ? 1 : softwareSource();
     }
     if (!(flags & KELVO_FLAG_NO_BURST))
         (*block)[ParamTriggerNum].valid = true;
@@ -416,9 +424,11 @@ pCameraParam KvUCamera::loadParamsCfg()
         (*block)[ParamHBinningValue] = CameraParamEntry{0, 0, int64_t(binnings) - 1, true};
         int methods = 0;
         const char *textAt = nullptr;
-        while (methods < maxBinningMethods && call(lib().kelvo_get_BinningMethod, handle, methods, &textAt) >= 0)
+        while (methods < maxBinningMethods &&
+               call(lib().kelvo_get_BinningMethod, handle, methods, &textAt) >= 0)
             ++methods;
-        (*block)[ParamHBinningMethod] = CameraParamEntry{0, 0, std::max(methods - 1, 0), methods > 0};
+        (*block)[ParamHBinningMethod] =
+            CameraParamEntry{0, 0, std::max(methods - 1, 0), methods > 0};
     }
     uint16_t bb[3] = {0, 0, 0};
     if (call(lib().kelvo_get_BlackBalance, handle, bb) != E_NOTIMPL)
@@ -431,8 +441,9 @@ pCameraParam KvUCamera::loadParamsCfg()
     int nameLength = 0;
     while (nameLength < KELVO_DEVICE_TEXT && record.displayName[nameLength])
         ++nameLength;
-    loadParamsFromSettings(QString::fromUtf16(reinterpret_cast<const ushort *>(record.displayName), nameLength),
-                           block);
+    loadParamsFromSettings(
+        QString::fromUtf16(reinterpret_cast<const ushort *>(record.displayName), nameLength),
+        block);
     resolutionCountsEqual = model && model->stillCount == model->previewCount;
     if (!resolutionCountsEqual)
         (*block)[ParamResSnap].value = (*block)[ParamResPre].value;
@@ -457,9 +468,11 @@ void KvUCamera::applyParams(pCameraParam params)
     if (differs(ParamExpGain))
         call(lib().kelvo_put_ExpoAGain, handle, uint16_t(b[ParamExpGain].value));
     if (differs(ParamBitDepth))
-        call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionBitDepth), int(b[ParamBitDepth].value));
+        call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionBitDepth),
+             int(b[ParamBitDepth].value));
     if (differs(ParamPixelFormat))
-        call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionPixelFormat), int(b[ParamPixelFormat].value));
+        call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionPixelFormat),
+             int(b[ParamPixelFormat].value));
     // The remaining compared and unconditional writes come with the full block.
 }
 
@@ -477,7 +490,8 @@ void KvUCamera::readResolutions()
         return;
     const uint32_t n = std::min<uint32_t>(model->previewCount, KELVO_MAX_RESOLUTIONS);
     for (uint32_t i = 0; i < n; ++i)
-        resolutions.append(qMakePair(int(model->resolutions[i].width), int(model->resolutions[i].height)));
+        resolutions.append(
+            qMakePair(int(model->resolutions[i].width), int(model->resolutions[i].height)));
 }
 
 void KvUCamera::readBinningModes()
@@ -647,8 +661,8 @@ void KvUCamera::onLiveFrame()
         if (triggerCommand == TriggerSequence) {
             ++triggeredFrames;
             emit multiTriggerd(frameToImage(picture, w, h, format));
-            if (triggeredFrames >= currentParams[ParamTriggerNum].value
-                && currentParams[ParamTriggerSource].value == softwareSource()) {
+            if (triggeredFrames >= currentParams[ParamTriggerNum].value &&
+                currentParams[ParamTriggerSource].value == softwareSource()) {
                 stopTriggerTimer();
                 emit sendEvent(EventTriggerDone, 0);
             }
@@ -693,7 +707,8 @@ QImage KvUCamera::heldPictureForCapture() const
 {
     const QSize size = recordSize(displayed);
     if (frameHeader.biBitCount > 24 && displayed.picture16)
-        return frameToImage(displayed.picture16, size.width(), size.height(), QImage::Format_RGBX64);
+        return frameToImage(displayed.picture16, size.width(), size.height(),
+                            QImage::Format_RGBX64);
     return heldPicture8();
 }
 
@@ -702,8 +717,9 @@ void KvUCamera::requestStill(std::atomic<bool> &pending)
     pending = true;
     if (snapAtPreviewResolution())
         return; // the next live frame serves it
-    const SdkResult status = call(lib().kelvo_SnapV2, handle, int(currentParams[ParamResSnap].value), 1,
-                                  frameHeader.biBitCount > 24 ? 1 : 0, 0);
+    const SdkResult status =
+        call(lib().kelvo_SnapV2, handle, int(currentParams[ParamResSnap].value), 1,
+             frameHeader.biBitCount > 24 ? 1 : 0, 0);
     if (status < 0) {
         pending = false;
         emit sendEvent(EventError, 4);
@@ -745,6 +761,19 @@ void KvUCamera::showHeldPictureInView()
         return;
     const QImage image = heldPicture8();
     host->showFrame(image.constBits(), image.width(), image.height());
+    host->fitCurrentView();
+}
+
+void KvUCamera::rewriteTriggerIo()
+{
+    // Models with IO lines that trigger externally lose these across a restart.
+    if (!hasIoLines() || !(record.model->flags & KELVO_FLAG_TRIGGER_EXT))
+        return;
+    call(lib().kelvo_IoControl, handle, 0u, unsigned(KelvoIoTriggerSource),
+         int(currentParams[ParamTriggerSource].value), static_cast<int *>(nullptr));
+    call(lib().kelvo_IoControl, handle, 0u, unsigned(KelvoIoBurstCount),
+         int(currentParams[ParamTriggerNum].value), static_cast<int *>(nullptr));
+    call(lib().kelvo_put_ExpoTime, handle, uint32_t(currentParams[ParamTrigger].value));
 }
 
 void KvUCamera::onCurPreviewResIndexChanged(int index)
@@ -760,26 +789,30 @@ void KvUCamera::onCurPreviewResIndexChanged(int index)
         return;
     }
     resetStreamCounters();
-    if (call(lib().kelvo_put_eSize, handle, index) != 0 || call(lib().kelvo_get_FinalSize, handle, &w, &h) != 0) {
+    if (call(lib().kelvo_put_eSize, handle, index) != 0 ||
+        call(lib().kelvo_get_FinalSize, handle, &w, &h) != 0) {
         emit sendEvent(EventError, 1);
         return;
     }
     frameHeader.biWidth = w;
     frameHeader.biHeight = h;
     emit sendEvent(EventStreamStarted, 0);
-    call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionFrameRateLimit), triggerMode ? 0 : frameRateLimit(w, h));
+    call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionFrameRateLimit),
+         triggerMode ? 0 : frameRateLimit(w, h));
     updateFrameGeometry();
     if (dfc) {
         // The dark frame belongs to the old size.
         emit sendEvent(EventDfcReset, 0);
     }
-    if (call(lib().kelvo_StartPullModeWithCallback, handle, &KvUCamera::sdkEventCallback, static_cast<void *>(this))
-        != 0) {
+    if (call(lib().kelvo_StartPullModeWithCallback, handle, &KvUCamera::sdkEventCallback,
+             static_cast<void *>(this)) != 0) {
         emit sendEvent(EventError, 1);
         return;
     }
-    if (triggerMode)
+    if (triggerMode) {
         showHeldPictureInView();
+        rewriteTriggerIo();
+    }
     streamClock.start();
 }
 
@@ -794,7 +827,8 @@ void KvUCamera::onHBinningChanged(int valueIndex, int methodIndex)
 {
     if (!handle || valueIndex < 0 || methodIndex < 0)
         return;
-    if (valueIndex == currentParams[ParamHBinningValue].value && methodIndex == currentParams[ParamHBinningMethod].value)
+    if (valueIndex == currentParams[ParamHBinningValue].value &&
+        methodIndex == currentParams[ParamHBinningMethod].value)
         return;
     if (valueIndex >= binningValues.size() || methodIndex >= binningMethods.size())
         return;
@@ -806,23 +840,27 @@ void KvUCamera::onHBinningChanged(int valueIndex, int methodIndex)
     const QByteArray value = binningValues.at(valueIndex).toLatin1();
     const QByteArray method = binningMethods.at(methodIndex).toLatin1();
     int w = 0, h = 0;
-    if (call(lib().kelvo_put_Binning, handle, value.constData(), method.constData()) != 0
-        || call(lib().kelvo_get_FinalSize, handle, &w, &h) != 0) {
+    if (call(lib().kelvo_put_Binning, handle, value.constData(), method.constData()) != 0 ||
+        call(lib().kelvo_get_FinalSize, handle, &w, &h) != 0) {
         emit sendEvent(EventError, 1);
         return;
     }
     frameHeader.biWidth = w;
     frameHeader.biHeight = h;
-    call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionFrameRateLimit), triggerMode ? 0 : frameRateLimit(w, h));
+    call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionFrameRateLimit),
+         triggerMode ? 0 : frameRateLimit(w, h));
     currentParams[ParamHBinningValue].value = valueIndex;
     currentParams[ParamHBinningMethod].value = methodIndex;
     if (dfc)
         emit sendEvent(EventDfcReset, 0);
     updateFrameGeometry();
-    call(lib().kelvo_StartPullModeWithCallback, handle, &KvUCamera::sdkEventCallback, static_cast<void *>(this));
+    call(lib().kelvo_StartPullModeWithCallback, handle, &KvUCamera::sdkEventCallback,
+         static_cast<void *>(this));
     emit sendEvent(EventStreamStarted, 0);
-    if (triggerMode)
+    if (triggerMode) {
         showHeldPictureInView();
+        rewriteTriggerIo();
+    }
     streamClock.start();
 }
 
@@ -871,7 +909,8 @@ void KvUCamera::onCaptureModeChanged(bool videoMode)
 
 void KvUCamera::onEventTrigger(eTriggerType type)
 {
-    if (!handle || !triggerMode || !currentParams[ParamTrigger].valid || currentParams[ParamTrigger].value == 0)
+    if (!handle || !triggerMode || !currentParams[ParamTrigger].valid ||
+        currentParams[ParamTrigger].value == 0)
         return;
     triggerCommand = type;
     stopTriggerTimer();
@@ -946,7 +985,8 @@ void KvUCamera::onTriggerSourceChanged(int index)
         int mode = 0;
         call(lib().kelvo_get_Option, handle, unsigned(KelvoOptionTrigger), &mode);
         if (mode == 2)
-            call(lib().kelvo_IoControl, handle, 0u, unsigned(KelvoIoTriggerSource), index, static_cast<int *>(nullptr));
+            call(lib().kelvo_IoControl, handle, 0u, unsigned(KelvoIoTriggerSource), index,
+                 static_cast<int *>(nullptr));
     } else {
         call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionTrigger), index != 0 ? 2 : 1);
     }
@@ -959,5 +999,6 @@ void KvUCamera::onTriggerNumberChanged(int frames)
     CameraParamEntry &num = currentParams[ParamTriggerNum];
     num.value = std::clamp<int64_t>(frames, num.min, num.max);
     if (currentParams[ParamTriggerSource].value != softwareSource())
-        call(lib().kelvo_IoControl, handle, 0u, unsigned(KelvoIoBurstCount), int(num.value), static_cast<int *>(nullptr));
+        call(lib().kelvo_IoControl, handle, 0u, unsigned(KelvoIoBurstCount), int(num.value),
+             static_cast<int *>(nullptr));
 }

@@ -109,6 +109,7 @@ private:
     QImage heldPicture8() const;
     QImage heldPictureForCapture() const;
     void showHeldPictureInView();
+    void rewriteTriggerIo();
 
     KelvoHandle handle = nullptr;
     SdkDeviceRecord record;

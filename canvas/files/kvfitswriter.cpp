@@ -17,9 +17,9 @@ namespace {
 
 struct FitsType
 {
-    int bitpix;    // image type given to CFITSIO
-    int dataType;  // element type of the planes handed to CFITSIO
-    int bytes;     // size of one input sample
+    int bitpix;   // image type given to CFITSIO
+    int dataType; // element type of the planes handed to CFITSIO
+    int bytes;    // size of one input sample
 };
 
 FitsType fitsTypeFor(int bitpix)
@@ -76,8 +76,7 @@ int writePlanes(fitsfile *file, int dataType, const void *pixels, int width, int
 
 } // namespace
 
-bool saveFits(const char *path, int width, int height, const void *pixels, int channels,
-              int bitpix)
+bool saveFits(const char *path, int width, int height, const void *pixels, int channels, int bitpix)
 {
     if (!pixels || !path || !*path || width <= 0 || height <= 0)
         return false;
@@ -86,7 +85,8 @@ bool saveFits(const char *path, int width, int height, const void *pixels, int c
 
     // CFITSIO skips leading blanks even for literal names; an absolute path never
     // starts with one.
-    const QByteArray literal = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absoluteFilePath());
+    const QByteArray literal =
+        QFile::encodeName(QFileInfo(QFile::decodeName(path)).absoluteFilePath());
     if (literal.size() >= FLEN_FILENAME)
         return false;
 

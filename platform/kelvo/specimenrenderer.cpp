@@ -194,6 +194,35 @@ void blur(std::vector<uint16_t> &img, int w, int h, int radius)
     }
 }
 
+
+// The per-frame passes, built for the wider vector units too and chosen at
+// run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define KELVO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KELVO_VECTOR_CLONES
+#endif
+
+KELVO_VECTOR_CLONES
+void addNoise8(const uint8_t *src, const int8_t *noise, uint8_t *dst, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const int v = int(src[i]) + noise[i];
+        dst[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
+// Samples below 32768 - 4096 and noise within +-4095 fit 16-bit lanes.
+KELVO_VECTOR_CLONES
+void addNoise16(const uint16_t *src, const int16_t *noise, uint16_t *dst, size_t n, int16_t top)
+{
+    for (size_t i = 0; i < n; ++i) {
+        int16_t v = int16_t(int16_t(src[i]) + noise[i]);
+        v = v < 0 ? int16_t(0) : v;
+        dst[i] = uint16_t(v > top ? top : v);
+    }
+}
+
 } // namespace
 
 bool SpecimenGeometry::sameScene(const SpecimenGeometry &o) const
@@ -471,11 +500,7 @@ void SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t
         if (!noisy) {
             std::memcpy(dst, src, size_t(stride));
         } else {
-            const int8_t *n = noise8_.data() + off;
-            for (size_t i = 0; i < row8; ++i) {
-                const int v = int(src[i]) + n[i];
-                dst[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-            }
+            addNoise8(src, noise8_.data() + off, dst, row8);
             for (size_t i = row8; i < size_t(stride); ++i)
                 dst[i] = 0;
         }
@@ -488,12 +513,7 @@ void SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t
                 const int16_t *n = noise16_.data() + off;
                 if (max16 < 32768 - 4096) {
                     // Samples and noise fit 16-bit lanes.
-                    const int16_t top = int16_t(max16);
-                    for (size_t i = 0; i < row8; ++i) {
-                        int16_t v = int16_t(int16_t(s16[i]) + n[i]);
-                        v = v < 0 ? int16_t(0) : v;
-                        d16[i] = uint16_t(v > top ? top : v);
-                    }
+                    addNoise16(s16, n, d16, row8, int16_t(max16));
                 } else {
                     for (size_t i = 0; i < row8; ++i) {
                         const int v = int(s16[i]) + n[i];

@@ -12,6 +12,7 @@
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
+#include "canvas/kvmeasuremanager.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/kvvideoview.h"
 #include "panels/kvctrlpanel.h"
@@ -469,6 +470,37 @@ private slots:
         for (const KeepAwake::Call &call : recorder.calls())
             seen << callText(call);
         QCOMPARE(seen, calls);
+    }
+
+    // The measure bar's tool ids become the current view's manager tools; ids
+    // outside the bar's range leave the tool as it was.
+    void measureToolsReachTheManager_data()
+    {
+        QTest::addColumn<int>("barId");
+        QTest::addColumn<int>("tool");
+        QTest::newRow("select") << 0 << int(ActSelect);
+        QTest::newRow("arrow") << 4 << int(ActArrow);
+        QTest::newRow("horizontal line") << 6 << int(ActHLine);
+        QTest::newRow("perpendicular") << 10 << int(ActVertical);
+        QTest::newRow("text") << 23 << int(ActText);
+        QTest::newRow("below range") << -1 << int(ActVLine);
+        QTest::newRow("above range") << 24 << int(ActVLine);
+    }
+    void measureToolsReachTheManager()
+    {
+        QFETCH(int, barId);
+        QFETCH(int, tool);
+        auto w = makeWindow();
+        w->onShapeClicked(7); // no view yet: nothing happens
+        QVERIFY(w->addViewTab(w->newImageView(false), QString(), 7, 5, 0.0, true,
+                              QImage::Format_RGB888));
+        QVERIFY(w->currentView);
+        KvMeasureManager *manager = w->currentView->measureManager();
+        QVERIFY(manager);
+        w->onShapeClicked(7);
+        QCOMPARE(manager->currentTool(), int(ActVLine));
+        w->onShapeClicked(barId);
+        QCOMPARE(manager->currentTool(), tool);
     }
 
     // Untitled tabs are numbered by a counter that never goes back; the depth of

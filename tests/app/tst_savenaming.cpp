@@ -53,20 +53,26 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QDateTime>("at");
-        QTest::newRow("date folder, dashed stamp") << false << 1 << "img_" << 2 << 1 << 0
-                                                  << "240315/img_24-03-15-09-05-07.jpg" << moment;
-        QTest::newRow("nested folders, two-digit year") << false << 2 << "" << 0 << 1 << 1
-                                                       << "24/03/15/240315090507.png" << moment;
-        QTest::newRow("long stamp") << false << 0 << "a" << 1 << 1 << 2 << "a20240315090507.tif" << moment;
-        QTest::newRow("long dashed stamp") << false << 0 << "" << 3 << 1 << 3
-                                           << "2024-03-15-09-05-07.fits" << moment;
+        QTest::newRow("date folder, dashed stamp")
+            << false << 1 << "img_" << 2 << 1 << 0 << "240315/img_24-03-15-09-05-07.jpg" << moment;
+        QTest::newRow("nested folders, two-digit year")
+            << false << 2 << "" << 0 << 1 << 1 << "24/03/15/240315090507.png" << moment;
+        QTest::newRow("long stamp")
+            << false << 0 << "a" << 1 << 1 << 2 << "a20240315090507.tif" << moment;
+        QTest::newRow("long dashed stamp")
+            << false << 0 << "" << 3 << 1 << 3 << "2024-03-15-09-05-07.fits" << moment;
         QTest::newRow("counter") << false << 0 << "" << 4 << 7 << 0 << "0007.jpg" << moment;
-        QTest::newRow("five-digit counter") << false << 0 << "n" << 4 << 12345 << 0 << "n12345.jpg" << moment;
-        QTest::newRow("rule outside table") << false << 0 << "p" << 9 << 1 << 0 << "p.jpg" << moment;
-        QTest::newRow("sub-folder outside table") << false << 5 << "" << 4 << 1 << 0 << "0001.jpg" << moment;
-        QTest::newRow("type outside table") << false << 0 << "" << 4 << 1 << 8 << "0001.jpg" << moment;
+        QTest::newRow("five-digit counter")
+            << false << 0 << "n" << 4 << 12345 << 0 << "n12345.jpg" << moment;
+        QTest::newRow("rule outside table")
+            << false << 0 << "p" << 9 << 1 << 0 << "p.jpg" << moment;
+        QTest::newRow("sub-folder outside table")
+            << false << 5 << "" << 4 << 1 << 0 << "0001.jpg" << moment;
+        QTest::newRow("type outside table")
+            << false << 0 << "" << 4 << 1 << 8 << "0001.jpg" << moment;
         QTest::newRow("video mp4") << true << 0 << "v" << 4 << 3 << 0 << "v0003.mp4" << moment;
-        QTest::newRow("video other type") << true << 0 << "v" << 4 << 3 << 5 << "v0003.ser" << moment;
+        QTest::newRow("video other type")
+            << true << 0 << "v" << 4 << 3 << 5 << "v0003.ser" << moment;
         QTest::newRow("prefix with separators stays inside")
             << false << 0 << "../up/x\\y" << 4 << 1 << 0 << ".._up_x_y0001.jpg" << moment;
         QTest::newRow("nested folders, late in a year")
@@ -104,9 +110,11 @@ private slots:
         SaveNamingRule r = freshRule();
         r.number = 7;
         r.inc = 5;
-        QCOMPARE(QFileInfo(SaveNaming::nextFilePath(r, false, moment)).fileName(), QString("0007.jpg"));
+        QCOMPARE(QFileInfo(SaveNaming::nextFilePath(r, false, moment)).fileName(),
+                 QString("0007.jpg"));
         QCOMPARE(r.number, 12);
-        QCOMPARE(QFileInfo(SaveNaming::nextFilePath(r, false, moment)).fileName(), QString("0012.jpg"));
+        QCOMPARE(QFileInfo(SaveNaming::nextFilePath(r, false, moment)).fileName(),
+                 QString("0012.jpg"));
         QCOMPARE(r.number, 17);
     }
 

@@ -118,9 +118,11 @@ private slots:
 
     void scale64KeepsFourthSample()
     {
-        std::vector<uint16_t> samples = {0x0123, 0x0456, 0x0789, 0x0ABC, 0x0001, 0x0002, 0x0003, 0x0FFF};
+        std::vector<uint16_t> samples = {0x0123, 0x0456, 0x0789, 0x0ABC,
+                                         0x0001, 0x0002, 0x0003, 0x0FFF};
         scaleToBitDepth(samples.data(), 2, 1, 12, 64);
-        const std::vector<uint16_t> expected = {0x1230, 0x4560, 0x7890, 0x0ABC, 0x0010, 0x0020, 0x0030, 0x0FFF};
+        const std::vector<uint16_t> expected = {0x1230, 0x4560, 0x7890, 0x0ABC,
+                                                0x0010, 0x0020, 0x0030, 0x0FFF};
         QCOMPARE(samples, expected);
     }
 

@@ -26,7 +26,10 @@ public:
     void onWBClicked(bool) override { ++wbClicks; }
     void onCaptureImageClicked(bool) override { ++captureClicks; }
     void onPanelHideStatusChanged(int code) override { hideCode = code; }
-    double resolutionRatio(int index) override { return index >= 0 && index < 3 ? ratios[index] : 1.0; }
+    double resolutionRatio(int index) override
+    {
+        return index >= 0 && index < 3 ? ratios[index] : 1.0;
+    }
     float temperature() override { return reading; }
     float reading = -999.0f;
 };
@@ -134,8 +137,8 @@ private slots:
         QTest::addColumn<ResolutionList>("list");
         QTest::addColumn<int>("w");
         QTest::addColumn<int>("h");
-        QTest::newRow("first of the widest") << ResolutionList{{640, 480}, {2592, 1944}, {2592, 1600}}
-                                             << 2592 << 1944;
+        QTest::newRow("first of the widest")
+            << ResolutionList{{640, 480}, {2592, 1944}, {2592, 1600}} << 2592 << 1944;
         QTest::newRow("empty") << ResolutionList{} << 0 << 0;
         QTest::newRow("no positive width") << ResolutionList{{0, 7}} << 0 << 0;
     }
@@ -266,16 +269,17 @@ private slots:
         QTest::addColumn<bool>("written");
         QTest::newRow("fits") << "a.fits" << 0 << 0 << true << -1 << 0.0 << true;
         // The image writer knows no "FITS" format, so nothing is written.
-        QTest::newRow("upper-case FITS is an image") << "b.FITS" << 0 << 0 << true
-                                                    << int(KvCameraHost::SnapshotShapes::Layer) << 1000.0 << false;
-        QTest::newRow("burn mode") << "c.png" << 0 << 0 << false << int(KvCameraHost::SnapshotShapes::Burned)
-                                   << 1000.0 << true;
-        QTest::newRow("other snapshot resolution") << "d.png" << 0 << 1 << true
-                                                   << int(KvCameraHost::SnapshotShapes::ResolutionOnly) << 500.0
-                                                   << true;
-        QTest::newRow("zero ratio from the device") << "e.png" << 2 << 1 << true
-                                                    << int(KvCameraHost::SnapshotShapes::ResolutionOnly) << 1000.0
-                                                    << true;
+        QTest::newRow("upper-case FITS is an image")
+            << "b.FITS" << 0 << 0 << true << int(KvCameraHost::SnapshotShapes::Layer) << 1000.0
+            << false;
+        QTest::newRow("burn mode") << "c.png" << 0 << 0 << false
+                                   << int(KvCameraHost::SnapshotShapes::Burned) << 1000.0 << true;
+        QTest::newRow("other snapshot resolution")
+            << "d.png" << 0 << 1 << true << int(KvCameraHost::SnapshotShapes::ResolutionOnly)
+            << 500.0 << true;
+        QTest::newRow("zero ratio from the device")
+            << "e.png" << 2 << 1 << true << int(KvCameraHost::SnapshotShapes::ResolutionOnly)
+            << 1000.0 << true;
     }
     void saveImageRoutes()
     {
@@ -305,7 +309,8 @@ private slots:
             QVERIFY(host.snapshots.isEmpty());
             fitsfile *f = nullptr;
             int status = 0;
-            fits_open_diskfile(&f, QFile::encodeName(tmp.filePath(file)).constData(), READONLY, &status);
+            fits_open_diskfile(&f, QFile::encodeName(tmp.filePath(file)).constData(), READONLY,
+                               &status);
             QCOMPARE(status, 0);
             fits_close_file(f, &status);
         } else {

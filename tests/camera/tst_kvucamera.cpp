@@ -153,7 +153,8 @@ private slots:
         deliver(lib, KelvoEventImage, 6);
         QCOMPARE(view.canvas()->acceptedFrames(), quint64(6));
         const uint8_t *last = lib.lent8.at(6).data();
-        const QRgb expected = qRgb(last[3 * 4 + 24 * 2], last[3 * 4 + 24 * 2 + 1], last[3 * 4 + 24 * 2 + 2]);
+        const QRgb expected =
+            qRgb(last[3 * 4 + 24 * 2], last[3 * 4 + 24 * 2 + 1], last[3 * 4 + 24 * 2 + 2]);
         cam.close();
         QCOMPARE(lib.outstanding(), 0);
         QCOMPARE(view.canvas()->pixelAt(4, 2), expected);
@@ -210,7 +211,8 @@ private slots:
         SaveNamingRule rule;
         rule.path = tmp.path();
         rule.type = 1;
-        host.paths = QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
+        host.paths =
+            QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
         QSignalSpy done(&cam, &KvCamera::saveDone);
         cam.snap(1);
         QCOMPARE(lib.indexOf("SnapV2") >= 0, viaStill);
@@ -268,7 +270,8 @@ private slots:
         const QImage image = captured.at(0).at(0).value<QImage>();
         QCOMPARE(image.format(), QImage::Format_RGBX64);
         QCOMPARE(image.size(), QSize(7, 5));
-        QCOMPARE(int(reinterpret_cast<const uint16_t *>(image.constScanLine(4))[3 * 4 + 0]), 0xABC0);
+        QCOMPARE(int(reinterpret_cast<const uint16_t *>(image.constScanLine(4))[3 * 4 + 0]),
+                 0xABC0);
     }
 
     // A software sequence of N: N images, the Nth ends it; a single trigger ends every
@@ -302,7 +305,8 @@ private slots:
         rule.type = 1;
         QStringList saved;
         connect(&cam, &KvCamera::multiTriggerd, &cam, [&](QImage img) {
-            const QString path = SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime());
+            const QString path =
+                SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime());
             if (img.save(path))
                 saved.append(path);
         });

@@ -29,6 +29,10 @@ public:
     }
 };
 
+// Test hooks of the simulated library: its clock switched to a manual one.
+using SetManualClockFn = void (*)(int manual);
+using AdvanceClockFn = void (*)(uint64_t microseconds);
+
 constexpr int waitMs = 20000; // generous: frames come at the simulated camera's pace
 
 // Runs the event loop until done() holds or ms pass. Unlike QTRY's sleep-and-poll,
@@ -118,7 +122,8 @@ private slots:
         rule.prefix = QStringLiteral("snap_");
         rule.number = 7;
         rule.type = 1;
-        host.paths = QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
+        host.paths =
+            QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
         QSignalSpy done(&cam, &KvCamera::saveDone);
         cam.snap(1);
         QVERIFY(waitUntil([&] { return done.count() == 1; }));
@@ -132,8 +137,8 @@ private slots:
     // A software-triggered sequence of N gives N images, saved as N files.
     void triggeredSequenceSavesN()
     {
-        const SdkDeviceRecord *dev =
-            find([](const SdkModelRecord &m) { return (KELVO_TRIGGER_CAPABILITY(m.flags) & 1) != 0; });
+        const SdkDeviceRecord *dev = find(
+            [](const SdkModelRecord &m) { return (KELVO_TRIGGER_CAPABILITY(m.flags) & 1) != 0; });
         if (!dev)
             QSKIP("no simulated camera with a software trigger");
         QTemporaryDir tmp;
@@ -147,16 +152,51 @@ private slots:
         cam.onCaptureModeChanged(false);
         const int n = 4;
         cam.onTriggerNumberChanged(n);
+        const qint64 exposureUs = 50000;
+        cam.onTriggerTimeChanged(qulonglong(exposureUs));
+        QCOMPARE(cam.currentParams[ParamTrigger].value, exposureUs);
         SaveNamingRule rule;
         rule.path = tmp.path();
         rule.type = 1;
-        QList<QImage> images;
-        connect(&cam, &KvCamera::multiTriggerd, &cam, [&](QImage img) { images.append(img); });
         QSignalSpy events(&cam, &KvCamera::sendEvent);
+        QList<QImage> images;
+        QString frames;
+        QElapsedTimer since;
+        since.start();
+        connect(&cam, &KvCamera::multiTriggerd, &cam, [&](QImage img) {
+            images.append(img);
+            frames += QStringLiteral(" #%1/%2@%3")
+                          .arg(cam.displayedFrame().frameNumber)
+                          .arg(cam.displayedFrame().flags)
+                          .arg(since.elapsed());
+        });
+        // The library lends only its newest frame, so a GUI thread that falls a whole
+        // frame behind (a loaded machine) would lose one. With the library's manual
+        // clock each frame is made only after the previous one was handled.
+        const auto setManual = reinterpret_cast<SetManualClockFn>(
+            binding.cameraLibrary->resolve("KelvoSim_SetManualClock"));
+        const auto advance = reinterpret_cast<AdvanceClockFn>(
+            binding.cameraLibrary->resolve("KelvoSim_AdvanceClock"));
+        if (setManual && advance)
+            setManual(1);
         cam.onEventTrigger(TriggerSequence);
-        QVERIFY(waitUntil([&] { return images.size() == n; }));
-        QVERIFY(std::any_of(events.begin(), events.end(),
-                            [](const QList<QVariant> &e) { return e.at(0).toInt() == EventTriggerDone; }));
+        bool all = true;
+        for (int i = 1; i <= n && all; ++i) {
+            if (setManual && advance)
+                advance(uint64_t(exposureUs));
+            all = waitUntil([&] { return images.size() >= i; });
+        }
+        if (setManual && advance)
+            setManual(0);
+        QString seen;
+        for (const auto &e : events)
+            seen += QStringLiteral(" %1:%2").arg(e.at(0).toInt()).arg(e.at(1).toInt());
+        QVERIFY2(all,
+                 qPrintable(
+                     QStringLiteral("%1 images%3, events%2").arg(images.size()).arg(seen, frames)));
+        QVERIFY(std::any_of(events.begin(), events.end(), [](const QList<QVariant> &e) {
+            return e.at(0).toInt() == EventTriggerDone;
+        }));
         for (const QImage &img : images)
             QVERIFY(img.save(SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), n);
@@ -173,7 +213,8 @@ private slots:
         {
             QFile f(ini);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("[library]\nmodels = KV-P130\n[KV-P130]\nopen_fails = 1\nerror_after_frames = 5\n");
+            f.write(
+                "[library]\nmodels = KV-P130\n[KV-P130]\nopen_fails = 1\nerror_after_frames = 5\n");
         }
         const QByteArray saved = qgetenv("KELVO_CONFIG");
         qputenv("KELVO_CONFIG", QFile::encodeName(ini));

@@ -15,8 +15,8 @@ namespace {
 struct FitsContent
 {
     int status = 0;
-    int bitpix = 0;      // BITPIX as stored
-    int equivType = 0;   // the type the values mean, with BZERO applied
+    int bitpix = 0;    // BITPIX as stored
+    int equivType = 0; // the type the values mean, with BZERO applied
     int naxis = 0;
     long naxes[3] = {0, 0, 0};
     double bzero = 0;
@@ -63,7 +63,8 @@ private slots:
         std::vector<uint8_t> px;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                px.insert(px.end(), {uint8_t(10 * y + x), uint8_t(100 + 10 * y + x), uint8_t(200 + y + x)});
+                px.insert(px.end(),
+                          {uint8_t(10 * y + x), uint8_t(100 + 10 * y + x), uint8_t(200 + y + x)});
         const QString path = tmp.filePath("rgb8.fits");
         QVERIFY(saveFits(QFile::encodeName(path).constData(), w, h, px.data(), 3, 8));
         const FitsContent c = readFits(path);
@@ -76,7 +77,8 @@ private slots:
         for (int k = 0; k < 3; ++k)
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    QCOMPARE(c.values[size_t(k * w * h + y * w + x)], long(px[size_t((y * w + x) * 3 + k)]));
+                    QCOMPARE(c.values[size_t(k * w * h + y * w + x)],
+                             long(px[size_t((y * w + x) * 3 + k)]));
     }
 
     // Samples above 32767 keep their value: unsigned 16 bits with BZERO 32768.
@@ -146,9 +148,12 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("file");
-        QTest::newRow("brackets and parentheses") << "scan[1](a)" << "img[compress].fits";
-        QTest::newRow("leading bang") << "plain" << "!shot.fits";
-        QTest::newRow("url-like") << "mem:" << "x(2).fits";
+        QTest::newRow("brackets and parentheses") << "scan[1](a)"
+                                                  << "img[compress].fits";
+        QTest::newRow("leading bang") << "plain"
+                                      << "!shot.fits";
+        QTest::newRow("url-like") << "mem:"
+                                  << "x(2).fits";
     }
     void literalNames()
     {

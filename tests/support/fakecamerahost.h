@@ -15,7 +15,7 @@ public:
     ~FakeCameraHost() override { setCameraHost(nullptr); }
 
     int viewType = 0;
-    QStringList paths;         // handed out by makeSavePath, front first
+    QStringList paths; // handed out by makeSavePath, front first
     double interval = 0.0;
     int count = 0;
     int totalTime = 0;

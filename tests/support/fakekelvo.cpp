@@ -23,7 +23,8 @@ KelvoHandle fakeOpen(const char16_t *text)
     int n = 0;
     while (text[n])
         ++n;
-    logCall(QStringLiteral("Open ") + QString::fromUtf16(reinterpret_cast<const ushort *>(text), n));
+    logCall(QStringLiteral("Open ") +
+            QString::fromUtf16(reinterpret_cast<const ushort *>(text), n));
     return fk().openFails ? nullptr : reinterpret_cast<KelvoHandle>(&fk());
 }
 

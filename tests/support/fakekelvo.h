@@ -29,8 +29,8 @@ public:
     // Behaviour.
     int width = 7;
     int height = 5;
-    bool wide = false;        // frames carry a 16-bit picture; option 6 reads 1
-    uint8_t formatCode = 2;   // 12 bits
+    bool wide = false;      // frames carry a 16-bit picture; option 6 reads 1
+    uint8_t formatCode = 2; // 12 bits
     bool openFails = false;
     SdkResult startStatus = 0;
     bool pullFails = false;
