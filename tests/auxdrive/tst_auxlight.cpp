@@ -23,7 +23,18 @@ struct LightRig
         h = light_Open(2, 0);
     }
     ~LightRig() { light_Close(h); }
-    Bytes lastFrame() const { return sim.frames().empty() ? Bytes() : sim.frames().back(); }
+    // Checked ends of the recorded frames: an empty record fails a comparison
+    // instead of reading past the end.
+    Bytes firstFrame() const
+    {
+        const std::vector<Bytes> f = sim.frames();
+        return f.empty() ? Bytes() : f.front();
+    }
+    Bytes lastFrame() const
+    {
+        const std::vector<Bytes> f = sim.frames();
+        return f.empty() ? Bytes() : f.back();
+    }
 };
 
 } // namespace
@@ -63,7 +74,7 @@ void TstAuxLight::commandSetByVersion()
     QFETCH(int, read16);
     LightRig rig(version);
     QVERIFY(rig.h);
-    QCOMPARE(rig.sim.frames().front(), (Bytes{0x88, 0xF0, 0x00, 0x00, 0x00, 0xFF}));
+    QCOMPARE(rig.firstFrame(), (Bytes{0x88, 0xF0, 0x00, 0x00, 0x00, 0xFF}));
     QCOMPARE(light_GetLedCount(rig.h), leds);
     QCOMPARE(QString(light_FwVersion(rig.h)), QString("V%1").arg(version));
     rig.sim.setValue(uint8_t(read8), 0xA7);
