@@ -81,6 +81,44 @@ void BM_Paint1000(benchmark::State &state)
 }
 BENCHMARK(BM_Paint1000)->Unit(benchmark::kMillisecond);
 
+// The same scene under the canvas's zoom (percent): the painter scales image pixels
+// to the screen, lines are one screen pixel wide, labels keep their screen size.
+void BM_Paint1000Zoomed(benchmark::State &state)
+{
+    KvMeasureManager m;
+    fill(m, 1000);
+    const double zoom = state.range(0) / 100.0;
+    measureContext.zoom = zoom;
+    QImage image(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::gray);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.scale(zoom, zoom);
+        m.paint(&p);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+    measureContext.zoom = 1.0;
+}
+BENCHMARK(BM_Paint1000Zoomed)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A repaint of a 400 x 300 area (the cursor's surroundings) of the full scene.
+void BM_Paint1000Partial(benchmark::State &state)
+{
+    KvMeasureManager m;
+    fill(m, 1000);
+    QImage image(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::gray);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setClipRect(QRect(1700, 900, 400, 300));
+        m.paint(&p);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Paint1000Partial)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include "canvas/texteditdialog.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSet>
 #include <QUndoStack>
@@ -544,12 +545,65 @@ void KvMeasureManager::updateCursor(QPointF p)
 
 void KvMeasureManager::paint(QPainter *painter)
 {
+    paint(painter, QRegion());
+}
+
+void KvMeasureManager::paint(QPainter *painter, const QRegion &exposedRegion)
+{
+    if (!painter)
+        return;
     if (calibrationShape) {
         calibrationShape->draw(painter);
         emit calibrationLengthChanged(calibrationShape->length());
     }
-    for (KvShape *s : qAsConst(shapeList))
-        s->draw(painter);
+    // The shapes are drawn in list order as draw would, with the painter state set
+    // only where it changes and saved once around the run. A shape whose paint
+    // bounds miss the exposed area of a raster device is skipped.
+    QRect exposed;
+    const bool cull = exposedDeviceRect(painter, exposedRegion, &exposed);
+    const QTransform toDevice = painter->combinedTransform();
+    const QPointF off(ShapeSpace.offsetX, ShapeSpace.offsetY);
+    const bool outerAntialias = painter->testRenderHint(QPainter::Antialiasing);
+    KvShape *lastVisible = nullptr;
+    painter->save();
+    for (KvShape *s : qAsConst(shapeList)) {
+        if (!s || !s->visible)
+            continue;
+        lastVisible = s;
+        s->syncLabelFont();
+        if (cull) {
+            const QRectF b = s->paintBounds();
+            if (b.isValid() && !toDevice.mapRect(b.translated(off))
+                                    .adjusted(-2, -2, 2, 2)
+                                    .intersects(QRectF(exposed))) {
+                // Handles are hit-tested against the rectangles of the last paint.
+                if (s->selected && !s->locked)
+                    s->updateHandles();
+                continue;
+            }
+        }
+        s->drawInRun(painter, outerAntialias);
+    }
+    painter->restore();
+    // draw leaves the painter with the font of the last shape drawn.
+    if (lastVisible)
+        painter->setFont(lastVisible->font);
+}
+
+bool KvMeasureManager::exposedDeviceRect(const QPainter *painter, const QRegion &exposedRegion,
+                                         QRect *out)
+{
+    QPaintEngine *engine = painter->paintEngine();
+    const QPaintDevice *device = painter->device();
+    if (!engine || engine->type() != QPaintEngine::Raster || !device)
+        return false;
+    QRect r(0, 0, device->width(), device->height());
+    if (!exposedRegion.isEmpty())
+        r &= exposedRegion.boundingRect();
+    if (painter->hasClipping())
+        r &= painter->combinedTransform().mapRect(painter->clipBoundingRect()).toAlignedRect();
+    *out = r; // empty: nothing is exposed
+    return true;
 }
 
 // ---- tools and selection ----

@@ -12,6 +12,8 @@
 class KvShape;
 class QMouseEvent;
 class QPainter;
+class QRect;
+class QRegion;
 class QUndoStack;
 class QWidget;
 
@@ -39,7 +41,11 @@ public:
     // True when the double click opened the property dialog.
     bool onMouseDoubleClick(QMouseEvent *event, QPointF p);
     // Calibration line first (and calibrationLengthChanged), then the list in order.
+    // On a raster device, shapes that cannot reach the device, the painter's clip
+    // or exposedRegion (device coordinates, e.g. a paint event's region; empty:
+    // all of the device) are skipped.
     void paint(QPainter *painter);
+    void paint(QPainter *painter, const QRegion &exposedRegion);
 
     // Tools and selection.
     void setTool(int tool);
@@ -175,6 +181,11 @@ private:
     void releaseSelect();
     void endCreation();
     void creationShapeLeft(const KvShape *s);
+    // The device area painting can reach (device, exposed region, clip) into out;
+    // false when the painter cannot tell (not a raster device) and nothing may be
+    // skipped.
+    static bool exposedDeviceRect(const QPainter *painter, const QRegion &exposedRegion,
+                                  QRect *out);
 
     QUndoStack *m_undoStack = nullptr;
     QList<KvShape *> shapeList;

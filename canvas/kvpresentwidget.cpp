@@ -484,7 +484,7 @@ void KvPresentWidget::paintEvent(QPaintEvent *event)
     publishZoom(m_zoom);
     painter.setClipRect(QRect(-c, QPoint(size.width() - 1 - c.x(), size.height() - 1 - c.y())),
                         Qt::ReplaceClip);
-    m_manager->paint(&painter);
+    m_manager->paint(&painter, event->region());
     painter.setClipping(false);
     if (!m_overlayText.isEmpty()) {
         painter.setPen(QColor(Qt::green));

@@ -1,8 +1,12 @@
 #include "panels/kvctrlpanel.h"
 
 #include "app/appglobals.h"
+#include "app/mainwindow.h"
 #include "app/sdkbinding.h"
 #include "camera/kvcamera.h"
+#include "camera/kvucamera.h"
+#include "canvas/kvmeasuremanager.h"
+#include "canvas/kvvideoview.h"
 #include "panels/camerarows.h"
 #include "panels/kvafpanel.h"
 #include "panels/kvbbpanel.h"
@@ -32,7 +36,38 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// Whether the open camera (its title) vanished between two camera lists: every
+// row gone; or fewer rows, and the first old name missing from the new list is
+// part of the title (an empty name, when every old name is still listed, counts
+// as part of any title); or a single row that became the no-device row.
+bool openCameraGone(const QList<KVCamList> &before, const QList<KVCamList> &after,
+                    const QString &title)
+{
+    if (after.isEmpty())
+        return true;
+    if (after.size() < before.size()) {
+        QString missing;
+        for (const KVCamList &old : before) {
+            const bool listed = std::any_of(after.begin(), after.end(), [&old](const KVCamList &row) {
+                return row.name == old.name;
+            });
+            if (!listed) {
+                missing = old.name;
+                break;
+            }
+        }
+        return title.contains(missing);
+    }
+    return before.size() == 1 && after.size() == 1 && after.front().kind == CameraKindNone
+           && before.front().kind != CameraKindNone;
+}
+
+} // namespace
 
 KvCtrlPanel::KvCtrlPanel(QWidget *parent) : QWidget(parent)
 {
@@ -45,6 +80,7 @@ KvCtrlPanel::KvCtrlPanel(QWidget *parent) : QWidget(parent)
     // panel's own thread.
     connect(this, &KvCtrlPanel::eventHotPlug, this, &KvCtrlPanel::onEventHotPlug,
             Qt::QueuedConnection);
+    connect(m_camList, &KvCamListPanel::camClicked, this, &KvCtrlPanel::onCamClicked);
     rebuildCameraList();
 }
 
@@ -163,6 +199,7 @@ void KvCtrlPanel::indexPanelCaptions()
 
 KvCtrlPanel::~KvCtrlPanel()
 {
+    m_destroying = true;
     closeCamera();
 }
 
@@ -227,9 +264,166 @@ void KvCtrlPanel::resetIoCounter()
         m_camera->resetIoCounter();
 }
 
+// --- Camera life ------------------------------------------------------------
+
+void KvCtrlPanel::onCamClicked(const KVCamList &item)
+{
+    if (m_camera)
+        return;
+    switch (item.kind) {
+    case CameraKindKelvo:
+        if (item.index < 0 || size_t(item.index) >= m_devices.size())
+            return;
+        m_openRecord = m_devices[size_t(item.index)];
+        m_ioLineCount = m_openRecord.model ? m_openRecord.model->ioLineCount : 0;
+        m_camera = new KvUCamera(m_openRecord);
+        break;
+    default:
+        // The network and DirectShow cameras join here once their classes exist.
+        return;
+    }
+    openCamera();
+}
+
+void KvCtrlPanel::openCamera()
+{
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setInterval(1000);
+    connect(m_statusTimer, &QTimer::timeout, this, &KvCtrlPanel::onShowVideoInfo);
+
+    KvVideoView *view = mainWindow ? mainWindow->newVideoView() : nullptr;
+    const BITMAPINFOHEADER &frame = m_camera->frameHeader;
+    if (!view || m_camera->open() != 0
+        || !mainWindow->addViewTab(view, m_camera->title(), frame.biWidth, frame.biHeight,
+                                   mainWindow->currentCalibration().resolution, true,
+                                   QImage::Format_RGB888)) {
+        // The view never became a tab: it is ours to delete.
+        delete view;
+        closeCamera();
+        emit errorOccured(ErrorOpenFailed);
+        return;
+    }
+    m_cameraView = view;
+    mainWindow->resetAdvBar(true);
+    mainWindow->resetOemBar(true);
+    mainWindow->setAutoCapActionEnabled(true);
+    enablePanels(true);
+    connectCamera();
+
+    KvCamera *cam = m_camera;
+    m_cameraLinks << connect(view, &KvView::mousePress, cam, &KvCamera::onAfRectChanged)
+                  << connect(view, &KvVideoView::auxRectChanged, cam, &KvCamera::onAuxRectChanged)
+                  << connect(view, &KvVideoView::auxRectChangedFini, cam,
+                             &KvCamera::onAuxRectChangedFini);
+    m_statusTimer->start();
+}
+
+// The camera's reports to the panel. The settings panels' wiring joins here.
+void KvCtrlPanel::connectCamera()
+{
+    m_cameraLinks << connect(m_camera, &KvCamera::sendEvent, this, &KvCtrlPanel::handleEvent);
+}
+
+void KvCtrlPanel::disconnectCamera()
+{
+    for (const QMetaObject::Connection &link : qAsConst(m_cameraLinks))
+        disconnect(link);
+    m_cameraLinks.clear();
+}
+
 void KvCtrlPanel::closeCamera()
 {
-    m_camera = nullptr;
+    m_capture->stopTrigger();
+    if (mainWindow && !m_destroying) {
+        mainWindow->resetAdvBar(false);
+        mainWindow->resetOemBar(false);
+        mainWindow->setAutoCapActionEnabled(false);
+    }
+    delete m_statusTimer;
+    m_statusTimer = nullptr;
+    // Taken out first: whatever close() reports cannot reach this camera again.
+    if (KvCamera *cam = m_camera) {
+        m_camera = nullptr;
+        cam->close();
+        disconnectCamera();
+        // Inside handleEvent the camera's own emission is still on the stack.
+        if (m_eventDepth > 0)
+            cam->deleteLater();
+        else
+            delete cam;
+    }
+    m_cameraView = nullptr;
+    enablePanels(false);
+}
+
+KvVideoView *KvCtrlPanel::cameraView() const
+{
+    return m_cameraView.data();
+}
+
+void KvCtrlPanel::onShowVideoInfo()
+{
+    if (!m_camera || !mainWindow || !mainWindow->currentView
+        || mainWindow->currentView->viewType() != ViewVideo)
+        return;
+    emit notifyFpsInfo(m_camera->statusText());
+    emit notifyTempInfo(m_camera->temperatureText(true));
+    emit notifyRecordInfo(m_camera->recordInfoText());
+    emit notifyAutoCapInfo(m_camera->autoCaptureInfoText());
+}
+
+// --- Camera events ------------------------------------------------------------
+
+void KvCtrlPanel::handleEvent(eEvent event, int value)
+{
+    using Effect = void (KvCtrlPanel::*)(int);
+    static const struct
+    {
+        eEvent code;
+        Effect effect;
+    } effects[] = {
+        {EventError, &KvCtrlPanel::onCameraError},
+        {EventWarning, &KvCtrlPanel::onCameraWarning},
+        {EventStreamStarted, &KvCtrlPanel::onStreamStarted},
+    };
+    for (const auto &e : effects) {
+        if (e.code == event) {
+            ++m_eventDepth;
+            (this->*e.effect)(value);
+            --m_eventDepth;
+            return;
+        }
+    }
+}
+
+// Camera-library cameras keep running after an error and only report it.
+void KvCtrlPanel::onCameraError(int value)
+{
+    if (m_camera && m_camera->cameraType() != 1)
+        closeCamera();
+    emit errorOccured(eErrors(value));
+}
+
+void KvCtrlPanel::onCameraWarning(int value)
+{
+    emit warnOccured(eWarnings(value));
+}
+
+// Streaming restarted, perhaps at another frame size: the live view starts over
+// at the camera's size.
+void KvCtrlPanel::onStreamStarted(int)
+{
+    if (!m_camera || !mainWindow)
+        return;
+    KvView *view = mainWindow->currentView;
+    if (!view || view->viewType() != ViewVideo)
+        return;
+    if (KvMeasureManager *manager = view->measureManager())
+        manager->clearShapesAndHistory();
+    view->initCanvas(m_camera->frameHeader.biWidth, m_camera->frameHeader.biHeight,
+                     QImage::Format_RGB888);
+    view->fitWindow();
+    mainWindow->updateStatusItems();
 }
 
 void KvCtrlPanel::onQuickSaveImage() {}
@@ -242,7 +436,17 @@ void KvCtrlPanel::onInitFinished(bool) {}
 
 void KvCtrlPanel::onValueWheel(int) {}
 
-void KvCtrlPanel::onViewClose(int) {}
+// A closed video view closes the camera; a closed processing view gives the
+// processing actions back to an open camera.
+void KvCtrlPanel::onViewClose(int type)
+{
+    if (type == ViewVideo) {
+        closeCamera();
+        m_capture->clearResolutions();
+    } else if (type == ViewProcess && mainWindow) {
+        mainWindow->resetAdvBar(m_camera != nullptr);
+    }
+}
 
 void KvCtrlPanel::onNetCameraEvent(uint event, uint)
 {
@@ -250,9 +454,13 @@ void KvCtrlPanel::onNetCameraEvent(uint event, uint)
         rebuildCameraList();
 }
 
+// The camera stays open when it vanished; the user is told and closes its view.
 void KvCtrlPanel::onEventHotPlug(const QString &)
 {
+    const QList<KVCamList> before = m_camList->cameraItems();
     rebuildCameraList();
+    if (m_camera && openCameraGone(before, m_camList->cameraItems(), m_camera->title()))
+        emit errorOccured(ErrorCameraRemoved);
 }
 
 void KvCtrlPanel::rebuildCameraList()

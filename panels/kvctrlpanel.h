@@ -2,9 +2,13 @@
 
 #include "app/shellcodes.h"
 #include "app/shelltypes.h"
+#include "camera/kvcameraevents.h"
+#include "panels/kvcamlist.h"
 
 #include <QHash>
 #include <QList>
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +21,8 @@ class KvCamera;
 class KvCamListPanel;
 class KvCapturePanel;
 class KvPanel;
+class KvVideoView;
+class QTimer;
 class QVBoxLayout;
 
 // The camera control panel in the main window's camera dock: it owns the camera
@@ -24,6 +30,16 @@ class QVBoxLayout;
 // its signals. This is the shell's side of it: the signals and slots the main
 // window connects, the panel lists of the dock bar and the services the shell
 // calls. The panels, the camera list and the camera wiring complete it.
+//
+// Camera life: a click on a camera-list row builds the camera of that kind and
+// opens it (onCamClicked, openCamera): status timer, a new video view, the
+// device opened, the view added as a tab at the camera's frame size, the camera
+// actions and the panels enabled, the view hooked to the camera, the timer
+// started. A failure on the way closes the camera again and reports error 0.
+// Closing (closeCamera) runs the other way: camera actions off, timer gone, the
+// device closed, every connection made for the camera removed, the camera
+// deleted (later, when one of its own calls is on the stack), panels disabled.
+// At most one camera is open; clicks while one is open do nothing.
 class KvCtrlPanel : public QWidget
 {
     Q_OBJECT
@@ -64,6 +80,8 @@ public:
     // Closes the open camera, if any (the main window calls it before the
     // network library is finalised).
     void closeCamera();
+    // The live view of the open camera, null when none.
+    KvVideoView *cameraView() const;
 
     KvCamListPanel *cameraList() const { return m_camList; }
     // How many times the camera list was rebuilt.
@@ -95,12 +113,26 @@ public slots:
     void onViewClose(int type);
     void onNetCameraEvent(uint event, uint value);
     void onEventHotPlug(const QString &name);
+    // A camera-list row was clicked: kind 1 builds the camera-library camera of
+    // that row and opens it; other kinds are not built yet and do nothing.
+    void onCamClicked(const KVCamList &item);
+    // The open camera's sendEvent.
+    void handleEvent(eEvent event, int value);
+    // Every 1000 ms while a camera is open: the four status texts.
+    void onShowVideoInfo();
 
 private:
     void buildPanels();
     void buildScrollArea();
     void indexPanelCaptions();
     void rebuildCameraList();
+    void openCamera();
+    void connectCamera();
+    void disconnectCamera();
+    // handleEvent's effects, one per event code that has one.
+    void onCameraError(int value);
+    void onCameraWarning(int value);
+    void onStreamStarted(int value);
 
     QVBoxLayout *m_column = nullptr;
     KvCamListPanel *m_camList = nullptr;
@@ -112,6 +144,15 @@ private:
     QStringList m_groupCaptions;
     QHash<QString, PanelGroup> m_groups;
     KvCamera *m_camera = nullptr;
+    QPointer<KvVideoView> m_cameraView;
+    QTimer *m_statusTimer = nullptr;
+    // Connections made for the open camera, removed when it closes.
+    QList<QMetaObject::Connection> m_cameraLinks;
+    // The device record of the last camera-library camera opened.
+    SdkDeviceRecord m_openRecord{};
+    // Depth of handleEvent calls: the camera's own emission is then on the stack.
+    int m_eventDepth = 0;
+    bool m_destroying = false;
     uint32_t m_ioLineCount = 0;
     int m_listRebuilds = 0;
 };

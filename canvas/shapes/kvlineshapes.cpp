@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 // ---- common line behaviour ----
@@ -59,7 +60,7 @@ void KvLineBase::drawLabel(QPainter *painter)
     if (!(shownBits & BitLength))
         return;
     painter->setPen(labelColor);
-    drawLabelText(painter, cachedLabelRect(), labelText());
+    drawLabelText(painter, cachedLabelRect(), cachedLabelText());
 }
 
 void KvLineBase::drawMeasure(QPainter *painter)
@@ -69,6 +70,44 @@ void KvLineBase::drawMeasure(QPainter *painter)
     const QPointF off = paintOffset();
     painter->drawLine(points.at(0) + off, points.at(1) + off);
     drawLabel(painter);
+}
+
+bool KvLineBase::drawsWithPenOnly() const
+{
+    return isPlainLine();
+}
+
+QRectF KvLineBase::paintBounds() const
+{
+    if (!isPlainLine())
+        return QRectF();
+    if (points.isEmpty())
+        return QRectF(0, 0, 0, 0);
+    // Lines and arrow head, widened by a full pen width (covers square caps).
+    double x0 = points.first().x(), x1 = x0, y0 = points.first().y(), y1 = y0;
+    auto take = [&](const QPointF &p) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    };
+    for (const QPointF &p : points)
+        take(p);
+    for (const QPointF &p : decorationPoints)
+        take(p);
+    const double w = std::max(1.0, makePen().widthF());
+    QRectF b(QPointF(x0 - w, y0 - w), QPointF(x1 + w, y1 + w));
+    if (selected && !locked) {
+        for (const QPointF &p : points)
+            b = b.united(handleRectAt(p));
+    }
+    // The label, with room for glyphs that overhang its advance width.
+    const QRectF lr = cachedLabelRect();
+    if (lr.width() != 0.0 || lr.height() != 0.0) {
+        const double m = std::max(2.0, lr.height() / 4.0);
+        b = b.united(lr.adjusted(-m, -m, m, m));
+    }
+    return b;
 }
 
 // ---- horizontal and vertical lines ----

@@ -14,9 +14,14 @@ public:
     QPointF startPoint() const override;
     QPointF endPoint() const override;
     void drawMeasure(QPainter *painter) override;
+    QRectF paintBounds() const override;
+    bool drawsWithPenOnly() const override;
 
 protected:
     explicit KvLineBase(int type);
+    QString labelTextForCache() const override { return labelText(); }
+    // One of the four line types (a subclass of another type paints its own way).
+    bool isPlainLine() const { return type >= ShapeHLine && type <= ShapeArrow; }
     KvLineBase(const KvLineBase &other) = default;
     // The label's text: the length line.
     QString labelText() const;

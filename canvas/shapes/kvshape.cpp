@@ -49,6 +49,67 @@ double tame(double v)
     return std::isfinite(v) ? std::clamp(v, -coordLimit, coordLimit) : 0.0;
 }
 
+// A label rendered at screen resolution, cropped to its painted pixels; origin is
+// the offset of the crop inside the label rectangle. A null image paints nothing.
+struct LabelImage
+{
+    QImage image;
+    QPoint origin;
+};
+
+// Process-wide store of rendered labels, keyed by the number each shape draws for
+// its current label. Left allocated at exit: shapes may outlive static storage.
+QCache<quint64, LabelImage> &labelImages()
+{
+    static auto *cache = new QCache<quint64, LabelImage>(48 * 1024 * 1024);
+    return *cache;
+}
+quint64 nextLabelKey = 0;
+
+// The label drawn into an image of the rectangle's device size, cropped to the
+// pixels the text covers.
+LabelImage *renderLabel(const QPainter *painter, const QFont &font, const QTransform &t,
+                        const QSize &size, const QSizeF &logical, const QString &text)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return nullptr;
+    img.fill(Qt::transparent);
+    QPainter ip(&img);
+    ip.setRenderHints(painter->renderHints());
+    ip.setPen(painter->pen());
+    ip.setFont(font);
+    ip.scale(t.m11(), t.m22());
+    ip.drawText(QRectF(QPointF(0, 0), logical), Qt::AlignLeft | Qt::AlignVCenter, text);
+    ip.end();
+    int x0 = img.width(), x1 = -1, y0 = img.height(), y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        int first = -1, last = -1;
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(row[x])) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first < 0)
+            continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    auto *out = new LabelImage;
+    if (x1 >= x0) {
+        out->origin = QPoint(x0, y0);
+        out->image = (x0 == 0 && y0 == 0 && x1 == img.width() - 1 && y1 == img.height() - 1)
+                         ? img
+                         : img.copy(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+    }
+    return out;
+}
+
 } // namespace
 
 KvShape::KvShape(int t) : type(t), font(labelFont())
@@ -77,7 +138,11 @@ KvShape::KvShape(const KvShape &o)
 {
 }
 
-KvShape::~KvShape() = default;
+KvShape::~KvShape()
+{
+    if (m_picture.key)
+        labelImages().remove(m_picture.key);
+}
 
 double KvShape::safeAcos(double cosine)
 {
@@ -427,15 +492,38 @@ QString KvShape::labelLine(int kind, int index) const
     return line;
 }
 
+bool KvShape::labelCacheFresh() const
+{
+    const LabelCache &c = m_labelCache;
+    return c.valid && c.revision == m_revision && c.labelOffset == labelOffset &&
+           c.shownBits == shownBits && c.zoom == measureContext.zoom &&
+           c.hasView == measureContext.hasView && c.resolution == measureContext.resolution &&
+           c.unit == measureContext.unit && c.pointSize == font.pointSizeF() &&
+           c.pixelSize == font.pixelSize();
+}
+
+QString KvShape::labelTextForCache() const
+{
+    return QString();
+}
+
+QString KvShape::cachedLabelText() const
+{
+    cachedLabelRect();
+    LabelCache &c = m_labelCache;
+    if (!c.textValid) {
+        c.text = labelTextForCache();
+        c.textValid = true;
+    }
+    return c.text;
+}
+
 QRectF KvShape::cachedLabelRect() const
 {
     LabelCache &c = m_labelCache;
-    const bool fresh = c.valid && c.revision == m_revision && c.labelOffset == labelOffset &&
-                       c.shownBits == shownBits && c.zoom == measureContext.zoom &&
-                       c.hasView == measureContext.hasView &&
-                       c.resolution == measureContext.resolution && c.unit == measureContext.unit &&
-                       c.pointSize == font.pointSizeF() && c.pixelSize == font.pixelSize();
-    if (!fresh) {
+    if (!labelCacheFresh()) {
+        c.textValid = false;
+        c.text.clear();
         c.rect = labelRect();
         c.valid = true;
         c.revision = m_revision;
@@ -489,16 +577,86 @@ QPen KvShape::makePen() const
     return pen;
 }
 
+QPen KvShape::paintPen(const QPainter *painter) const
+{
+    QPen pen = makePen();
+    if (!painter || pen.isCosmetic() || !painter->device() ||
+        painter->device()->devicePixelRatioF() != 1.0)
+        return pen;
+    const QTransform t = painter->combinedTransform();
+    if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m11() == t.m22() &&
+        std::fabs(pen.widthF() * t.m11() - 1.0) < 1e-9) {
+        pen.setCosmetic(true);
+        pen.setWidthF(1.0);
+    }
+    return pen;
+}
+
+void KvShape::syncLabelFont()
+{
+    double zoom = 1.0;
+    if (viewZoom(&zoom) && font.pointSizeF() != 20.0 / zoom)
+        font.setPointSizeF(20.0 / zoom);
+}
+
+QRectF KvShape::paintBounds() const
+{
+    return QRectF();
+}
+
+void KvShape::drawInRun(QPainter *painter, bool outerAntialias)
+{
+    if (!visible || !painter)
+        return;
+    if (!drawsWithPenOnly()) {
+        if (painter->testRenderHint(QPainter::Antialiasing) != outerAntialias)
+            painter->setRenderHint(QPainter::Antialiasing, outerAntialias);
+        draw(painter);
+        return;
+    }
+    syncLabelFont();
+    if (painter->font() != font)
+        painter->setFont(font);
+    const QPen pen = paintPen(painter);
+    if (painter->pen() != pen)
+        painter->setPen(pen);
+    if (painter->brush().style() != Qt::NoBrush)
+        painter->setBrush(Qt::NoBrush);
+    if (!painter->testRenderHint(QPainter::Antialiasing))
+        painter->setRenderHint(QPainter::Antialiasing, true);
+    drawMeasure(painter);
+    if (selected && !locked)
+        handlesInRun(painter, outerAntialias);
+}
+
+void KvShape::handlesInRun(QPainter *painter, bool outerAntialias)
+{
+    if (painter->testRenderHint(QPainter::Antialiasing) != outerAntialias)
+        painter->setRenderHint(QPainter::Antialiasing, outerAntialias);
+    QPen pen(Qt::blue);
+    pen.setWidth(0);
+    painter->setPen(pen);
+    if (painter->brush().style() != Qt::NoBrush)
+        painter->setBrush(Qt::NoBrush);
+    const QPointF off = paintOffset();
+    for (const QRectF &r : updateHandles())
+        painter->drawRect(r.translated(off));
+    const QRectF lr = cachedLabelRect();
+    if (lr.width() != 0.0 || lr.height() != 0.0) {
+        pen.setStyle(Qt::DashLine);
+        painter->setPen(pen);
+        painter->drawRect(lr.translated(off));
+    }
+}
+
 void KvShape::draw(QPainter *painter)
 {
     if (!visible || !painter)
         return;
-    double zoom = 1.0;
-    if (viewZoom(&zoom))
-        font.setPointSizeF(20.0 / zoom);
+    syncLabelFont();
     painter->setFont(font);
     painter->save();
-    painter->setPen(makePen());
+    painter->setPen(paintPen(painter));
     painter->setBrush(Qt::NoBrush);
     painter->setRenderHint(QPainter::Antialiasing, true);
     drawMeasure(painter);
@@ -541,36 +699,36 @@ void KvShape::drawLabelText(QPainter *painter, const QRectF &rect, const QString
         painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
         return;
     }
-    static QCache<QString, QImage> cache(48 * 1024 * 1024);
     const QSize size(int(std::ceil(dev.width())), int(std::ceil(dev.height())));
-    const QString key = text + QLatin1Char('\x1f') + font.key() + QLatin1Char('\x1f') +
-                        QString::number(painter->pen().color().rgba(), 16) + QLatin1Char('\x1f') +
-                        QString::number(t.m11(), 'g', 12) + QLatin1Char(',') +
-                        QString::number(t.m22(), 'g', 12) + QLatin1Char(',') +
-                        QString::number(size.width()) + QLatin1Char(',') +
-                        QString::number(size.height()) + QLatin1Char(',') +
-                        QString::number(int(painter->renderHints()));
-    QImage *img = cache.object(key);
+    const QRgb color = painter->pen().color().rgba();
+    const int hints = int(painter->renderHints());
+    QCache<quint64, LabelImage> &cache = labelImages();
+    LabelPicture &pic = m_picture;
+    LabelImage *img = nullptr;
+    if (pic.key && pic.text == text && pic.color == color && pic.sx == t.m11() &&
+        pic.sy == t.m22() && pic.size == size && pic.hints == hints && pic.font == font)
+        img = cache.object(pic.key);
     if (!img) {
-        img = new QImage(size, QImage::Format_ARGB32_Premultiplied);
-        img->fill(Qt::transparent);
-        QPainter ip(img);
-        ip.setRenderHints(painter->renderHints());
-        ip.setPen(painter->pen());
-        ip.setFont(font);
-        ip.scale(t.m11(), t.m22());
-        ip.drawText(QRectF(0, 0, r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
-        ip.end();
-        const int cost = img->sizeInBytes() > INT_MAX ? INT_MAX : int(img->sizeInBytes());
-        if (!cache.insert(key, img, cost) || !(img = cache.object(key))) {
+        if (pic.key)
+            cache.remove(pic.key);
+        pic = LabelPicture();
+        img = renderLabel(painter, font, t, size, r.size(), text);
+        const qint64 bytes = img ? img->image.sizeInBytes() : 0;
+        const int cost = int(std::clamp<qint64>(bytes, 1, INT_MAX));
+        const quint64 key = ++nextLabelKey;
+        if (!img || !cache.insert(key, img, cost) || !(img = cache.object(key))) {
             painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
             return;
         }
+        pic = LabelPicture{key, text, font, color, t.m11(), t.m22(), size, hints};
     }
-    painter->save();
-    painter->resetTransform();
-    painter->drawImage(QPointF(std::round(dev.x()), std::round(dev.y())), *img);
-    painter->restore();
+    if (img->image.isNull())
+        return;
+    painter->setWorldTransform(QTransform());
+    painter->drawImage(QPointF(std::round(dev.x()) + img->origin.x(),
+                               std::round(dev.y()) + img->origin.y()),
+                       img->image);
+    painter->setWorldTransform(t);
 }
 
 QRectF KvShape::wholePixelRect(const QRectF &r)

@@ -110,6 +110,24 @@ public:
     void draw(QPainter *painter);
     void drawHandles(QPainter *painter);
 
+    // Painting many shapes in a row (the manager's paint). paintBounds is the area,
+    // in image pixels without the paint offset, that drawing the shape may touch
+    // (lines, decorations, label, handles); an invalid rectangle when the class
+    // cannot tell, and then the shape is always drawn.
+    virtual QRectF paintBounds() const;
+    // True when drawMeasure changes no painter state but the pen, the brush and the
+    // antialiasing hint (and the transform, which it puts back), so that drawing
+    // many shapes needs no save and restore around each.
+    virtual bool drawsWithPenOnly() const { return false; }
+    // What draw paints, for a painter whose state the caller owns: the state is not
+    // saved or restored, only set where it differs. outerAntialias is the hint the
+    // painter had before the run of shapes (the handles are drawn with it). Shapes
+    // that do not draw with the pen only fall back to draw.
+    void drawInRun(QPainter *painter, bool outerAntialias);
+    // Sets the label font's point size for the zoom in force (20 / zoom), as draw
+    // does; whoever asks for label rectangles before drawing calls it first.
+    void syncLabelFont();
+
     void toShapeInfo(int row, ShapeInfo *out) const;
 
     // Whole-pixel region around segment a-b, margin m on every side.
@@ -155,6 +173,14 @@ protected:
     // Draws text left-aligned and vertically centred in rect, at the paint offset.
     void drawLabelText(QPainter *painter, const QRectF &rect, const QString &text) const;
     static QPointF paintOffset();
+    // The pen for painter: makePen, turned into the equal one-device-pixel cosmetic
+    // pen when it is one screen pixel wide under a plain scale, which the raster
+    // engine strokes without building an outline.
+    QPen paintPen(const QPainter *painter) const;
+    // The label line of labelText-like subclasses, cached with the label rectangle.
+    QString cachedLabelText() const;
+    // The text of the label, for cachedLabelText; empty in the base.
+    virtual QString labelTextForCache() const;
     // The rectangle rounded to whole pixels; empty when it is not finite or far
     // outside any image.
     static QRectF wholePixelRect(const QRectF &r);
@@ -173,8 +199,26 @@ private:
         double pointSize = 0.0;
         int pixelSize = 0;
         QRectF rect;
+        bool textValid = false;
+        QString text;
     };
+    // The rendered label of the last drawLabelText, for finding it in the process-wide
+    // picture cache by a short key while its inputs stay the same.
+    struct LabelPicture
+    {
+        quint64 key = 0; // 0: none
+        QString text;
+        QFont font;
+        QRgb color = 0;
+        double sx = 0.0;
+        double sy = 0.0;
+        QSize size;
+        int hints = 0;
+    };
+    bool labelCacheFresh() const;
+    void handlesInRun(QPainter *painter, bool outerAntialias);
     quint64 m_revision = 0;
     mutable LabelCache m_labelCache;
+    mutable LabelPicture m_picture;
     QRect m_hitBounds; // extents of hitRegion, checked before the region itself
 };

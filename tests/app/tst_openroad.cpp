@@ -1,0 +1,259 @@
+// The main road through the program: the window with the built simulated camera
+// library, a click on a camera row, the live picture in its video tab, and every
+// way the camera closes again.
+#include "app/appglobals.h"
+#include "app/i18n.h"
+#include "app/kvmessagebox.h"
+#include "app/mainwindow.h"
+#include "app/sdkbinding.h"
+#include "camera/kvucamera.h"
+#include "canvas/kvpresentwidget.h"
+#include "canvas/kvtabwidget.h"
+#include "canvas/kvvideoview.h"
+#include "panels/kvcamlistpanel.h"
+#include "panels/kvctrlpanel.h"
+#include "panels/kvlabel.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int waitMs = 20000; // generous: frames come at the simulated camera's pace
+
+// The rows of the camera list that are still listed (cleared rows wait for deletion).
+QList<KvLabel *> cameraRows(MainWindow &w)
+{
+    QList<KvLabel *> rows;
+    for (KvLabel *label : w.ctrlPanel->cameraList()->findChildren<KvLabel *>())
+        if (!label->isHidden())
+            rows << label;
+    return rows;
+}
+
+KvVideoView *liveView(MainWindow &w)
+{
+    return qobject_cast<KvVideoView *>(w.currentView);
+}
+
+} // namespace
+
+class TestOpenRoad : public QObject
+{
+    Q_OBJECT
+
+    SdkBinding binding;
+    QStringList boxTexts;
+    std::unique_ptr<QTemporaryDir> configDir;
+
+    // The simulated library lists the cameras of this configuration from now on.
+    void useConfig(const QByteArray &text)
+    {
+        configDir = std::make_unique<QTemporaryDir>();
+        const QString path = configDir->filePath(QStringLiteral("kelvo.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        qputenv("KELVO_CONFIG", QFile::encodeName(path));
+    }
+
+    std::unique_ptr<MainWindow> showWindow()
+    {
+        auto w = std::make_unique<MainWindow>(nullptr);
+        w->show();
+        return w;
+    }
+
+    // Clicks the first camera row and waits until its picture changes in the tab.
+    void openFirstAndSeeFrames(MainWindow &w)
+    {
+        const QList<KvLabel *> rows = cameraRows(w);
+        QVERIFY(!rows.isEmpty());
+        QTest::mouseClick(rows.first(), Qt::LeftButton);
+        QVERIFY(w.ctrlPanel->camera());
+        KvVideoView *view = liveView(w);
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->canvas()->acceptedFrames() >= 1, waitMs);
+        const QImage first = view->canvas()->imageCopy();
+        QTRY_VERIFY_WITH_TIMEOUT(view->canvas()->imageCopy() != first, waitMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
+        QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
+        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
+        createI18nMap();
+        QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
+        QVERIFY(binding.kelvo_Open && binding.kelvo_Close && binding.DllEnumCamera);
+        KvMessageBox::setTestResponder([this](KvMessageBox &box) {
+            boxTexts << box.text();
+            return int(KvMessageBox::Ok);
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        KvMessageBox::setTestResponder(nullptr);
+        sdkBinding = nullptr;
+        qunsetenv("KELVO_CONFIG");
+        destroyI18nMap();
+    }
+
+    void init()
+    {
+        QSettings().clear();
+        boxTexts.clear();
+        useConfig("[library]\nmodels = KV-P130, KV-M400C\n");
+    }
+
+    // A click opens the camera of the row: a video tab titled by the camera at its
+    // frame size, the camera actions on, the live picture changing, status texts
+    // once a second. Clicks on other rows do nothing while it is open.
+    void clickStreamsIntoVideoTab()
+    {
+        auto w = showWindow();
+        QVERIFY(!w->autoCapAction->isEnabled());
+        QSignalSpy fps(w->ctrlPanel, &KvCtrlPanel::notifyFpsInfo);
+        openFirstAndSeeFrames(*w);
+        KvCamera *cam = w->ctrlPanel->camera();
+        QCOMPARE(w->viewTabs->count(), 1);
+        QCOMPARE(w->viewTabs->tabText(0), cam->title());
+        QVERIFY(cam->title().contains(QLatin1String("KV-P130")));
+        KvVideoView *view = liveView(*w);
+        QCOMPARE(w->ctrlPanel->cameraView(), view);
+        const QSize frame(cam->frameHeader.biWidth, cam->frameHeader.biHeight);
+        QVERIFY(frame.width() > 0 && frame.height() > 0);
+        QCOMPARE(view->imageSize(), frame);
+        QCOMPARE(view->canvas()->imageCopy().size(), frame);
+        QVERIFY(w->autoCapAction->isEnabled());
+
+        QTest::mouseClick(cameraRows(*w).at(1), Qt::LeftButton);
+        QCOMPARE(w->ctrlPanel->camera(), cam);
+        QCOMPARE(w->viewTabs->count(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!fps.isEmpty(), waitMs);
+        QVERIFY(!fps.first().first().toString().isEmpty());
+        QVERIFY(boxTexts.isEmpty());
+    }
+
+    // A stream restart at another preview size starts the live view over at the
+    // camera's new frame size.
+    void streamRestartResizesView()
+    {
+        auto w = showWindow();
+        openFirstAndSeeFrames(*w);
+        KvCamera *cam = w->ctrlPanel->camera();
+        if (cam->resolutions.size() < 2)
+            QSKIP("the simulated camera has a single preview size");
+        const QSize before(cam->frameHeader.biWidth, cam->frameHeader.biHeight);
+        cam->onCurPreviewResIndexChanged(cam->resolutions.size() - 1);
+        const QSize after(cam->frameHeader.biWidth, cam->frameHeader.biHeight);
+        QVERIFY(after != before);
+        KvVideoView *view = liveView(*w);
+        QCOMPARE(view->imageSize(), after);
+        const quint64 accepted = view->canvas()->acceptedFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(view->canvas()->acceptedFrames() > accepted, waitMs);
+        QCOMPARE(view->canvas()->imageCopy().size(), after);
+    }
+
+    // Closing the video view or the window closes the camera: the device is free,
+    // the camera gone, the camera actions off; nothing arrives afterwards.
+    void closingClosesCamera_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("video view closed") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void closingClosesCamera()
+    {
+        QFETCH(bool, closeWindow);
+        auto w = showWindow();
+        openFirstAndSeeFrames(*w);
+        QPointer<KvCamera> cam = w->ctrlPanel->camera();
+        const SdkDeviceRecord record = static_cast<KvUCamera *>(cam.data())->device();
+        QPointer<KvVideoView> view = liveView(*w);
+        if (closeWindow)
+            QVERIFY(w->close());
+        else
+            emit w->viewTabs->tabCloseRequested(0);
+        QVERIFY(!w->ctrlPanel->camera());
+        QVERIFY(!w->ctrlPanel->cameraView());
+        QVERIFY(cam.isNull());
+        QVERIFY(view.isNull());
+        QCOMPARE(w->viewTabs->count(), 0);
+        QVERIFY(!w->autoCapAction->isEnabled());
+        KvUCamera probe(record); // the same device opens again: it was closed
+        QCOMPARE(probe.open(), 0);
+        probe.close();
+        QVERIFY(boxTexts.isEmpty());
+    }
+
+    // An open that fails reports error 0 and leaves no camera and no view; the
+    // next click opens the camera once the device lets it.
+    void failedOpenReportsError()
+    {
+        useConfig("[library]\nmodels = KV-P130\n[KV-P130]\nopen_fails = 1\n");
+        QList<int> errors;
+        auto w = showWindow();
+        connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this, [&errors](eErrors e) { errors << e; });
+        QTest::mouseClick(cameraRows(*w).first(), Qt::LeftButton);
+        QCOMPARE(errors, QList<int>{ErrorOpenFailed});
+        QCOMPARE(boxTexts, QStringList{i18nText("ids_previewfail")});
+        QVERIFY(!i18nText("ids_previewfail").isEmpty());
+        QVERIFY(!w->ctrlPanel->camera());
+        QCOMPARE(w->viewTabs->count(), 0);
+        QVERIFY(w->findChildren<KvVideoView *>().isEmpty());
+        QVERIFY(!w->autoCapAction->isEnabled());
+
+        openFirstAndSeeFrames(*w);
+        QCOMPARE(errors.size(), 1);
+    }
+
+    // A device error and an unplugged camera are reported; a camera-library
+    // camera stays open until its view is closed.
+    void cameraTroubleIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("device error") << QByteArray("error_after_frames = 5\n") << 3
+                                      << QStringLiteral("ids_previewfail");
+        QTest::newRow("unplugged")
+            << QByteArray("unplug_after_frames = 5\nreplug_after_ms = -1\n") << 2
+            << QStringLiteral("ids_surpriseremoval");
+    }
+    void cameraTroubleIsReported()
+    {
+        QFETCH(QByteArray, faults);
+        QFETCH(int, error);
+        QFETCH(QString, key);
+        useConfig("[library]\nmodels = KV-P130\n[KV-P130]\n" + faults);
+        QList<int> errors;
+        auto w = showWindow();
+        connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this, [&errors](eErrors e) { errors << e; });
+        QTest::mouseClick(cameraRows(*w).first(), Qt::LeftButton);
+        QVERIFY(w->ctrlPanel->camera());
+        QTRY_VERIFY_WITH_TIMEOUT(errors.contains(error), waitMs);
+        QVERIFY(boxTexts.contains(i18nText(key.toLatin1().constData())));
+        QVERIFY(w->ctrlPanel->camera());
+        QCOMPARE(w->viewTabs->count(), 1);
+
+        emit w->viewTabs->tabCloseRequested(0);
+        QVERIFY(!w->ctrlPanel->camera());
+        QCOMPARE(w->viewTabs->count(), 0);
+    }
+};
+
+QTEST_MAIN(TestOpenRoad)
+#include "tst_openroad.moc"

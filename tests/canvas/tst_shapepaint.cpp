@@ -1,0 +1,242 @@
+// The manager's paint of many shapes: the same pixels as drawing each shape on its
+// own, and shapes outside the exposed area skipped without losing any label or
+// handle that reaches into it.
+
+#include "canvas/shapes/kvlineshapes.h"
+#include "support/measurefixtures.h"
+
+#include <QImage>
+#include <QPicture>
+#include <QtTest>
+
+namespace {
+
+KvShape *line(int type, QPointF a, QPointF b)
+{
+    KvShape *s = createShape(type);
+    s->setPoint(0, a);
+    s->setPoint(1, b);
+    return s;
+}
+
+// A polyline that says where it paints and counts its paints.
+class CountingShape : public FakePolyShape
+{
+public:
+    explicit CountingShape(QRectF bounds) : FakePolyShape(ShapeCurve), m_bounds(bounds) {}
+    KvShape *clone() const override { return new CountingShape(*this); }
+    QRectF paintBounds() const override { return m_bounds; }
+    bool drawsWithPenOnly() const override { return true; }
+    void drawMeasure(QPainter *p) override
+    {
+        ++paints;
+        FakePolyShape::drawMeasure(p);
+    }
+    int paints = 0;
+
+protected:
+    CountingShape(const CountingShape &) = default;
+
+private:
+    QRectF m_bounds;
+};
+
+// Lines of every kind, overlapping, in several pens and states, with a stand-in
+// shape of another class among them.
+QList<KvShape *> scene()
+{
+    QList<KvShape *> list;
+    list << line(ShapeArbLine, QPointF(20, 30), QPointF(170, 110));
+    list << line(ShapeArrow, QPointF(180, 20), QPointF(60, 120));
+    list.last()->penColor = QColor(0, 0, 200);
+    list.last()->penStyle = 1;
+    list << line(ShapeHLine, QPointF(30, 70), QPointF(190, 70));
+    list.last()->penWidth = 3;
+    list.last()->labelOffset = QPointF(7, -5);
+    list.last()->locked = true;
+    auto *poly = new FakePolyShape(ShapeCurve);
+    poly->points << QPointF(10, 10) << QPointF(100, 140) << QPointF(190, 10);
+    list << poly;
+    list << line(ShapeVLine, QPointF(110, 15), QPointF(110, 135));
+    list.last()->labelColor = QColor(0, 160, 0);
+    list.last()->penStyle = 2;
+    list << line(ShapeArbLine, QPointF(40, 130), QPointF(150, 20));
+    list.last()->visible = false;
+    for (int i = 0; i < list.size(); ++i) {
+        list[i]->name = QStringLiteral("S%1").arg(i);
+        list[i]->selected = i % 2 == 0;
+    }
+    return list;
+}
+
+} // namespace
+
+class TestShapePaint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { resetMeasureFixture(); }
+
+    // Painting the list in one run gives exactly the pixels of drawing each shape
+    // with draw, under the zooms and hints the canvas uses.
+    void runMatchesDrawingEachShape_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("antialias");
+        QTest::newRow("zoom 1") << 1.0 << false;
+        QTest::newRow("zoom 1, antialiased painter") << 1.0 << true;
+        QTest::newRow("zoom 2") << 2.0 << true;
+        QTest::newRow("zoom 0.7") << 0.7 << true;
+    }
+    void runMatchesDrawingEachShape()
+    {
+        QFETCH(double, zoom);
+        QFETCH(bool, antialias);
+        measureContext.hasView = true;
+        measureContext.zoom = zoom;
+        ShapeSpace.offsetX = 3;
+        ShapeSpace.offsetY = -2;
+        KvMeasureManager m;
+        m.setShapes(scene());
+        const QSize size(int(200 * zoom), int(150 * zoom));
+        auto render = [&](bool run) {
+            QImage img(size, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing, antialias);
+            p.scale(zoom, zoom);
+            if (run) {
+                m.paint(&p);
+            } else {
+                for (KvShape *s : m.shapes())
+                    s->draw(&p);
+            }
+            // The painter keeps the font of the last shape drawn, as draw leaves it.
+            if (run)
+                [&] { QCOMPARE(p.font().pointSizeF(), m.shapes().at(4)->font.pointSizeF()); }();
+            return img;
+        };
+        for (int pass = 0; pass < 2; ++pass) { // the second with the label pictures cached
+            const QImage each = render(false);
+            const QImage run = render(true);
+            QCOMPARE(run, each);
+        }
+    }
+
+    // Culling by the exposed area: what reaches into it is painted there exactly as
+    // without culling.
+    void cullingKeepsWhatReachesIn_data()
+    {
+        QTest::addColumn<QRect>("exposed");
+        QTest::addColumn<QPointF>("a");
+        QTest::addColumn<QPointF>("b");
+        QTest::addColumn<QPointF>("labelOffset");
+        QTest::addColumn<bool>("selected");
+        // The line ends 3 pixels left of the area; its handle reaches 1 pixel in.
+        QTest::newRow("handle") << QRect(100, 40, 60, 50) << QPointF(30, 60) << QPointF(97, 60)
+                                << QPointF(0, 0) << true;
+        // The line lies below the area; its label, moved up, lies inside.
+        QTest::newRow("label moved in") << QRect(20, 10, 170, 40) << QPointF(40, 120)
+                                        << QPointF(160, 120) << QPointF(5, -70) << false;
+        // The arrow's shaft stays above the area; its lower wing reaches in.
+        QTest::newRow("arrow wing") << QRect(80, 50, 30, 40) << QPointF(20, 45)
+                                    << QPointF(120, 45) << QPointF(0, 0) << false;
+    }
+    void cullingKeepsWhatReachesIn()
+    {
+        QFETCH(QRect, exposed);
+        QFETCH(QPointF, a);
+        QFETCH(QPointF, b);
+        QFETCH(QPointF, labelOffset);
+        QFETCH(bool, selected);
+        measureContext.hasView = true;
+        measureContext.zoom = 1.0;
+        KvMeasureManager m;
+        const bool arrow = QTest::currentDataTag() == QByteArray("arrow wing");
+        KvShape *s = line(arrow ? ShapeArrow : ShapeArbLine, a, b);
+        s->labelOffset = labelOffset;
+        s->selected = selected;
+        m.setShapes({s});
+        QImage full(200, 150, QImage::Format_ARGB32_Premultiplied);
+        full.fill(Qt::white);
+        {
+            QPainter p(&full);
+            s->draw(&p);
+        }
+        QImage part(200, 150, QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::white);
+        {
+            QPainter p(&part);
+            p.setClipRect(exposed);
+            m.paint(&p);
+        }
+        QVERIFY(full.copy(exposed) != QImage(exposed.size(), full.format()));
+        QCOMPARE(part.copy(exposed), full.copy(exposed));
+    }
+
+    // Which shapes the run skips: only those whose bounds miss the exposed area of
+    // a raster device.
+    void cullingSkips_data()
+    {
+        QTest::addColumn<QRectF>("bounds");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QRegion>("region");
+        QTest::addColumn<int>("paints");
+        const QRegion all;
+        const QRegion left(QRect(0, 0, 50, 150));
+        QTest::newRow("inside") << QRectF(60, 40, 7, 5) << false << all << 1;
+        QTest::newRow("overlapping the edge") << QRectF(95, 40, 10, 5) << false << all << 1;
+        QTest::newRow("outside") << QRectF(130, 40, 7, 5) << false << all << 0;
+        QTest::newRow("beyond the device") << QRectF(60, 160, 7, 5) << false << all << 0;
+        QTest::newRow("unknown bounds") << QRectF() << false << all << 1;
+        QTest::newRow("outside, not a raster device")
+            << QRectF(130, 40, 7, 5) << true << all << 1;
+        QTest::newRow("clipped, outside the region") << QRectF(60, 40, 7, 5) << false << left << 0;
+        QTest::newRow("clipped, in the region") << QRectF(30, 40, 7, 5) << false << left << 1;
+    }
+    void cullingSkips()
+    {
+        QFETCH(QRectF, bounds);
+        QFETCH(bool, picture);
+        QFETCH(QRegion, region);
+        QFETCH(int, paints);
+        KvMeasureManager m;
+        auto *s = new CountingShape(bounds);
+        s->points << QPointF(1, 1) << QPointF(5, 7);
+        m.setShapes({s});
+        QImage img(200, 150, QImage::Format_ARGB32_Premultiplied);
+        QPicture pic;
+        QPainter p;
+        if (picture)
+            p.begin(&pic);
+        else
+            p.begin(&img);
+        p.setClipRect(QRect(10, 10, 90, 190));
+        m.paint(&p, region);
+        p.end();
+        QCOMPARE(s->paints, paints);
+    }
+
+    // A selected shape that is skipped still gets the handles of the current zoom,
+    // which hit-testing uses.
+    void skippedShapeKeepsHandlesCurrent()
+    {
+        measureContext.hasView = true;
+        measureContext.zoom = 1.0;
+        KvMeasureManager m;
+        KvShape *s = line(ShapeArbLine, QPointF(300, 200), QPointF(350, 260));
+        s->selected = true;
+        m.setShapes({s});
+        QImage img(200, 150, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        m.paint(&p);
+        QCOMPARE(s->handles.value(0).width(), 8.0);
+        measureContext.zoom = 3.0;
+        m.paint(&p);
+        QCOMPARE(s->handles.value(0).width(), 2.0);
+    }
+};
+
+QTEST_MAIN(TestShapePaint)
+#include "tst_shapepaint.moc"
