@@ -51,6 +51,7 @@ private slots:
     void unknownTypes();
     void controllerWithoutAnswer();
     void failedExchanges();
+    void shortAnswers();
     void detectAndOpen();
     void refusedArguments();
 };
@@ -148,6 +149,31 @@ void TstAuxLight::failedExchanges()
     rig.sim.unplug();
     QCOMPARE(light_Set(rig.h, LightValue8, 9), E_NOTIMPL);
     QCOMPARE(light_Get(rig.h, LightValue8, &v), E_NOTIMPL);
+}
+
+void TstAuxLight::shortAnswers()
+{
+    // Framed like an answer (88 | command | FF) but without bytes 3 and 4: no
+    // version and no value in it.
+    {
+        AuxTestEnv env;
+        SimLight sim(2);
+        sim.setShortAnswers(true);
+        env.tree.linkDevice("ttyACM2", sim.slavePath());
+        LightHandle h = light_Open(2, 0);
+        QVERIFY(!h);
+        light_Close(h);
+    }
+    LightRig rig(2);
+    QVERIFY(rig.h);
+    rig.sim.setValue(0x96, 0x1F35);
+    rig.sim.setShortAnswers(true);
+    int v = 77;
+    QCOMPARE(light_Get(rig.h, LightValue16, &v), E_NOTIMPL);
+    QCOMPARE(v, 77);
+    rig.sim.setShortAnswers(false);
+    QCOMPARE(light_Get(rig.h, LightValue16, &v), S_OK);
+    QCOMPARE(v, 0x1F35);
 }
 
 void TstAuxLight::detectAndOpen()
