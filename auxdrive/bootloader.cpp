@@ -29,7 +29,7 @@ bool exchange(ComL &port, const std::vector<uint8_t> &command)
 {
     uint8_t reply[5] = {};
     int length = int(sizeof reply);
-    return port.Transfer(command.data(), int(command.size()), reply, &length) && length >= 1 &&
+    return port.Transfer(command.data(), int(command.size()), reply, &length) && length >= 3 &&
            reply[2] == 0x2E;
 }
 

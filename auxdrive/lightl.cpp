@@ -20,7 +20,8 @@ LightL::LightL(int portNum, int baudRate) : ComL(portNum, baudRate)
     uint8_t command[kFrameLength] = {0, kVersion, 0, 0, 0, 0};
     uint8_t reply[kFrameLength] = {};
     int length = kFrameLength;
-    if (!CmdPri(command, kFrameLength, reply, &length))
+    // The version is in byte 3: a shorter reply carries none.
+    if (!CmdPri(command, kFrameLength, reply, &length) || length < kFrameLength)
         return;
     int version = reply[3];
     channel_ = version == 2 ? 0 : 1;
@@ -51,7 +52,8 @@ SdkResult LightL::Get(int type, int *value)
         0, uint8_t((type == LightValue8 ? kRead8 : kRead16) + channel_), 0, 0, 0, 0};
     uint8_t reply[kFrameLength] = {};
     int length = kFrameLength;
-    if (!CmdPri(command, kFrameLength, reply, &length))
+    // The value is in bytes 3 and 4: a shorter reply carries none.
+    if (!CmdPri(command, kFrameLength, reply, &length) || length < kFrameLength)
         return E_NOTIMPL;
     if (value)
         *value = type == LightValue8 ? reply[4] : reply[3] * 256 + reply[4];

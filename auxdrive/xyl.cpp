@@ -57,11 +57,11 @@ int XyL::FrameLength(const uint8_t *reply, int received) const
     return received >= 8 && reply[0] == 0xFA && reply[1] == 0xFB ? kOverhead + reply[7] : 0;
 }
 
-bool XyL::exchange(std::vector<uint8_t> &command, uint8_t *reply, int replyLength)
+bool XyL::exchange(std::vector<uint8_t> &command, uint8_t *reply, int replyLength, int used)
 {
     std::memset(reply, 0, size_t(replyLength));
     int length = replyLength;
-    return CmdPri(command.data(), int(command.size()), reply, &length);
+    return CmdPri(command.data(), int(command.size()), reply, &length) && length >= used;
 }
 
 // ---- exchanges while a result is pending ----------------------------------
@@ -157,7 +157,7 @@ const char *XyL::FwVersion()
 {
     std::vector<uint8_t> cmd = command(kQuery, kRegVersion, {});
     uint8_t reply[26];
-    if (!exchange(cmd, reply, int(sizeof reply)) || be16(reply + 9) != 0)
+    if (!exchange(cmd, reply, int(sizeof reply), 18 + 2) || be16(reply + 9) != 0)
         return nullptr;
     std::memset(versionText_, 0, sizeof versionText_);
     snprintf(versionText_, sizeof versionText_, "%d.%d.%d.%d", reply[11], reply[12], reply[13],
@@ -170,7 +170,7 @@ SdkResult XyL::getChar(uint16_t reg, int axis, int *value)
 {
     std::vector<uint8_t> cmd = command(kQuery, reg, {axisByte(axis)});
     uint8_t reply[19];
-    if (!exchange(cmd, reply, int(sizeof reply)))
+    if (!exchange(cmd, reply, int(sizeof reply), 12 + 2))
         return E_FAIL;
     uint16_t error = be16(reply + 9);
     int v = reply[11];
@@ -184,7 +184,7 @@ SdkResult XyL::getInt(uint16_t reg, int axis, int *value)
 {
     std::vector<uint8_t> cmd = command(kQuery, reg, {axisByte(axis)});
     uint8_t reply[17];
-    if (!exchange(cmd, reply, int(sizeof reply)))
+    if (!exchange(cmd, reply, int(sizeof reply), 15 + 2))
         return E_FAIL;
     uint16_t error = be16(reply + 9);
     int v = be32(reply + 11);
@@ -198,7 +198,7 @@ SdkResult XyL::setChar(int axis, int value)
 {
     std::vector<uint8_t> cmd = command(kWrite, kRegSubdivision, {axisByte(axis), uint8_t(value)});
     uint8_t reply[14];
-    if (!exchange(cmd, reply, int(sizeof reply)))
+    if (!exchange(cmd, reply, int(sizeof reply), 11 + 2))
         return E_FAIL;
     uint16_t error = be16(reply + 9);
     LogPrint("%s: axis=%d, errCode=0x%x", "SetChar", reply[8], unsigned(error));
@@ -212,7 +212,7 @@ SdkResult XyL::setInt(uint16_t reg, int axis, int value)
     putBe32(payload.data() + 1, uint32_t(value));
     std::vector<uint8_t> cmd = command(kWrite, reg, payload);
     uint8_t reply[14];
-    if (!exchange(cmd, reply, int(sizeof reply)))
+    if (!exchange(cmd, reply, int(sizeof reply), 11 + 2))
         return E_FAIL;
     uint16_t error = be16(reply + 9);
     LogPrint("%s: axis=%d, errCode=0x%x", "SetInt", reply[8], unsigned(error));
@@ -229,7 +229,7 @@ SdkResult XyL::setRelativePos(int axis, int value)
     putBe32(payload.data() + 2, magnitude);
     std::vector<uint8_t> cmd = command(kWrite, kRegRelativeMove, payload);
     uint8_t reply[14];
-    if (!exchange(cmd, reply, int(sizeof reply)))
+    if (!exchange(cmd, reply, int(sizeof reply), 11 + 2))
         return E_FAIL;
     uint16_t error = be16(reply + 9);
     LogPrint("%s: axis=%d, errCode=0x%x", "SetRelativePos", reply[8], unsigned(error));
@@ -266,7 +266,7 @@ SdkResult XyL::Range(int id, int axis, int *min, int *max, int *def)
 {
     std::vector<uint8_t> cmd = command(kQuery, kRegRange, {axisByte(axis), rangeParamByte(id)});
     uint8_t reply[26];
-    if (!exchange(cmd, reply, int(sizeof reply)))
+    if (!exchange(cmd, reply, int(sizeof reply), 24 + 2))
         return E_FAIL;
     uint16_t error = be16(reply + 9);
     int lo = be32(reply + 12), hi = be32(reply + 16), dflt = be32(reply + 20);
@@ -287,7 +287,7 @@ SdkResult XyL::Reboot()
         return XY_E_BUSY;
     std::vector<uint8_t> cmd = command(kWrite, kRegReboot, {});
     uint8_t reply[13];
-    if (!exchange(cmd, reply, int(sizeof reply)))
+    if (!exchange(cmd, reply, int(sizeof reply), 11 + 2))
         return E_FAIL;
     uint16_t error = be16(reply + 9);
     LogPrint("%s: errCode=0x%x", "Reboot", unsigned(error));
@@ -299,7 +299,7 @@ SdkResult XyL::Stop(int axis, int *position)
     std::vector<uint8_t> cmd = command(kWrite, kRegStop, {axisByte(axis)});
     uint8_t reply[18];
     // Only a reply of the stop register carries the position.
-    if (!exchange(cmd, reply, int(sizeof reply)) || be16(reply + 3) != kRegStop)
+    if (!exchange(cmd, reply, int(sizeof reply), 15 + 2) || be16(reply + 3) != kRegStop)
         return E_FAIL;
     uint16_t error = be16(reply + 9);
     int pos = be32(reply + 11);

@@ -64,7 +64,9 @@ public:
 private:
     bool busy() const { return pending_.load() != Idle; }
     // One exchange of a command with a zeroed reply buffer of replyLength bytes.
-    bool exchange(std::vector<uint8_t> &command, uint8_t *reply, int replyLength);
+    // The reply counts only when at least used bytes arrived: the bytes the caller
+    // reads from it and the trailer after them.
+    bool exchange(std::vector<uint8_t> &command, uint8_t *reply, int replyLength, int used);
     SdkResult getChar(uint16_t reg, int axis, int *value);
     SdkResult getInt(uint16_t reg, int axis, int *value);
     SdkResult setChar(int axis, int value);

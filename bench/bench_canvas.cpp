@@ -2,10 +2,10 @@
 // canvas mutex) against a plain memcpy of the same frame, and painting at the fit
 // zoom into a 1600 x 1000 canvas, once with a new frame (the image is scaled once
 // for that frame) and once repainting the same frame.
+#include "bench/guibenchmain.h"
 #include "canvas/kvcanvasmath.h"
 #include "canvas/kvpresentwidget.h"
 
-#include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -114,13 +114,5 @@ BENCHMARK(BM_PaintFit)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

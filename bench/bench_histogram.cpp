@@ -1,9 +1,9 @@
 // The histogram per frame: the library thread's hand-over (copy of four arrays of 256
 // counts into the mailbox) with the GUI thread's pickup, normalisation and repaint, and one paint
 // of the RGB view (three filled curves and the level lines) at the panel's size.
+#include "bench/guibenchmain.h"
 #include "panels/kvhistwidget.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -53,13 +53,5 @@ BENCHMARK(BM_PaintRgb);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

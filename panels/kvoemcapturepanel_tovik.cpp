@@ -258,13 +258,13 @@ int KvOemCapturePanel_TOVIK::focusPositionOf(int sliderValue) const
 
 void KvOemCapturePanel_TOVIK::setFocusPosition(int position, int min, int max)
 {
-    const QSignalBlocker blocker(m_focusSlider);
     if (min != 0 || max != 0) {
-        m_focusSlider->setRange(min, max);
         m_focusMaxLabel->setText(QString::number(max));
         m_focusMinLabel->setText(QString::number(min));
     }
-    m_focusSlider->setValue(focusPositionOf(position));
+    // The mapping needs the new range, so the range goes first.
+    setSliderRangeSilently(m_focusSlider, min, max);
+    setSliderSilently(m_focusSlider, focusPositionOf(position), 0, 0);
 }
 
 void KvOemCapturePanel_TOVIK::onFocusStep(int delta)

@@ -163,7 +163,8 @@ void KvAWBPanel::enableWBButtons(bool on)
 
 void KvAWBPanel::setAutoWB(int state)
 {
-    m_auto->setChecked(state != 0);
+    // A state from the camera must not travel back to it.
+    setCheckedSilently(m_auto, state != 0);
     enableWBTemp(state == 0);
     enableWBTint(state == 0);
 }

@@ -16,6 +16,12 @@ void SimLight::setSilent(bool silent)
     silent_ = silent;
 }
 
+void SimLight::setShortAnswers(bool shortAnswers)
+{
+    std::lock_guard<std::mutex> g(mutex_);
+    short_ = shortAnswers;
+}
+
 void SimLight::setValue(uint8_t readCommand, int value)
 {
     std::lock_guard<std::mutex> g(mutex_);
@@ -43,6 +49,8 @@ void SimLight::onBytes()
                 int v = values_[command];
                 out = {0x88, command, 0x00, uint8_t(v >> 8), uint8_t(v), 0xFF};
             }
+            if (short_ && !out.empty())
+                out = {out[0], out[1], out[5]};
             if (silent_)
                 out.clear();
         }

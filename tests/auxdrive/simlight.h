@@ -1,6 +1,7 @@
 // A simulated LED light controller on a pseudo-terminal: six-byte frames
 // 88 | command | 00 | hi | lo | FF. Answers the version query and the reads,
-// stores the writes without answering. Faults: silence, a version of choice.
+// stores the writes without answering. Faults: silence, a version of choice,
+// answers cut to their first two bytes and the trailer (88 | command | FF).
 #ifndef TESTS_AUXDRIVE_SIMLIGHT_H
 #define TESTS_AUXDRIVE_SIMLIGHT_H
 
@@ -15,6 +16,7 @@ public:
     ~SimLight() override;
 
     void setSilent(bool silent);
+    void setShortAnswers(bool shortAnswers);
     void setValue(uint8_t readCommand, int value);
 
 protected:
@@ -23,6 +25,7 @@ protected:
 private:
     int version_;
     bool silent_ = false;
+    bool short_ = false;
     std::map<uint8_t, int> values_;
 };
 

@@ -259,6 +259,11 @@ void SimStage::handleRegister(const Bytes &f)
                 out = {0x5A};
             else if (reply_ == Reply::BadTrailer && !out.empty())
                 out.back() = 0x00;
+            else if (reply_ == Reply::Truncated && out.size() > 13) {
+                out.resize(11);
+                out[7] = 3;
+                out.insert(out.end(), {0xFF, 0xFF});
+            }
         }
     }
     if (!before.empty())

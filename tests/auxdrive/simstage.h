@@ -22,7 +22,8 @@ public:
         Normal,
         Silent,
         StrayByte,
-        BadTrailer
+        BadTrailer,
+        Truncated // the payload cut after axis and error code, framed as such
     };
 
     // Register frames (FA FB ... FF FF) and bootloader frames (EE EF ... EF EE).

@@ -23,7 +23,18 @@ struct LightRig
         h = light_Open(2, 0);
     }
     ~LightRig() { light_Close(h); }
-    Bytes lastFrame() const { return sim.frames().empty() ? Bytes() : sim.frames().back(); }
+    // Checked ends of the recorded frames: an empty record fails a comparison
+    // instead of reading past the end.
+    Bytes firstFrame() const
+    {
+        const std::vector<Bytes> f = sim.frames();
+        return f.empty() ? Bytes() : f.front();
+    }
+    Bytes lastFrame() const
+    {
+        const std::vector<Bytes> f = sim.frames();
+        return f.empty() ? Bytes() : f.back();
+    }
 };
 
 } // namespace
@@ -40,6 +51,7 @@ private slots:
     void unknownTypes();
     void controllerWithoutAnswer();
     void failedExchanges();
+    void shortAnswers();
     void detectAndOpen();
     void refusedArguments();
 };
@@ -63,7 +75,7 @@ void TstAuxLight::commandSetByVersion()
     QFETCH(int, read16);
     LightRig rig(version);
     QVERIFY(rig.h);
-    QCOMPARE(rig.sim.frames().front(), (Bytes{0x88, 0xF0, 0x00, 0x00, 0x00, 0xFF}));
+    QCOMPARE(rig.firstFrame(), (Bytes{0x88, 0xF0, 0x00, 0x00, 0x00, 0xFF}));
     QCOMPARE(light_GetLedCount(rig.h), leds);
     QCOMPARE(QString(light_FwVersion(rig.h)), QString("V%1").arg(version));
     rig.sim.setValue(uint8_t(read8), 0xA7);
@@ -137,6 +149,31 @@ void TstAuxLight::failedExchanges()
     rig.sim.unplug();
     QCOMPARE(light_Set(rig.h, LightValue8, 9), E_NOTIMPL);
     QCOMPARE(light_Get(rig.h, LightValue8, &v), E_NOTIMPL);
+}
+
+void TstAuxLight::shortAnswers()
+{
+    // Framed like an answer (88 | command | FF) but without bytes 3 and 4: no
+    // version and no value in it.
+    {
+        AuxTestEnv env;
+        SimLight sim(2);
+        sim.setShortAnswers(true);
+        env.tree.linkDevice("ttyACM2", sim.slavePath());
+        LightHandle h = light_Open(2, 0);
+        QVERIFY(!h);
+        light_Close(h);
+    }
+    LightRig rig(2);
+    QVERIFY(rig.h);
+    rig.sim.setValue(0x96, 0x1F35);
+    rig.sim.setShortAnswers(true);
+    int v = 77;
+    QCOMPARE(light_Get(rig.h, LightValue16, &v), E_NOTIMPL);
+    QCOMPARE(v, 77);
+    rig.sim.setShortAnswers(false);
+    QCOMPARE(light_Get(rig.h, LightValue16, &v), S_OK);
+    QCOMPARE(v, 0x1F35);
 }
 
 void TstAuxLight::detectAndOpen()

@@ -78,6 +78,7 @@ private slots:
     void deviceErrorCodes();
     void badReplies_data();
     void badReplies();
+    void truncatedReplies();
     void idsWithoutCommand_data();
     void idsWithoutCommand();
     void stopReplyOfOtherRegister();
@@ -264,6 +265,23 @@ void TstAuxStage::badReplies()
     QCOMPARE(v, 77);
     QCOMPARE(xy_Set(s.h, 3, 0, 5), E_FAIL);
     QVERIFY(!xy_FwVersion(s.h));
+}
+
+void TstAuxStage::truncatedReplies()
+{
+    // Well framed, error code 0, but the value bytes are missing.
+    OpenStage s;
+    s.sim.setValue(1, 0x0402, -123456);
+    s.sim.setReply(SimStage::Reply::Truncated);
+    int v = 77, lo = 77, hi = 77, def = 77;
+    QCOMPARE(xy_Get(s.h, 13, 0, &v), E_FAIL);
+    QCOMPARE(xy_Stop(s.h, 0, &v), E_FAIL);
+    QCOMPARE(xy_Range(s.h, 1, 0, &lo, &hi, &def), E_FAIL);
+    QCOMPARE(v, 77);
+    QCOMPARE(lo, 77);
+    QVERIFY(!xy_FwVersion(s.h));
+    // A write's answer is only its error code: nothing is missing.
+    QCOMPARE(xy_Set(s.h, 3, 0, 5), S_OK);
 }
 
 void TstAuxStage::idsWithoutCommand_data()

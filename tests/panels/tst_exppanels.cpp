@@ -121,9 +121,11 @@ void TestExpPanels::emissionMatrix()
     if (emits)
         QCOMPARE(spies[control]->at(0).at(0).toInt(), 57);
     // The value label follows a move whether or not it was sent.
-    if (label)
-        QVERIFY(label->text() == QLatin1String("57") || label->text() == QLatin1String("0.57") ||
-                label->text() == QLatin1String("57.0"));
+    // Target in units, gain in hundredths (standard) or tenths (low-light).
+    if (label) {
+        const char *expected = control == 0 ? "57" : variant == 0 ? "0.57" : "57.0";
+        QCOMPARE(label->text(), QLatin1String(expected));
+    }
 }
 
 void TestExpPanels::autoExposureEnabling()

@@ -183,6 +183,10 @@ void TestWbPanels::autoPanel()
     p.setAutoWB(1);
     QVERIFY(p.isAutoWB());
     QVERIFY(!p.row(KvWBPanel::Temp).slider->isEnabled());
+    p.setAutoWB(0);
+    QVERIFY(!p.isAutoWB());
+    QVERIFY(p.row(KvWBPanel::Temp).slider->isEnabled());
+    QCOMPARE(state.count(), 3); // set by the camera: no signal
     QCOMPARE(p.wbTintPosition(), 0); // no tint in this variant
 }
 
