@@ -119,6 +119,61 @@ void BM_Paint1000Partial(benchmark::State &state)
 }
 BENCHMARK(BM_Paint1000Partial)->Unit(benchmark::kMillisecond);
 
+// The floor under BM_Paint1000: the same pixels with the fewest painter calls.
+// lines 1: the lines only, antialiased, one pen, one call; 0: the same without
+// antialiasing; -1: the labels only, pre-rendered images cropped to their text,
+// one blit each.
+void BM_PaintFloor1000(benchmark::State &state)
+{
+    KvMeasureManager m;
+    fill(m, 1000);
+    QVector<QLineF> lines;
+    QVector<QPair<QPoint, QImage>> labels;
+    for (KvShape *s : m.shapes()) {
+        const QPointF a = s->controlPoint(0), b = s->controlPoint(1);
+        lines << QLineF(a, b);
+        for (const QPointF &d : qAsConst(s->decorationPoints))
+            lines << QLineF(b, d);
+        const QRect r = s->cachedLabelRect().toRect();
+        QImage img(r.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter ip(&img);
+        ip.setPen(s->labelColor);
+        ip.setFont(s->font);
+        ip.drawText(QRectF(QPointF(0, 0), r.size()), Qt::AlignLeft | Qt::AlignVCenter,
+                    s->labelLine(KindLength, 0));
+        ip.end();
+        QRect used;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)))
+                    used |= QRect(x, y, 1, 1);
+        labels << qMakePair(r.topLeft() + used.topLeft(), img.copy(used));
+    }
+    QImage image(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::gray);
+    const bool drawLines = state.range(0) >= 0;
+    for (auto _ : state) {
+        QPainter p(&image);
+        if (drawLines) {
+            p.setRenderHint(QPainter::Antialiasing, state.range(0) == 1);
+            p.setPen(QPen(Qt::red, 1.0));
+            p.drawLines(lines);
+        } else {
+            for (const auto &l : qAsConst(labels))
+                p.drawImage(l.first, l.second);
+        }
+        p.end();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintFloor1000)
+    ->ArgName("lines")
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(-1)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -440,7 +440,9 @@ void KvCamera::stopAutoCaptureTimers()
 
 void KvCamera::autoCaptureFrame()
 {
-    if (!timedCaptureOn)
+    // Without a held frame (before the first one, after a restart) the step waits:
+    // an image made from nothing would be the null image that ends the series.
+    if (!timedCaptureOn || !frameData)
         return;
     KvCameraHost *host = cameraHost();
     const int n = host->autoCaptureCount();

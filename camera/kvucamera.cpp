@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -377,13 +378,16 @@ pCameraParam KvUCamera::loadParamsCfg()
 
     const SdkResult formatCount =
         call(lib().kelvo_get_PixelFormatSupport, handle, KELVO_PIXEL_FORMAT_QUERY_COUNT);
-    if (formatCount != E_NOTIMPL && formatCount != 2) {
+    // A failed count query (negative) is no count: the camera stays in bit-depth mode.
+    if (formatCount >= 0 && formatCount != 2) {
         pixelFormats.clear();
         CameraParamEntry &format = (*block)[ParamPixelFormat];
         format.valid = true;
         format.max = 0;
         for (int i = 0; i < int(formatCount) && i < 256; ++i) {
             const int codeAt = int(call(lib().kelvo_get_PixelFormatSupport, handle, i));
+            if (codeAt < 0)
+                continue; // a refused index names no format
             pixelFormats.append(codeAt);
             format.max = std::max<int64_t>(format.max, codeAt);
         }
@@ -623,20 +627,23 @@ void KvUCamera::onLiveFrame()
     if (call(lib().kelvo_PullImagePtr, handle, 0, &previous) < 0)
         return; // nothing was lent, nothing is given back
     std::swap(displayed, previous);
-    frameData = const_cast<uint8_t *>(displayed.picture8);
     picture16 = const_cast<uint16_t *>(displayed.picture16);
     const QSize size = recordSize(displayed);
     const int w = size.width();
     const int h = size.height();
+    // frameData is read at the frame header's size, also by the timed-capture timer
+    // between frames: it points only at a frame of that size.
+    const bool fits = w == frameHeader.biWidth && h == frameHeader.biHeight;
+    frameData = fits ? const_cast<uint8_t *>(displayed.picture8) : nullptr;
 
     KvCameraHost *host = cameraHost();
     const int view = host->currentViewType();
     if (view >= 0 && view != viewImage)
         host->showSdkImage(&displayed);
 
-    // The sinks below read frameData at the frame header's size; a frame of another
-    // size (one already under way when the size changed) is shown and given back.
-    if (!frameData || w != frameHeader.biWidth || h != frameHeader.biHeight) {
+    // A frame of another size (one already under way when the size changed) is
+    // shown and given back.
+    if (!frameData) {
         returnFrameBuffer(&previous);
         return;
     }
@@ -776,29 +783,29 @@ void KvUCamera::rewriteTriggerIo()
     call(lib().kelvo_put_ExpoTime, handle, uint32_t(currentParams[ParamTrigger].value));
 }
 
-void KvUCamera::onCurPreviewResIndexChanged(int index)
+bool KvUCamera::stopAndResize(const std::function<SdkResult()> &change)
 {
-    if (!handle || index < 0 || index == currentParams[ParamResPre].value)
-        return;
-    currentParams[ParamResPre].value = index;
-    if (!resolutionCountsEqual)
-        currentParams[ParamResSnap].value = index;
-    int w = 0, h = 0;
     if (call(lib().kelvo_Stop, handle) != 0) {
         emit sendEvent(EventError, 1);
-        return;
+        return false;
     }
     resetStreamCounters();
-    if (call(lib().kelvo_put_eSize, handle, index) != 0 ||
-        call(lib().kelvo_get_FinalSize, handle, &w, &h) != 0) {
+    int w = 0, h = 0;
+    if (change() != 0 || call(lib().kelvo_get_FinalSize, handle, &w, &h) != 0) {
         emit sendEvent(EventError, 1);
-        return;
+        return false;
     }
     frameHeader.biWidth = w;
     frameHeader.biHeight = h;
-    emit sendEvent(EventStreamStarted, 0);
+    // The held frame has the old size; the sinks read frameData at the new one.
+    frameData = nullptr;
+    return true;
+}
+
+bool KvUCamera::restartResized()
+{
     call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionFrameRateLimit),
-         triggerMode ? 0 : frameRateLimit(w, h));
+         triggerMode ? 0 : frameRateLimit(frameHeader.biWidth, frameHeader.biHeight));
     updateFrameGeometry();
     if (dfc) {
         // The dark frame belongs to the old size.
@@ -807,13 +814,33 @@ void KvUCamera::onCurPreviewResIndexChanged(int index)
     if (call(lib().kelvo_StartPullModeWithCallback, handle, &KvUCamera::sdkEventCallback,
              static_cast<void *>(this)) != 0) {
         emit sendEvent(EventError, 1);
-        return;
+        return false;
     }
+    return true;
+}
+
+void KvUCamera::resumeAfterRestart()
+{
     if (triggerMode) {
         showHeldPictureInView();
         rewriteTriggerIo();
     }
     streamClock.start();
+}
+
+void KvUCamera::onCurPreviewResIndexChanged(int index)
+{
+    if (!handle || index < 0 || index == currentParams[ParamResPre].value)
+        return;
+    currentParams[ParamResPre].value = index;
+    if (!resolutionCountsEqual)
+        currentParams[ParamResSnap].value = index;
+    if (!stopAndResize([&] { return call(lib().kelvo_put_eSize, handle, index); }))
+        return;
+    emit sendEvent(EventStreamStarted, 0);
+    if (!restartResized())
+        return;
+    resumeAfterRestart();
 }
 
 void KvUCamera::onCurSnapResIndexChanged(int index)
@@ -832,36 +859,18 @@ void KvUCamera::onHBinningChanged(int valueIndex, int methodIndex)
         return;
     if (valueIndex >= binningValues.size() || methodIndex >= binningMethods.size())
         return;
-    if (call(lib().kelvo_Stop, handle) != 0) {
-        emit sendEvent(EventError, 1);
-        return;
-    }
-    resetStreamCounters();
     const QByteArray value = binningValues.at(valueIndex).toLatin1();
     const QByteArray method = binningMethods.at(methodIndex).toLatin1();
-    int w = 0, h = 0;
-    if (call(lib().kelvo_put_Binning, handle, value.constData(), method.constData()) != 0 ||
-        call(lib().kelvo_get_FinalSize, handle, &w, &h) != 0) {
-        emit sendEvent(EventError, 1);
+    if (!stopAndResize([&] {
+            return call(lib().kelvo_put_Binning, handle, value.constData(), method.constData());
+        }))
         return;
-    }
-    frameHeader.biWidth = w;
-    frameHeader.biHeight = h;
-    call(lib().kelvo_put_Option, handle, unsigned(KelvoOptionFrameRateLimit),
-         triggerMode ? 0 : frameRateLimit(w, h));
     currentParams[ParamHBinningValue].value = valueIndex;
     currentParams[ParamHBinningMethod].value = methodIndex;
-    if (dfc)
-        emit sendEvent(EventDfcReset, 0);
-    updateFrameGeometry();
-    call(lib().kelvo_StartPullModeWithCallback, handle, &KvUCamera::sdkEventCallback,
-         static_cast<void *>(this));
+    if (!restartResized())
+        return;
     emit sendEvent(EventStreamStarted, 0);
-    if (triggerMode) {
-        showHeldPictureInView();
-        rewriteTriggerIo();
-    }
-    streamClock.start();
+    resumeAfterRestart();
 }
 
 // ---- trigger mode ------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <QVector>
 
+#include <functional>
+
 // The camera of the camera library (camera type 1). Every library call goes through
 // the shared SdkBinding; every slot does nothing while the handle is null.
 //
@@ -110,6 +112,14 @@ private:
     QImage heldPictureForCapture() const;
     void showHeldPictureInView();
     void rewriteTriggerIo();
+    // Stream restart after a size change: stop, change, read the new size (false
+    // and error 1 when refused; the stream stays stopped) ...
+    bool stopAndResize(const std::function<SdkResult()> &change);
+    // ... the frame-rate limit, image size and dark frame for it, and streaming
+    // again (false and error 1 when refused) ...
+    bool restartResized();
+    // ... then the held picture and trigger IO of trigger mode and the stream clock.
+    void resumeAfterRestart();
 
     KelvoHandle handle = nullptr;
     SdkDeviceRecord record;

@@ -140,8 +140,15 @@ KvShape::KvShape(const KvShape &o)
 
 KvShape::~KvShape()
 {
-    if (m_picture.key)
-        labelImages().remove(m_picture.key);
+    if (m_paint && m_paint->key)
+        labelImages().remove(m_paint->key);
+}
+
+KvShape::PaintCache &KvShape::paintCache() const
+{
+    if (!m_paint)
+        m_paint = std::make_unique<PaintCache>();
+    return *m_paint;
 }
 
 double KvShape::safeAcos(double cosine)
@@ -510,20 +517,22 @@ QString KvShape::labelTextForCache() const
 QString KvShape::cachedLabelText() const
 {
     cachedLabelRect();
-    LabelCache &c = m_labelCache;
-    if (!c.textValid) {
-        c.text = labelTextForCache();
-        c.textValid = true;
+    PaintCache &p = paintCache();
+    if (!p.labelTextValid) {
+        p.labelText = labelTextForCache();
+        p.labelTextValid = true;
     }
-    return c.text;
+    return p.labelText;
 }
 
 QRectF KvShape::cachedLabelRect() const
 {
     LabelCache &c = m_labelCache;
     if (!labelCacheFresh()) {
-        c.textValid = false;
-        c.text.clear();
+        if (m_paint) {
+            m_paint->labelTextValid = false;
+            m_paint->labelText.clear();
+        }
         c.rect = labelRect();
         c.valid = true;
         c.revision = m_revision;
@@ -703,7 +712,7 @@ void KvShape::drawLabelText(QPainter *painter, const QRectF &rect, const QString
     const QRgb color = painter->pen().color().rgba();
     const int hints = int(painter->renderHints());
     QCache<quint64, LabelImage> &cache = labelImages();
-    LabelPicture &pic = m_picture;
+    PaintCache &pic = paintCache();
     LabelImage *img = nullptr;
     if (pic.key && pic.text == text && pic.color == color && pic.sx == t.m11() &&
         pic.sy == t.m22() && pic.size == size && pic.hints == hints && pic.font == font)
@@ -711,7 +720,7 @@ void KvShape::drawLabelText(QPainter *painter, const QRectF &rect, const QString
     if (!img) {
         if (pic.key)
             cache.remove(pic.key);
-        pic = LabelPicture();
+        pic.key = 0;
         img = renderLabel(painter, font, t, size, r.size(), text);
         const qint64 bytes = img ? img->image.sizeInBytes() : 0;
         const int cost = int(std::clamp<qint64>(bytes, 1, INT_MAX));
@@ -720,14 +729,21 @@ void KvShape::drawLabelText(QPainter *painter, const QRectF &rect, const QString
             painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
             return;
         }
-        pic = LabelPicture{key, text, font, color, t.m11(), t.m22(), size, hints};
+        pic.key = key;
+        pic.text = text;
+        pic.font = font;
+        pic.color = color;
+        pic.sx = t.m11();
+        pic.sy = t.m22();
+        pic.size = size;
+        pic.hints = hints;
     }
     if (img->image.isNull())
         return;
     painter->setWorldTransform(QTransform());
-    painter->drawImage(QPointF(std::round(dev.x()) + img->origin.x(),
-                               std::round(dev.y()) + img->origin.y()),
-                       img->image);
+    painter->drawImage(
+        QPointF(std::round(dev.x()) + img->origin.x(), std::round(dev.y()) + img->origin.y()),
+        img->image);
     painter->setWorldTransform(t);
 }
 

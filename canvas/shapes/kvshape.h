@@ -11,6 +11,8 @@
 #include <QRegion>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
 
 // What the manager needs of a scale bar (ShapeScaleBar): its length in image pixels
@@ -199,14 +201,16 @@ private:
         double pointSize = 0.0;
         int pixelSize = 0;
         QRectF rect;
-        bool textValid = false;
-        QString text;
     };
-    // The rendered label of the last drawLabelText, for finding it in the process-wide
-    // picture cache by a short key while its inputs stay the same.
-    struct LabelPicture
+    // What painting keeps between paints, made at the first paint so that shapes
+    // that are only hit-tested stay small: the label text (belonging to
+    // m_labelCache) and the rendered label of the last drawLabelText, found in the
+    // process-wide picture cache by a short key while its inputs stay the same.
+    struct PaintCache
     {
-        quint64 key = 0; // 0: none
+        bool labelTextValid = false;
+        QString labelText;
+        quint64 key = 0; // 0: no picture
         QString text;
         QFont font;
         QRgb color = 0;
@@ -219,6 +223,7 @@ private:
     void handlesInRun(QPainter *painter, bool outerAntialias);
     quint64 m_revision = 0;
     mutable LabelCache m_labelCache;
-    mutable LabelPicture m_picture;
     QRect m_hitBounds; // extents of hitRegion, checked before the region itself
+    mutable std::unique_ptr<PaintCache> m_paint;
+    PaintCache &paintCache() const;
 };

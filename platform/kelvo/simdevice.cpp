@@ -660,30 +660,31 @@ SdkResult SimDevice::resolutionRatio(int index, int *denominator, int *numerator
     return S_OK;
 }
 
-SdkResult SimDevice::exposureRange(uint32_t *mn, uint32_t *mx, uint32_t *def)
+namespace {
+
+// A parameter's range in the width of its entry.
+template <typename T> SdkResult rangeOf(const SimParamRange *r, T *mn, T *mx, T *def)
 {
-    const SimParamRange *r = model_->range(SimParam::ExpoTime);
     if (!r)
         return E_NOTIMPL;
     if (!mn || !mx || !def)
         return E_POINTER;
-    *mn = uint32_t(r->min);
-    *mx = uint32_t(r->max);
-    *def = uint32_t(r->def);
+    *mn = T(r->min);
+    *mx = T(r->max);
+    *def = T(r->def);
     return S_OK;
+}
+
+} // namespace
+
+SdkResult SimDevice::exposureRange(uint32_t *mn, uint32_t *mx, uint32_t *def)
+{
+    return rangeOf(model_->range(SimParam::ExpoTime), mn, mx, def);
 }
 
 SdkResult SimDevice::gainRange(uint16_t *mn, uint16_t *mx, uint16_t *def)
 {
-    const SimParamRange *r = model_->range(SimParam::ExpoGain);
-    if (!r)
-        return E_NOTIMPL;
-    if (!mn || !mx || !def)
-        return E_POINTER;
-    *mn = uint16_t(r->min);
-    *mx = uint16_t(r->max);
-    *def = uint16_t(r->def);
-    return S_OK;
+    return rangeOf(model_->range(SimParam::ExpoGain), mn, mx, def);
 }
 
 SdkResult SimDevice::pixelFormatSupport(int index)

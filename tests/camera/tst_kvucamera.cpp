@@ -324,6 +324,41 @@ private slots:
         QVERIFY(!cam.inTriggerMode());
     }
 
+    // In trigger mode snapshot and capture serve the held frame at once, without a
+    // still request; nothing is held before the first frame.
+    void triggerModeServesHeldFrame()
+    {
+        QTemporaryDir tmp;
+        FakeKelvo lib;
+        FakeCameraHost host;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        cam.currentParams[ParamResSnap].value = 1;
+        cam.onCaptureModeChanged(false);
+        QVERIFY(cam.inTriggerMode());
+        SaveNamingRule rule;
+        rule.path = tmp.path();
+        rule.type = 1;
+        host.paths = QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
+        QSignalSpy done(&cam, &KvCamera::saveDone);
+        QSignalSpy captured(&cam, &KvCamera::imageCaptured);
+        cam.snap(1);
+        cam.onCaptureImageClicked(true);
+        QCOMPARE(done.count() + captured.count(), 0);
+        deliver(lib, KelvoEventImage);
+        cam.snap(1);
+        cam.onCaptureImageClicked(true);
+        QCOMPARE(lib.indexOf("SnapV2"), -1);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(QImage(done.at(0).at(0).toString()).size(), QSize(7, 5));
+        QCOMPARE(captured.count(), 1);
+        const QImage image = captured.at(0).at(0).value<QImage>();
+        QCOMPARE(image.size(), QSize(7, 5));
+        const uint8_t *held = cam.displayedFrame().picture8;
+        QCOMPARE(image.pixel(2, 1), qRgb(held[24 + 6], held[24 + 7], held[24 + 8]));
+        QVERIFY(!cam.snapPending && !cam.capturePending);
+    }
+
     void previewResolutionChange()
     {
         FakeKelvo lib;
@@ -345,6 +380,85 @@ private slots:
         QCOMPARE(events.count(), 1);
         deliver(lib, KelvoEventImage, 2);
         QCOMPARE(lib.outstanding(), 1);
+    }
+
+    // A refused restart step sends error 1 and leaves the stream stopped; a binning
+    // change streams again before it announces the start.
+    void restartResults_data()
+    {
+        QTest::addColumn<bool>("binning");
+        QTest::addColumn<int>("binningStatus");
+        QTest::addColumn<int>("startStatus");
+        QTest::addColumn<EventList>("events");
+        QTest::addColumn<bool>("streams");
+        QTest::newRow("preview") << false << 0 << 0 << EventList{{EventStreamStarted, 0}} << true;
+        QTest::newRow("preview, start refused")
+            << false << 0 << int(E_FAIL)
+            << EventList{{EventStreamStarted, 0}, {EventError, 1}} << false;
+        QTest::newRow("binning") << true << 0 << 0 << EventList{{EventStreamStarted, 0}} << true;
+        QTest::newRow("binning refused")
+            << true << int(E_FAIL) << 0 << EventList{{EventError, 1}} << false;
+        QTest::newRow("binning, start refused")
+            << true << 0 << int(E_FAIL) << EventList{{EventError, 1}} << false;
+    }
+    void restartResults()
+    {
+        QFETCH(bool, binning);
+        QFETCH(int, binningStatus);
+        QFETCH(int, startStatus);
+        QFETCH(EventList, events);
+        QFETCH(bool, streams);
+        FakeKelvo lib;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        cam.binningValues = QStringList{"1x1", "2x2"};
+        cam.binningMethods = QStringList{"sum", "average"};
+        lib.binningStatus = binningStatus;
+        lib.startStatus = startStatus;
+        lib.width = 3;
+        lib.height = 2;
+        QSignalSpy spy(&cam, &KvCamera::sendEvent);
+        if (binning)
+            cam.onHBinningChanged(1, 1);
+        else
+            cam.onCurPreviewResIndexChanged(1);
+        QCOMPARE(eventsOf(spy), events);
+        QCOMPARE(lib.streaming, streams);
+        if (binning && binningStatus == 0)
+            QVERIFY(lib.indexOf("put_Binning 2x2 average") >= 0);
+        if (streams)
+            QCOMPARE(cam.frameHeader.biSizeImage, 12u * 2u);
+    }
+
+    // After a restart to a larger size the held frame still has the old size: the
+    // timed-capture timer takes nothing until a frame of the new size arrives.
+    void restartDropsHeldFrameData()
+    {
+        FakeKelvo lib;
+        FakeCameraHost host;
+        host.interval = 1.0;
+        lib.width = 3;
+        lib.height = 2;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        deliver(lib, KelvoEventImage);
+        QVERIFY(cam.frameData);
+        cam.setAutoCapture(true);
+        QVERIFY(cam.autoCaptureTimer);
+        QSignalSpy spy(&cam, &KvCamera::imageAutoCaptured);
+        lib.width = 9;
+        lib.height = 8;
+        cam.onCurPreviewResIndexChanged(1);
+        QVERIFY(!cam.frameData);
+        cam.autoCaptureFrame();
+        QCOMPARE(spy.count(), 0);
+        deliver(lib, KelvoEventImage);
+        cam.autoCaptureFrame();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QImage>().size(), QSize(9, 8));
+        cam.setAutoCapture(false);
+        cam.close();
+        QCOMPARE(lib.outstanding(), 0);
     }
 
     void helpers_data()
@@ -372,6 +486,32 @@ private slots:
         QCOMPARE(KvUCamera::pixelFormatBits(21), 8);
         QCOMPARE(KvUCamera::pixelFormatBits(255), 8);
         QCOMPARE(KvUCamera::pixelFormatBits(-1), 8);
+    }
+
+    // The count query decides the mode; a refused count or index adds no format.
+    void pixelFormatProbe_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("formatMode");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("bit-depth mode") << 2 << false << QList<int>{};
+        QTest::newRow("three formats, one refused") << 3 << true << QList<int>{0, 4};
+        QTest::newRow("count refused") << int(E_FAIL) << false << QList<int>{};
+    }
+    void pixelFormatProbe()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, formatMode);
+        QFETCH(QList<int>, codes);
+        FakeKelvo lib;
+        lib.formatCount = count;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        QCOMPARE(cam.currentParams[ParamPixelFormat].valid, formatMode);
+        for (int i = 0; i < codes.size(); ++i)
+            QCOMPARE(cam.pixelFormatIndex(codes.at(i)), i);
+        QCOMPARE(cam.pixelFormatIndex(1), -1);
+        QCOMPARE(cam.pixelFormatIndex(int(E_INVALIDARG)), -1);
     }
 
     void deviceZerosNeverDivide()

@@ -2,6 +2,7 @@
 // own, and shapes outside the exposed area skipped without losing any label or
 // handle that reaches into it.
 
+#include "canvas/kvpresentwidget.h"
 #include "canvas/shapes/kvlineshapes.h"
 #include "support/measurefixtures.h"
 
@@ -140,8 +141,8 @@ private slots:
         QTest::newRow("label moved in") << QRect(20, 10, 170, 40) << QPointF(40, 120)
                                         << QPointF(160, 120) << QPointF(5, -70) << false;
         // The arrow's shaft stays above the area; its lower wing reaches in.
-        QTest::newRow("arrow wing") << QRect(80, 50, 30, 40) << QPointF(20, 45)
-                                    << QPointF(120, 45) << QPointF(0, 0) << false;
+        QTest::newRow("arrow wing") << QRect(80, 50, 30, 40) << QPointF(20, 45) << QPointF(120, 45)
+                                    << QPointF(0, 0) << false;
     }
     void cullingKeepsWhatReachesIn()
     {
@@ -190,8 +191,7 @@ private slots:
         QTest::newRow("outside") << QRectF(130, 40, 7, 5) << false << all << 0;
         QTest::newRow("beyond the device") << QRectF(60, 160, 7, 5) << false << all << 0;
         QTest::newRow("unknown bounds") << QRectF() << false << all << 1;
-        QTest::newRow("outside, not a raster device")
-            << QRectF(130, 40, 7, 5) << true << all << 1;
+        QTest::newRow("outside, not a raster device") << QRectF(130, 40, 7, 5) << true << all << 1;
         QTest::newRow("clipped, outside the region") << QRectF(60, 40, 7, 5) << false << left << 0;
         QTest::newRow("clipped, in the region") << QRectF(30, 40, 7, 5) << false << left << 1;
     }
@@ -216,6 +216,40 @@ private slots:
         m.paint(&p, region);
         p.end();
         QCOMPARE(s->paints, paints);
+    }
+
+    // A canvas inside a window, repainted in part: the shapes that reach into the
+    // repainted part appear there as in a full paint.
+    void partialRepaintOfAChildCanvas()
+    {
+        QWidget window;
+        window.resize(260, 190);
+        auto *canvas = new KvPresentWidget(false, nullptr);
+        canvas->setParent(&window);
+        canvas->setGeometry(30, 20, 200, 150);
+        QImage picture(200, 150, QImage::Format_RGB888);
+        picture.fill(Qt::white);
+        canvas->setImage(picture);
+        // Vertical lines 10 pixels inside and 10 pixels outside the repainted part.
+        const QPointF in = canvas->mapToImageUnclamped(QPointF(110, 0));
+        const QPointF out = canvas->mapToImageUnclamped(QPointF(90, 0));
+        KvShape *a = line(ShapeVLine, QPointF(in.x(), 30), QPointF(in.x(), 120));
+        KvShape *b = line(ShapeVLine, QPointF(out.x(), 30), QPointF(out.x(), 120));
+        for (KvShape *s : {a, b}) {
+            s->penColor = Qt::red;
+            s->penWidth = 3;
+            s->shownBits = 0;
+            s->selected = false;
+        }
+        canvas->measureManager()->setShapes({a, b});
+        QImage full(window.size(), QImage::Format_RGB32);
+        window.render(&full);
+        const QRect part(130, 0, 130, 190); // window coordinates
+        QImage partial(window.size(), QImage::Format_RGB32);
+        partial.fill(Qt::black);
+        window.render(&partial, part.topLeft(), QRegion(part));
+        QCOMPARE(QColor(full.pixel(30 + 110, 20 + 75)), QColor(Qt::red));
+        QCOMPARE(partial.copy(part), full.copy(part));
     }
 
     // A selected shape that is skipped still gets the handles of the current zoom,

@@ -118,6 +118,12 @@ SdkResult fakePutESize(KelvoHandle, int index)
     return 0;
 }
 
+SdkResult fakePutBinning(KelvoHandle, const char *value, const char *method)
+{
+    logCall(QStringLiteral("put_Binning %1 %2").arg(QLatin1String(value), QLatin1String(method)));
+    return fk().binningStatus;
+}
+
 SdkResult fakePutOption(KelvoHandle, unsigned option, int value)
 {
     logCall(QStringLiteral("put_Option %1=%2").arg(option).arg(value));
@@ -149,7 +155,9 @@ SdkResult fakeMaxBitDepth(KelvoHandle)
 
 SdkResult fakePixelFormatSupport(KelvoHandle, int index)
 {
-    return index == KELVO_PIXEL_FORMAT_QUERY_COUNT ? 2 : index;
+    if (index == KELVO_PIXEL_FORMAT_QUERY_COUNT)
+        return fk().formatCount;
+    return index == 1 ? E_INVALIDARG : index * 2; // index 1 refused
 }
 
 SdkResult fakeRatio(KelvoHandle, int, int *a, int *b)
@@ -200,6 +208,7 @@ FakeKelvo::FakeKelvo()
     binding.kelvo_get_FinalSize = fakeFinalSize;
     binding.kelvo_get_eSize = fakeGetESize;
     binding.kelvo_put_eSize = fakePutESize;
+    binding.kelvo_put_Binning = fakePutBinning;
     binding.kelvo_put_Option = fakePutOption;
     binding.kelvo_get_Option = fakeGetOption;
     binding.kelvo_get_ExpTimeRange = fakeExpRange;

@@ -37,6 +37,8 @@ public:
     SdkResult snapStatus = 0;
     int resolutionRatioA = 1, resolutionRatioB = 1;
     int eSize = 0;
+    SdkResult binningStatus = 0;
+    SdkResult formatCount = 2; // pixel-format count query: 2 is bit-depth mode
 
     // What happened.
     QStringList calls;
