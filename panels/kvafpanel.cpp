@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "app/i18n.h"
 #include "panels/kvstepbutton.h"
+#include "panels/panelformat.h"
 #include "panels/silentsetters.h"
 
 #include <QGridLayout>
@@ -19,12 +20,12 @@ constexpr int AfHideCode = 13;
 
 QString mmText(double micrometres)
 {
-    return QString::number(micrometres / 1000.0, 'f', 2) + QStringLiteral("mm");
+    return fixedText(micrometres / 1000.0, 2) + QStringLiteral("mm");
 }
 
 QString zoomText(int value)
 {
-    return QString::number(value / 10.0, 'f', 1) + QLatin1Char('x');
+    return fixedText(value / 10.0, 1) + QLatin1Char('x');
 }
 
 QSlider *makeVerticalSlider()

@@ -8,7 +8,8 @@ KeepAwake::~KeepAwake() = default;
 
 bool KeepAwake::setExecutionState(uint32_t flags)
 {
-    m_calls.append({Call::ExecutionState, flags});
+    if (m_recording)
+        m_calls.append({Call::ExecutionState, flags});
     if (m_refusals > 0) {
         --m_refusals;
         return false;
@@ -18,12 +19,13 @@ bool KeepAwake::setExecutionState(uint32_t flags)
 
 void KeepAwake::injectNullPointerMove()
 {
-    m_calls.append({Call::NullPointerMove, 0});
+    if (m_recording)
+        m_calls.append({Call::NullPointerMove, 0});
 }
 
 KeepAwake *KeepAwake::instance()
 {
-    static KeepAwake defaultInstance;
+    static KeepAwake defaultInstance{NoRecording()};
     return installed ? installed : &defaultInstance;
 }
 

@@ -7,10 +7,12 @@
 // What keeps the machine and the display awake while the program runs: the
 // execution state is renewed and, unless the window is minimised, a pointer move
 // by zero is injected so that idle timers restart. On this platform neither call
-// has an effect; the calls are recorded so that tests can check them.
+// has an effect; instances that tests create record the calls so that they can be
+// checked, the process-wide default records nothing (it runs for the whole session).
 class KeepAwake
 {
 public:
+    KeepAwake() = default;
     // Execution-state flags, with the values the platform's call takes.
     enum Flag : uint32_t
     {
@@ -48,6 +50,12 @@ public:
     static void setInstance(KeepAwake *keepAwake);
 
 private:
+    struct NoRecording
+    {
+    };
+    explicit KeepAwake(NoRecording) : m_recording(false) {}
+
+    bool m_recording = true;
     QList<Call> m_calls;
     int m_refusals = 0;
 };

@@ -8,6 +8,10 @@
 
 SimSerialDevice::SimSerialDevice()
 {
+    // The wake pipe first: without it stop() could not end the thread, even
+    // when no pty could be had.
+    if (pipe2(wakePipe_, O_CLOEXEC) != 0)
+        wakePipe_[0] = wakePipe_[1] = -1;
     char name[256] = {};
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
         master_ = slave_ = -1;
@@ -16,8 +20,6 @@ SimSerialDevice::SimSerialDevice()
     slavePath_ = name;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    if (pipe2(wakePipe_, O_CLOEXEC) != 0)
-        wakePipe_[0] = wakePipe_[1] = -1;
 }
 
 SimSerialDevice::~SimSerialDevice()
@@ -36,7 +38,9 @@ SimSerialDevice::~SimSerialDevice()
 
 void SimSerialDevice::start()
 {
-    thread_ = std::thread(&SimSerialDevice::run, this);
+    // A thread that nothing could wake would hang the test at stop().
+    if (wakePipe_[0] >= 0)
+        thread_ = std::thread(&SimSerialDevice::run, this);
 }
 
 void SimSerialDevice::stop()
