@@ -95,6 +95,9 @@ void KvCtrlPanel::buildPanels()
     m_capture = capture;
 #if defined(OSTREL_EDITION_Tovik)
     m_oemCapture = new KvOemCapturePanel_TOVIK(this);
+    // The OEM panel is built without a parent; as a child of the column it is
+    // not hidden, so it counts among the visible panels like the one it replaces.
+    m_oemCapture->setParent(this);
     capture->hide();
     m_capture = m_oemCapture;
 #endif
