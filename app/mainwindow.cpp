@@ -1067,6 +1067,9 @@ void MainWindow::onDeleteAllClicked() {}
 // current view's shapes; the row edits and selections come with the table.
 void MainWindow::onRecvCustomMsg(int msg, int value)
 {
+    // Every view reports here, but the table and the bar follow the current one.
+    if (sender() && sender() != currentView)
+        return;
     switch (msg) {
     case MMsgToolReset:
         measureBar->resetToSelect();

@@ -628,6 +628,36 @@ private slots:
         QCOMPARE(w->measureInfo->shapeInfoAt(1).type, 7);
     }
 
+    // The table shows the current view's shapes only: a view in the background
+    // that gains or loses shapes (saved in burn mode while others close, say)
+    // leaves the rows alone.
+    void backgroundViewLeavesTheRows_data()
+    {
+        QTest::addColumn<bool>("insert");
+        QTest::newRow("inserted") << true;
+        QTest::newRow("cleared") << false;
+    }
+    void backgroundViewLeavesTheRows()
+    {
+        QFETCH(bool, insert);
+        auto w = makeWindow();
+        KvImageView *front = w->newImageView(false);
+        QVERIFY(w->addViewTab(front, QStringLiteral("a.png"), 7, 5, 0.0, true, 0));
+        KvImageView *back = w->newImageView(false);
+        QVERIFY(w->addViewTab(back, QStringLiteral("b.png"), 7, 5, 0.0, false, 0));
+        back->measureManager()->insertShape(new FakePolyShape(5), -1);
+        front->measureManager()->insertShape(new FakePolyShape(7), -1);
+        QCOMPARE(w->currentView, front);
+        QCOMPARE(w->measureInfo->rowCount(), 1);
+        if (insert)
+            back->measureManager()->insertShape(new FakePolyShape(5), 0);
+        else
+            back->measureManager()->clearShapesAndHistory();
+        QCOMPARE(w->measureInfo->rowCount(), 1);
+        QCOMPARE(w->measureInfo->shapeInfoAt(0).type, 7);
+        QVERIFY(w->measureBar->exportAction()->isEnabled());
+    }
+
     // Delete asks before removing the selected shapes, also with none selected;
     // without a view it asks nothing and the key is still taken.
     void deleteKey_data()
