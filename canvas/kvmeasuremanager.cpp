@@ -182,8 +182,8 @@ void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
         event->accept();
         if (state == 0) {
             startShape(ShapePolygon, p);
-        } else if (currentShape) {
-            setControlPoint(currentShape, pointCount, p);
+        } else if (creatingShape) {
+            setControlPoint(creatingShape, pointCount, p);
             ++pointCount;
         }
         return;
@@ -219,9 +219,11 @@ void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
         startShape(type, p);
         return;
     }
-    if (!currentShape)
+    // The points go to the shape being drawn, whichever shape a table row made
+    // current meanwhile.
+    if (!creatingShape)
         return;
-    setControlPoint(currentShape, pointCount, p);
+    setControlPoint(creatingShape, pointCount, p);
     ++pointCount;
     if (pointCount != pointsToComplete(type))
         return;
@@ -229,8 +231,8 @@ void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
         QString entered;
         const bool accepted = textEntryHook && textEntryHook(dialogParent, QString(), &entered);
         if (accepted) {
-            if (currentShape && currentShape->text() != entered) {
-                currentShape->setText(entered);
+            if (creatingShape && creatingShape->text() != entered) {
+                creatingShape->setText(entered);
                 post(MMsgChanged);
             }
         } else {
@@ -309,8 +311,8 @@ void KvMeasureManager::pressRight(QMouseEvent *event)
         pointCount = 0;
         if (state != 0) {
             // The point that followed the mouse is dropped.
-            if (currentShape) {
-                currentShape->removeLastPoint();
+            if (creatingShape) {
+                creatingShape->removeLastPoint();
                 post(MMsgChanged);
             }
             endCreation();
@@ -330,7 +332,7 @@ void KvMeasureManager::pressRight(QMouseEvent *event)
         toolReset();
         return;
     }
-    if (currentShape && state == 1) {
+    if (creatingShape && state == 1) {
         m_undoStack->undo();
         endCreation();
     } else {
@@ -412,8 +414,8 @@ void KvMeasureManager::onMouseMove(QPointF p)
         }
         return;
     case ActCurve:
-        if (state == 1) {
-            setControlPoint(currentShape, pointCount, p);
+        if (state == 1 && creatingShape) {
+            setControlPoint(creatingShape, pointCount, p);
             ++pointCount;
         }
         return;
@@ -422,8 +424,8 @@ void KvMeasureManager::onMouseMove(QPointF p)
     case ActCalibration:
         return;
     default:
-        if (state == 1)
-            setControlPoint(currentShape, pointCount, p);
+        if (state == 1 && creatingShape)
+            setControlPoint(creatingShape, pointCount, p);
         return;
     }
 }

@@ -156,6 +156,35 @@ private slots:
         QCOMPARE(m.creationState(), 1);
     }
 
+    // A table row picked while a shape is being drawn: moves and presses still
+    // go to the new shape, the picked one keeps its points.
+    void rowPickedDuringCreation_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::newRow("line") << int(ActArbLine);
+        QTest::newRow("polygon") << int(ActPolygon);
+    }
+    void rowPickedDuringCreation()
+    {
+        QFETCH(int, tool);
+        KvMeasureManager m;
+        m.setTool(ActArbLine);
+        clickAt(m, QPointF(10, 10));
+        clickAt(m, QPointF(90, 60));
+        KvShape *done = m.shapes().first();
+        const QList<QPointF> before = done->points;
+        m.setTool(tool);
+        pressAt(m, QPointF(200, 170));
+        QCOMPARE(m.creationState(), 1);
+        KvShape *drawn = m.shapes().last();
+        QVERIFY(drawn != done);
+        m.selectShapeAtRow(0, false);
+        m.onMouseMove(QPointF(250, 270));
+        pressAt(m, QPointF(250, 270));
+        QCOMPARE(done->points, before);
+        QCOMPARE(drawn->points.value(1), QPointF(250, 270));
+    }
+
     void polygon()
     {
         KvMeasureManager m;
