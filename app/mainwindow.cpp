@@ -1091,10 +1091,17 @@ void MainWindow::onRecvTableMsg(int msg, int value)
     KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
     if (!manager)
         return;
-    if (msg == MMsgChanged)
-        manager->applyShapeInfo(measureInfo->shapeInfoAt(value));
-    else if (msg == MMsgCurrentChanged || msg == MMsgSelectRow)
+    if (msg == MMsgChanged) {
+        // The record's own row number may predate rows inserted above it; the
+        // table row is the one edited. A row the table lacks edits nothing.
+        if (value < 0 || value >= measureInfo->rowCount())
+            return;
+        ShapeInfo info = measureInfo->shapeInfoAt(value);
+        info.row = value;
+        manager->applyShapeInfo(info);
+    } else if (msg == MMsgCurrentChanged || msg == MMsgSelectRow) {
         manager->selectShapeAtRow(value, msg == MMsgSelectRow);
+    }
 }
 void MainWindow::onHistImageChanged(QImage) {}
 void MainWindow::onResLabelDoubleClicked() {}

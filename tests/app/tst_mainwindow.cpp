@@ -658,6 +658,36 @@ private slots:
         QVERIFY(w->measureBar->exportAction()->isEnabled());
     }
 
+    // A table edit reaches the shape of its own row: rows shift when a shape goes
+    // in above them, and a row past the table's end edits nothing.
+    void tableEditReachesItsRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("shifted row") << 1;
+        QTest::newRow("past the end") << 7;
+    }
+    void tableEditReachesItsRow()
+    {
+        QFETCH(int, row);
+        auto w = makeWindow();
+        KvImageView *view = w->newImageView(false);
+        QVERIFY(w->addViewTab(view, QStringLiteral("a.png"), 7, 5, 0.0, true, 0));
+        KvMeasureManager *manager = view->measureManager();
+        auto *older = new FakePolyShape(7);
+        older->name = QStringLiteral("older");
+        older->visible = true;
+        auto *newer = new FakePolyShape(5);
+        newer->name = QStringLiteral("newer");
+        newer->visible = true;
+        manager->insertShape(older, -1);
+        manager->insertShape(newer, 0);
+        QCOMPARE(manager->shapes(), (QList<KvShape *>{newer, older}));
+        emit w->measureInfo->postTableMsg(MMsgChanged, row);
+        QCOMPARE(newer->name, QStringLiteral("newer"));
+        QVERIFY(newer->visible);
+        QCOMPARE(older->name, QStringLiteral("older"));
+    }
+
     // Delete asks before removing the selected shapes, also with none selected;
     // without a view it asks nothing and the key is still taken.
     void deleteKey_data()
