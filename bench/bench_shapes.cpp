@@ -66,7 +66,10 @@ void BM_CursorUpdate10000(benchmark::State &state)
 }
 BENCHMARK(BM_CursorUpdate10000)->Unit(benchmark::kMicrosecond);
 
-void BM_Paint1000(benchmark::State &state)
+// Paints the 1,000-shape scene on a 3840 x 2160 image once per iteration;
+// setUp adjusts the painter (scale, clip) before the shapes are drawn.
+template <typename SetUp>
+void paintScene(benchmark::State &state, SetUp setUp)
 {
     KvMeasureManager m;
     fill(m, 1000);
@@ -74,10 +77,16 @@ void BM_Paint1000(benchmark::State &state)
     image.fill(Qt::gray);
     for (auto _ : state) {
         QPainter p(&image);
+        setUp(p);
         m.paint(&p);
         p.end();
         benchmark::ClobberMemory();
     }
+}
+
+void BM_Paint1000(benchmark::State &state)
+{
+    paintScene(state, [](QPainter &) {});
 }
 BENCHMARK(BM_Paint1000)->Unit(benchmark::kMillisecond);
 
@@ -85,19 +94,9 @@ BENCHMARK(BM_Paint1000)->Unit(benchmark::kMillisecond);
 // to the screen, lines are one screen pixel wide, labels keep their screen size.
 void BM_Paint1000Zoomed(benchmark::State &state)
 {
-    KvMeasureManager m;
-    fill(m, 1000);
     const double zoom = state.range(0) / 100.0;
     measureContext.zoom = zoom;
-    QImage image(3840, 2160, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::gray);
-    for (auto _ : state) {
-        QPainter p(&image);
-        p.scale(zoom, zoom);
-        m.paint(&p);
-        p.end();
-        benchmark::ClobberMemory();
-    }
+    paintScene(state, [zoom](QPainter &p) { p.scale(zoom, zoom); });
     measureContext.zoom = 1.0;
 }
 BENCHMARK(BM_Paint1000Zoomed)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -105,17 +104,7 @@ BENCHMARK(BM_Paint1000Zoomed)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 // A repaint of a 400 x 300 area (the cursor's surroundings) of the full scene.
 void BM_Paint1000Partial(benchmark::State &state)
 {
-    KvMeasureManager m;
-    fill(m, 1000);
-    QImage image(3840, 2160, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::gray);
-    for (auto _ : state) {
-        QPainter p(&image);
-        p.setClipRect(QRect(1700, 900, 400, 300));
-        m.paint(&p);
-        p.end();
-        benchmark::ClobberMemory();
-    }
+    paintScene(state, [](QPainter &p) { p.setClipRect(QRect(1700, 900, 400, 300)); });
 }
 BENCHMARK(BM_Paint1000Partial)->Unit(benchmark::kMillisecond);
 
