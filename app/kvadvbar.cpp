@@ -1,8 +1,8 @@
 #include "app/kvadvbar.h"
 
-#include "app/appglobals.h"
-#include "app/i18n.h"
-#include "app/shellcodes.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
+#include "base/shellcodes.h"
 
 #include <QAction>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "app/kvdockbar.h"
 
-#include "app/appglobals.h"
+#include "base/appglobals.h"
 #include "panels/kvhistpanel.h"
 #include "panels/kvpanel.h"
 

@@ -1,7 +1,7 @@
 #include "app/kvoembar_castrel.h"
 
-#include "app/appglobals.h"
-#include "app/shellcodes.h"
+#include "base/appglobals.h"
+#include "base/shellcodes.h"
 
 #include <QAction>
 #include <QIcon>

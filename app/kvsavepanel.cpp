@@ -1,6 +1,6 @@
 #include "app/kvsavepanel.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/kvsetdlg.h"
 
-#include "app/appglobals.h"
-#include "app/i18n.h"
 #include "app/kvsavepanel.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>

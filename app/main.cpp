@@ -1,7 +1,7 @@
-#include "app/appglobals.h"
-#include "app/i18n.h"
 #include "app/mainwindow.h"
-#include "app/sdkbinding.h"
+#include "app/sdkloader.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
 #include "platform/os/screendpi.h"
 
 #include <QApplication>

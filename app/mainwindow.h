@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shellcodes.h"
 #include "app/shellsettings.h"
-#include "app/shelltypes.h"
+#include "base/shellcodes.h"
+#include "base/shelltypes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 class KvAdvBar;
 class KvAutoCaptureDlg;
 class KvCtrlPanel;
@@ -19,6 +21,7 @@ class KvDockBar;
 class KvDockTitle;
 class KvEdfView;
 class KvImageView;
+class KvMainWindowHost;
 class KvMeasureBar;
 class KvMeasureInfo;
 class KvOemBar_castrel;
@@ -41,6 +44,11 @@ class DeviceNotifier;
 // The one top-level window: docks with the control panel and the measurement
 // table, the view tabs, the tool bars, the status bar and the dialogs, and the
 // services every other part of the program reaches through `mainWindow`.
+//
+// The implementation is split by concern: mainwindow.cpp (construction, settings,
+// library callbacks, events, bars and docks), mainwindowviews.cpp (views, tabs,
+// zoom, calibration and measurement commands), mainwindowfiles.cpp (files,
+// capture, timed capture, save paths, help and options).
 //
 // Construction order: settings, translations, dialogs, status bar, docks,
 // measurement dock and central area, tool bars, settings dialog, library
@@ -226,8 +234,14 @@ private:
     void withdrawLibraryCallbacks();
 
     void restoreWindowLayout();
+    // A modal message over the window with an OK button.
+    void showMessage(const QString &text);
+    // Shown when no folder can be made for a save path.
+    static const char *const makePathFailedText;
 
     QByteArray m_savedState;
+    // What the window serves to the cameras, the control panel and the canvases.
+    std::unique_ptr<KvMainWindowHost> m_host;
 };
 
 // The one main window, set by its constructor and cleared by its destructor.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shelltypes.h"
+#include "base/shelltypes.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/shellsettings.h"
 
-#include "app/appglobals.h"
-#include "app/i18n.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
 
 #include <QDir>
 #include <QSettings>

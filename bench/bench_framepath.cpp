@@ -4,7 +4,7 @@
 // library that lends two preallocated buffers by turns, so the numbers are the
 // program's own work. BM_SimulatedLibrary reports the sustained frame rate from the
 // built simulated library into the live view, one run per listed camera.
-#include "app/sdkbinding.h"
+#include "app/sdkloader.h"
 #include "camera/kvcamerahost.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvpresentwidget.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/cameraparamentry.h"
+#include "base/cameraparamentry.h"
 
 // The 64 camera parameters in their fixed order. Blocks are copied whole; each
 // camera keeps the device defaults and the values in force.

@@ -1,6 +1,6 @@
 #include "camera/kvcamera.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 #include "camera/framehelpers.h"
 #include "camera/kvcamerahost.h"
 #include "canvas/files/kvfitswriter.h"

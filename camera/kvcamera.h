@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shelltypes.h"
+#include "base/kvcameraevents.h"
+#include "base/shelltypes.h"
 #include "camera/cameraparamblock.h"
-#include "camera/kvcameraevents.h"
 #include "kelvo.h"
 #include "sdkdefs.h"
 

@@ -1,7 +1,5 @@
 #include "camera/kvcamerahost.h"
 
-#include "camera/kvmainwindowhost.h"
-
 KvCameraHost::~KvCameraHost() = default;
 
 int KvCameraHost::currentViewType() const
@@ -60,13 +58,21 @@ bool KvCameraHost::saveSnapshot(const QString &path, const QImage &image, Snapsh
 }
 
 namespace {
-KvMainWindowHost defaultHost;
+KvCameraHost plainHost;
+KvCameraHost *defaultHost = nullptr;
 KvCameraHost *installedHost = nullptr;
 } // namespace
 
 KvCameraHost *cameraHost()
 {
-    return installedHost ? installedHost : &defaultHost;
+    if (installedHost)
+        return installedHost;
+    return defaultHost ? defaultHost : &plainHost;
+}
+
+void setDefaultCameraHost(KvCameraHost *host)
+{
+    defaultHost = host;
 }
 
 void setCameraHost(KvCameraHost *host)

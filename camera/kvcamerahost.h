@@ -10,8 +10,9 @@ struct SdkImageRecord;
 // sink, the save path of the naming rules, the timed-capture settings and the
 // measurement layer of saved snapshots.
 //
-// The program's host is KvMainWindowHost (the main window and its current view);
-// tests install their own with setCameraHost. The defaults of this class answer
+// The program's host is the main window's, installed as the default host when the
+// window is built; tests install their own with setCameraHost. The defaults of this
+// class answer
 // "no view, no path" and write snapshots as plain images. Every call comes from the
 // thread that delivers frames (the GUI thread for the camera-library and network
 // cameras).
@@ -59,7 +60,11 @@ public:
                               double resolution);
 };
 
-// The host every camera uses (never null: the main-window host unless one is set).
+// The host every camera uses (never null): the installed host, else the default
+// host, else the plain host of this class.
 KvCameraHost *cameraHost();
-// Installs a host (null restores the default); the caller keeps ownership.
+// Installs a host that takes precedence over the default (null restores the
+// default); the caller keeps ownership.
 void setCameraHost(KvCameraHost *host);
+// The shell's host (null: none); the caller keeps ownership.
+void setDefaultCameraHost(KvCameraHost *host);

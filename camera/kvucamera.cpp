@@ -1,8 +1,8 @@
 #include "camera/kvucamera.h"
 
-#include "app/i18n.h"
-#include "app/sdkbinding.h"
-#include "app/shellcodes.h"
+#include "base/i18n.h"
+#include "base/sdkbinding.h"
+#include "base/shellcodes.h"
 #include "camera/framehelpers.h"
 #include "camera/kvcamerahost.h"
 

@@ -8,7 +8,7 @@
 #include <QRect>
 #include <QString>
 
-#include "camera/kvcameraevents.h"
+#include "base/kvcameraevents.h"
 
 class KvPresentWidget;
 class QPainter;

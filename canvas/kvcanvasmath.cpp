@@ -1,6 +1,6 @@
 #include "canvas/kvcanvasmath.h"
 
-#include "app/appglobals.h"
+#include "base/appglobals.h"
 
 #include <cmath>
 

@@ -1,6 +1,5 @@
 #include "canvas/kvcanvasservices.h"
 
-#include "app/mainwindow.h"
 #include "canvas/files/kvfitswriter.h"
 #include "canvas/measuretypes.h"
 #include "canvas/shapes/kvshape.h"
@@ -10,8 +9,8 @@
 #include <QFont>
 #include <QPainter>
 
-// Defaults of the seam. The main-window services go to `mainWindow` while it
-// exists and answer with the shell's defaults otherwise. FITS goes to the FITS
+// Defaults of the seam. The shell's services answer with plain defaults until the
+// shell installs its own entries. FITS goes to the FITS
 // writer. Until the image-file code of the measurement record lands, the record
 // is not written and the shapes are burned in by the small painter below.
 
@@ -74,27 +73,15 @@ void paintShapes(const QList<KvShape *> &shapes, QImage &image)
 KvCanvasServices makeDefaults()
 {
     KvCanvasServices s;
-    s.makeSavePath = [](bool video) {
-        return mainWindow ? mainWindow->makeSavePath(video) : QString();
-    };
-    s.currentResolution = [] { return mainWindow ? mainWindow->currentResolution() : 0.0; };
-    s.measureWithLayer = [] { return mainWindow ? mainWindow->measureWithLayer : true; };
-    s.autoEdge = [] { return mainWindow ? mainWindow->autoEdge : AutoEdgeSettings(); };
-    s.defaultWorkDir = [] { return mainWindow ? mainWindow->defaultWorkDir : workDir(); };
-    s.setDefaultWorkDir = [](const QString &dir) {
-        if (mainWindow)
-            mainWindow->defaultWorkDir = dir;
-        else
-            workDir() = dir;
-    };
-    s.defaultImgFmt = [] { return mainWindow ? mainWindow->defaultImgFmt : imgFmt(); };
-    s.setDefaultImgFmt = [](const QString &fmt) {
-        if (mainWindow)
-            mainWindow->defaultImgFmt = fmt;
-        else
-            imgFmt() = fmt;
-    };
-    s.messageParent = []() -> QWidget * { return mainWindow; };
+    s.makeSavePath = [](bool) { return QString(); };
+    s.currentResolution = [] { return 0.0; };
+    s.measureWithLayer = [] { return true; };
+    s.autoEdge = [] { return AutoEdgeSettings(); };
+    s.defaultWorkDir = [] { return workDir(); };
+    s.setDefaultWorkDir = [](const QString &dir) { workDir() = dir; };
+    s.defaultImgFmt = [] { return imgFmt(); };
+    s.setDefaultImgFmt = [](const QString &fmt) { imgFmt() = fmt; };
+    s.messageParent = []() -> QWidget * { return nullptr; };
     s.saveFileDialog = [](QWidget *parent, const QString &dir, const QString &filter,
                           QString *selected) {
         return QFileDialog::getSaveFileName(parent, QString(), dir, filter, selected,
@@ -112,6 +99,12 @@ KvCanvasServices makeDefaults()
     return s;
 }
 
+KvCanvasServices::ShellInstaller &shellInstaller()
+{
+    static KvCanvasServices::ShellInstaller install = nullptr;
+    return install;
+}
+
 } // namespace
 
 KvCanvasServices &KvCanvasServices::instance()
@@ -120,7 +113,21 @@ KvCanvasServices &KvCanvasServices::instance()
     return services;
 }
 
+KvCanvasServices KvCanvasServices::plainDefaults()
+{
+    return makeDefaults();
+}
+
 void KvCanvasServices::reset()
 {
     instance() = makeDefaults();
+    if (ShellInstaller install = shellInstaller())
+        install(instance());
+}
+
+void KvCanvasServices::setShellServices(ShellInstaller install)
+{
+    shellInstaller() = install;
+    if (install)
+        install(instance());
 }

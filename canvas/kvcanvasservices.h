@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shelltypes.h"
+#include "base/shelltypes.h"
 
 #include <QImage>
 #include <QList>
@@ -11,10 +11,11 @@
 class KvShape;
 class QWidget;
 
-// The services of the main window, the image files and the measurement record
+// The services of the shell, the image files and the measurement record
 // that the views and canvases call. This is the one seam between the canvas and
-// those parts: each entry defaults to the real service (see the .cpp) and a test
-// may replace an entry and restore it with reset().
+// those parts: each entry defaults to the real service (see the .cpp; the shell
+// installs its own entries with setShellServices) and a test may replace an entry
+// and restore it with reset().
 struct KvCanvasServices
 {
     // Next automatic image (false) or video (true) file path; empty when none.
@@ -48,6 +49,15 @@ struct KvCanvasServices
         writeMeasureNote;
 
     static KvCanvasServices &instance();
-    // Restores every entry to the real service.
+    // Restores every entry to the real service: the canvas's own defaults, then the
+    // shell's entries if a shell installed them.
     static void reset();
+
+    // The canvas's own defaults, without the shell: no save path, no calibration,
+    // layer mode, the home folder and "*.jpg", no message parent.
+    static KvCanvasServices plainDefaults();
+    // The shell's entries: install replaces those it serves. Applied to the current
+    // services at once and again by every reset(); null removes it (for reset()).
+    using ShellInstaller = void (*)(KvCanvasServices &services);
+    static void setShellServices(ShellInstaller install);
 };

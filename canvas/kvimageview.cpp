@@ -1,6 +1,6 @@
 #include "canvas/kvimageview.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvpresentwidget.h"

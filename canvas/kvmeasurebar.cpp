@@ -1,7 +1,7 @@
 #include "canvas/kvmeasurebar.h"
 
-#include "app/appglobals.h"
-#include "app/i18n.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
 
 #include <QAction>
 #include <QActionGroup>

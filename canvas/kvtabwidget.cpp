@@ -1,7 +1,7 @@
 #include "canvas/kvtabwidget.h"
 
-#include "app/i18n.h"
-#include "app/kvmessagebox.h"
+#include "base/i18n.h"
+#include "base/kvmessagebox.h"
 #include "canvas/kvview.h"
 
 #include <QCursor>

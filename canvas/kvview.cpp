@@ -1,8 +1,8 @@
 #include "canvas/kvview.h"
 
-#include "app/appglobals.h"
-#include "app/i18n.h"
-#include "app/kvmessagebox.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
+#include "base/kvmessagebox.h"
 #include "canvas/kvcanvasmath.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/measureunits.h"

@@ -1,6 +1,6 @@
 #include "canvas/measureunits.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 #include "canvas/measuretypes.h"
 
 #include <QByteArray>

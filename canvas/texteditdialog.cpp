@@ -1,6 +1,6 @@
 #include "canvas/texteditdialog.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

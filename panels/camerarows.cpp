@@ -1,6 +1,6 @@
 #include "panels/camerarows.h"
 
-#include "app/sdkbinding.h"
+#include "base/sdkbinding.h"
 
 #include <algorithm>
 

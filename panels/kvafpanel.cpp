@@ -1,7 +1,7 @@
 #include "panels/kvafpanel.h"
 
-#include "app/appglobals.h"
-#include "app/i18n.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
 #include "panels/kvstepbutton.h"
 #include "panels/panelformat.h"
 #include "panels/silentsetters.h"

@@ -1,6 +1,6 @@
 #include "panels/kvbbpanel.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

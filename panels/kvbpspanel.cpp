@@ -1,6 +1,6 @@
 #include "panels/kvbpspanel.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 #include "panels/silentsetters.h"
 
 #include <QLabel>

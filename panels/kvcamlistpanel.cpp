@@ -1,6 +1,6 @@
 #include "panels/kvcamlistpanel.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 #include "panels/kvlabel.h"
 
 #include <QFrame>

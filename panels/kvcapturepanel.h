@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/kvcameraevents.h"
+#include "base/kvcameraevents.h"
 #include "panels/kvpanel.h"
 
 class QComboBox;

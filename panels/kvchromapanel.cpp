@@ -1,6 +1,6 @@
 #include "panels/kvchromapanel.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

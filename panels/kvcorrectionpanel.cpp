@@ -1,6 +1,6 @@
 #include "panels/kvcorrectionpanel.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,8 +1,7 @@
 #include "panels/kvctrlpanel.h"
 
-#include "app/appglobals.h"
-#include "app/mainwindow.h"
-#include "app/sdkbinding.h"
+#include "base/appglobals.h"
+#include "base/sdkbinding.h"
 #include "camera/kvcamera.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvmeasuremanager.h"
@@ -17,6 +16,7 @@
 #include "panels/kvchromapanel.h"
 #include "panels/kvcolorpanel.h"
 #include "panels/kvcorrectionpanel.h"
+#include "panels/kvctrlpanelhost.h"
 #include "panels/kvexppanel.h"
 #include "panels/kvflippanel.h"
 #include "panels/kvframepanel.h"
@@ -53,9 +53,9 @@ bool openCameraGone(const QList<KVCamList> &before, const QList<KVCamList> &afte
     if (after.size() < before.size()) {
         QString missing;
         for (const KVCamList &old : before) {
-            const bool listed = std::any_of(after.begin(), after.end(), [&old](const KVCamList &row) {
-                return row.name == old.name;
-            });
+            const bool listed =
+                std::any_of(after.begin(), after.end(),
+                            [&old](const KVCamList &row) { return row.name == old.name; });
             if (!listed) {
                 missing = old.name;
                 break;
@@ -63,14 +63,16 @@ bool openCameraGone(const QList<KVCamList> &before, const QList<KVCamList> &afte
         }
         return title.contains(missing);
     }
-    return before.size() == 1 && after.size() == 1 && after.front().kind == CameraKindNone
-           && before.front().kind != CameraKindNone;
+    return before.size() == 1 && after.size() == 1 && after.front().kind == CameraKindNone &&
+           before.front().kind != CameraKindNone;
 }
 
 } // namespace
 
-KvCtrlPanel::KvCtrlPanel(QWidget *parent) : QWidget(parent)
+KvCtrlPanel::KvCtrlPanel(KvCtrlPanelHost *host, QWidget *parent) : QWidget(parent)
 {
+    static KvCtrlPanelHost plainHost;
+    m_host = host ? host : &plainHost;
     setObjectName(QStringLiteral("ctrlPanel"));
     buildPanels();
     buildScrollArea();
@@ -294,12 +296,11 @@ void KvCtrlPanel::openCamera()
     m_statusTimer->setInterval(1000);
     connect(m_statusTimer, &QTimer::timeout, this, &KvCtrlPanel::onShowVideoInfo);
 
-    KvVideoView *view = mainWindow ? mainWindow->newVideoView() : nullptr;
+    KvVideoView *view = m_host->newVideoView();
     const BITMAPINFOHEADER &frame = m_camera->frameHeader;
-    if (!view || m_camera->open() != 0
-        || !mainWindow->addViewTab(view, m_camera->title(), frame.biWidth, frame.biHeight,
-                                   mainWindow->currentCalibration().resolution, true,
-                                   QImage::Format_RGB888)) {
+    if (!view || m_camera->open() != 0 ||
+        !m_host->addViewTab(view, m_camera->title(), frame.biWidth, frame.biHeight,
+                            m_host->currentCalibration().resolution, true, QImage::Format_RGB888)) {
         // The view never became a tab: it is ours to delete.
         delete view;
         closeCamera();
@@ -307,9 +308,9 @@ void KvCtrlPanel::openCamera()
         return;
     }
     m_cameraView = view;
-    mainWindow->resetAdvBar(true);
-    mainWindow->resetOemBar(true);
-    mainWindow->setAutoCapActionEnabled(true);
+    m_host->resetAdvBar(true);
+    m_host->resetOemBar(true);
+    m_host->setAutoCapActionEnabled(true);
     enablePanels(true);
     connectCamera();
 
@@ -337,10 +338,10 @@ void KvCtrlPanel::disconnectCamera()
 void KvCtrlPanel::closeCamera()
 {
     m_capture->stopTrigger();
-    if (mainWindow && !m_destroying) {
-        mainWindow->resetAdvBar(false);
-        mainWindow->resetOemBar(false);
-        mainWindow->setAutoCapActionEnabled(false);
+    if (!m_destroying) {
+        m_host->resetAdvBar(false);
+        m_host->resetOemBar(false);
+        m_host->setAutoCapActionEnabled(false);
     }
     delete m_statusTimer;
     m_statusTimer = nullptr;
@@ -366,8 +367,8 @@ KvVideoView *KvCtrlPanel::cameraView() const
 
 void KvCtrlPanel::onShowVideoInfo()
 {
-    if (!m_camera || !mainWindow || !mainWindow->currentView
-        || mainWindow->currentView->viewType() != ViewVideo)
+    KvView *view = m_host->currentView();
+    if (!m_camera || !view || view->viewType() != ViewVideo)
         return;
     emit notifyFpsInfo(m_camera->statusText());
     emit notifyTempInfo(m_camera->temperatureText(true));
@@ -416,9 +417,9 @@ void KvCtrlPanel::onCameraWarning(int value)
 // at the camera's size.
 void KvCtrlPanel::onStreamStarted(int)
 {
-    if (!m_camera || !mainWindow)
+    if (!m_camera)
         return;
-    KvView *view = mainWindow->currentView;
+    KvView *view = m_host->currentView();
     if (!view || view->viewType() != ViewVideo)
         return;
     if (KvMeasureManager *manager = view->measureManager())
@@ -426,7 +427,7 @@ void KvCtrlPanel::onStreamStarted(int)
     view->initCanvas(m_camera->frameHeader.biWidth, m_camera->frameHeader.biHeight,
                      QImage::Format_RGB888);
     view->fitWindow();
-    mainWindow->updateStatusItems();
+    m_host->updateStatusItems();
 }
 
 void KvCtrlPanel::onQuickSaveImage() {}
@@ -446,8 +447,8 @@ void KvCtrlPanel::onViewClose(int type)
     if (type == ViewVideo) {
         closeCamera();
         m_capture->clearResolutions();
-    } else if (type == ViewProcess && mainWindow) {
-        mainWindow->resetAdvBar(m_camera != nullptr);
+    } else if (type == ViewProcess) {
+        m_host->resetAdvBar(m_camera != nullptr);
     }
 }
 

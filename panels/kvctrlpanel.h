@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shellcodes.h"
-#include "app/shelltypes.h"
-#include "camera/kvcameraevents.h"
+#include "base/kvcameraevents.h"
+#include "base/shellcodes.h"
+#include "base/shelltypes.h"
 #include "panels/kvcamlist.h"
 
 #include <QHash>
@@ -18,6 +18,7 @@
 #include <vector>
 
 class KvCamera;
+class KvCtrlPanelHost;
 class KvCamListPanel;
 class KvCapturePanel;
 class KvPanel;
@@ -44,7 +45,9 @@ class KvCtrlPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit KvCtrlPanel(QWidget *parent = nullptr);
+    // host: the shell's services (views, tabs, bars); null gives the plain host,
+    // which makes no views. The host must outlive the panel.
+    explicit KvCtrlPanel(KvCtrlPanelHost *host, QWidget *parent = nullptr);
     ~KvCtrlPanel() override;
 
     // Every panel in column order, and those of them not hidden (the variants a
@@ -138,6 +141,7 @@ private:
     KvCamListPanel *m_camList = nullptr;
     KvCapturePanel *m_capture = nullptr;
     KvCapturePanel *m_oemCapture = nullptr;
+    KvCtrlPanelHost *m_host = nullptr;
     std::vector<SdkDeviceRecord> m_devices;
     QList<KvPanel *> m_allPanels;
     QList<KvPanel *> m_panels;

@@ -1,6 +1,6 @@
 #include "panels/kvexppanel.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 #include "panels/panelformat.h"
 #include "panels/silentsetters.h"
 

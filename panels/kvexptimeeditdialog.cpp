@@ -1,8 +1,8 @@
 #include "panels/kvexptimeeditdialog.h"
 
-#include "app/i18n.h"
-#include "app/kvmessagebox.h"
-#include "app/settingshelpers.h"
+#include "base/i18n.h"
+#include "base/kvmessagebox.h"
+#include "base/settingshelpers.h"
 #include "panels/panelformat.h"
 
 #include <QDoubleSpinBox>

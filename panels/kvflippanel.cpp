@@ -1,6 +1,6 @@
 #include "panels/kvflippanel.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "panels/kvhbinningpanel.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

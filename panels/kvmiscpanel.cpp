@@ -1,7 +1,7 @@
 #include "panels/kvmiscpanel.h"
 
-#include "app/appglobals.h"
-#include "app/i18n.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
 #include "panels/silentsetters.h"
 
 #include <QCheckBox>

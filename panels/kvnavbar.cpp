@@ -1,6 +1,6 @@
 #include "panels/kvnavbar.h"
 
-#include "app/appglobals.h"
+#include "base/appglobals.h"
 #include "panels/kvtoolbutton.h"
 
 #include <QEvent>

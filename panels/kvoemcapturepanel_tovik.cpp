@@ -2,9 +2,9 @@
 
 #if defined(OSTREL_EDITION_Tovik)
 
-#include "app/appglobals.h"
-#include "app/i18n.h"
-#include "app/kvmessagebox.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
+#include "base/kvmessagebox.h"
 #include "panels/endlabelledslider.h"
 #include "panels/kvstepbutton.h"
 #include "panels/silentsetters.h"

@@ -1,6 +1,6 @@
 #include "panels/kvpowerpanel.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 
 #include <QLabel>
 #include <QRadioButton>

@@ -1,6 +1,6 @@
 #include "panels/kvsamplepanel.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 
 #include <QRadioButton>
 #include <QVBoxLayout>

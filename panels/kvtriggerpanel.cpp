@@ -1,7 +1,7 @@
 #include "panels/kvtriggerpanel.h"
 
-#include "app/i18n.h"
-#include "app/settingshelpers.h"
+#include "base/i18n.h"
+#include "base/settingshelpers.h"
 #include "camera/cameraparamblock.h"
 #include "panels/panelformat.h"
 #include "panels/silentsetters.h"

@@ -1,7 +1,7 @@
 #include "panels/panelformat.h"
 
-#include "app/i18n.h"
-#include "app/settingshelpers.h"
+#include "base/i18n.h"
+#include "base/settingshelpers.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "panels/sliderrow.h"
 
-#include "app/appglobals.h"
+#include "base/appglobals.h"
 
 #include <QGridLayout>
 #include <QLabel>

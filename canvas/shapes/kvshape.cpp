@@ -1,6 +1,6 @@
 #include "canvas/shapes/kvshape.h"
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 #include "canvas/measureunits.h"
 
 #include <QCache>

@@ -1,6 +1,6 @@
-#include "app/i18n.h"
 #include "app/kvdockbar.h"
 #include "app/kvdocktitle.h"
+#include "base/i18n.h"
 #include "panels/kvcamlistpanel.h"
 
 #include <QAction>

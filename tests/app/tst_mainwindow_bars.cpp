@@ -1,6 +1,6 @@
-#include "app/i18n.h"
 #include "app/kvadvbar.h"
 #include "app/kvoembar_castrel.h"
+#include "base/i18n.h"
 
 #include <QAction>
 #include <QtTest>

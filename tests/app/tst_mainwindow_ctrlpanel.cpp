@@ -1,6 +1,6 @@
-#include "app/appglobals.h"
-#include "app/i18n.h"
 #include "app/mainwindow.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvoemcapturepanel_tovik.h"
@@ -41,7 +41,7 @@ private slots:
     // and out of the visible list; the captions group the variants.
     void panelLists()
     {
-        KvCtrlPanel panel;
+        KvCtrlPanel panel(nullptr);
         const QList<KvPanel *> &all = panel.allPanels();
         const int oem = panel.hasOemCapturePanel() ? 1 : 0;
         QCOMPARE(all.size(), 34 + oem);
@@ -66,7 +66,7 @@ private slots:
     // Only the user-hidden bit comes from the page; the group's own bits stay.
     void applyPanelGroups()
     {
-        KvCtrlPanel panel;
+        KvCtrlPanel panel(nullptr);
         QList<PanelGroup> groups = panel.panelGroupList();
         const int flip = panel.panelGroupCaptions().indexOf(panel.allPanels().at(22)->caption());
         QVERIFY(flip > 0);
@@ -83,7 +83,7 @@ private slots:
     // place in the column.
     void restorePanels()
     {
-        KvCtrlPanel panel;
+        KvCtrlPanel panel(nullptr);
         KvPanel *moved = panel.panelList().at(3);
         QWidget *column = moved->parentWidget();
         QWidget popup;

@@ -1,11 +1,11 @@
 // The main road through the program: the window with the built simulated camera
 // library, a click on a camera row, the live picture in its video tab, and every
 // way the camera closes again.
-#include "app/appglobals.h"
-#include "app/i18n.h"
-#include "app/kvmessagebox.h"
 #include "app/mainwindow.h"
-#include "app/sdkbinding.h"
+#include "app/sdkloader.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
+#include "base/kvmessagebox.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvpresentwidget.h"
 #include "canvas/kvtabwidget.h"
@@ -206,7 +206,8 @@ private slots:
         useConfig("[library]\nmodels = KV-P130\n[KV-P130]\nopen_fails = 1\n");
         QList<int> errors;
         auto w = showWindow();
-        connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this, [&errors](eErrors e) { errors << e; });
+        connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this,
+                [&errors](eErrors e) { errors << e; });
         QTest::mouseClick(cameraRows(*w).first(), Qt::LeftButton);
         QCOMPARE(errors, QList<int>{ErrorOpenFailed});
         QCOMPARE(boxTexts, QStringList{i18nText("ids_previewfail")});
@@ -227,11 +228,10 @@ private slots:
         QTest::addColumn<QByteArray>("faults");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("key");
-        QTest::newRow("device error") << QByteArray("error_after_frames = 5\n") << 3
-                                      << QStringLiteral("ids_previewfail");
-        QTest::newRow("unplugged")
-            << QByteArray("unplug_after_frames = 5\nreplug_after_ms = -1\n") << 2
-            << QStringLiteral("ids_surpriseremoval");
+        QTest::newRow("device error")
+            << QByteArray("error_after_frames = 5\n") << 3 << QStringLiteral("ids_previewfail");
+        QTest::newRow("unplugged") << QByteArray("unplug_after_frames = 5\nreplug_after_ms = -1\n")
+                                   << 2 << QStringLiteral("ids_surpriseremoval");
     }
     void cameraTroubleIsReported()
     {
@@ -241,7 +241,8 @@ private slots:
         useConfig("[library]\nmodels = KV-P130\n[KV-P130]\n" + faults);
         QList<int> errors;
         auto w = showWindow();
-        connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this, [&errors](eErrors e) { errors << e; });
+        connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this,
+                [&errors](eErrors e) { errors << e; });
         QTest::mouseClick(cameraRows(*w).first(), Qt::LeftButton);
         QVERIFY(w->ctrlPanel->camera());
         QTRY_VERIFY_WITH_TIMEOUT(errors.contains(error), waitMs);

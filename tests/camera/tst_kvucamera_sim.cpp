@@ -2,7 +2,7 @@
 // the program folder as the program loads it. Frames arrive on the library's thread
 // and reach the camera queued, as in the program.
 #include "app/savenaming.h"
-#include "app/sdkbinding.h"
+#include "app/sdkloader.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvpresentwidget.h"
 #include "canvas/kvvideoview.h"

@@ -1,4 +1,4 @@
-#include "app/kvmessagebox.h"
+#include "base/kvmessagebox.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvtabwidget.h"

@@ -1,5 +1,5 @@
-#include "app/i18n.h"
-#include "app/kvmessagebox.h"
+#include "base/i18n.h"
+#include "base/kvmessagebox.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasuremanager.h"

@@ -1,4 +1,4 @@
-#include "app/sdkbinding.h"
+#include "app/sdkloader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -117,9 +117,10 @@ private slots:
         DORVI_PREFIXED_ENTRIES(CHECK_DORVI)
         DORVI_PLAIN_ENTRIES(CHECK_ENTRY)
         CHECK_ENTRY(xy_Open)
-        CHECK_ENTRY(xy_Close) CHECK_ENTRY(xy_DetectPortNum) CHECK_ENTRY(xy_FwVersion)
-            CHECK_ENTRY(xy_Reset) CHECK_ENTRY(xy_Reboot) CHECK_ENTRY(xy_GoToHomePoint)
-                CHECK_ENTRY(xy_Stop) CHECK_ENTRY(xy_Set) CHECK_ENTRY(xy_Get) CHECK_ENTRY(xy_Range)
+        CHECK_ENTRY(xy_Close)
+        CHECK_ENTRY(xy_DetectPortNum) CHECK_ENTRY(xy_FwVersion) CHECK_ENTRY(xy_Reset)
+            CHECK_ENTRY(xy_Reboot) CHECK_ENTRY(xy_GoToHomePoint) CHECK_ENTRY(xy_Stop)
+                CHECK_ENTRY(xy_Set) CHECK_ENTRY(xy_Get) CHECK_ENTRY(xy_Range)
                     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
     }
 

@@ -1,4 +1,4 @@
-#include "app/i18n.h"
+#include "base/i18n.h"
 #include "panels/camerarows.h"
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvlabel.h"

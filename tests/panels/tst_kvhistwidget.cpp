@@ -1,4 +1,4 @@
-#include "app/appglobals.h"
+#include "base/appglobals.h"
 #include "panels/kvhistpanel.h"
 #include "panels/kvhistwidget.h"
 

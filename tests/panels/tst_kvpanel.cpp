@@ -1,4 +1,4 @@
-#include "app/appglobals.h"
+#include "base/appglobals.h"
 #include "panels/kvnavbar.h"
 #include "panels/kvpanel.h"
 #include "panels/kvtoolbutton.h"

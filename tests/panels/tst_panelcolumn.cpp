@@ -1,7 +1,7 @@
 // Builds every panel of the column with its variants, as the dock holds them, with
 // the English texts, and saves a picture of the column for a person to look at once
 // (panel-column.png beside the test). Nothing is compared pixel by pixel.
-#include "app/i18n.h"
+#include "base/i18n.h"
 #include "panels/kvbitdepthpanel.h"
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvexppanel.h"

@@ -1,4 +1,4 @@
-#include "app/i18n.h"
+#include "base/i18n.h"
 #include "panels/kvbpspanel.h"
 #include "panels/kvhbinningpanel.h"
 #include "panels/kvsharppanel.h"

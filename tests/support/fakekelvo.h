@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sdkbinding.h"
+#include "base/sdkbinding.h"
 #include "kelvo.h"
 
 #include <QStringList>
@@ -39,7 +39,7 @@ public:
     int eSize = 0;
     SdkResult binningStatus = 0;
     SdkResult binningCount = E_NOTIMPL; // binning values the device reports
-    SdkResult formatCount = 2; // pixel-format count query: 2 is bit-depth mode
+    SdkResult formatCount = 2;          // pixel-format count query: 2 is bit-depth mode
 
     // What happened.
     QStringList calls;

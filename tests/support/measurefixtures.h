@@ -4,7 +4,7 @@
 // classes live elsewhere (rectangle-like, text, scale bar, calibration line and a
 // generic polyline for every other type), plus message recording.
 
-#include "app/i18n.h"
+#include "base/i18n.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/measuretypes.h"
 #include "canvas/shapes/kvshape.h"

@@ -1,7 +1,7 @@
-#include "app/kvmessagebox.h"
+#include "base/kvmessagebox.h"
 
-#include "app/appglobals.h"
-#include "app/i18n.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "app/i18n.h"
+#include "base/i18n.h"
 
-#include "app/appglobals.h"
+#include "base/appglobals.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -1,4 +1,4 @@
-#include "app/i18n.h"
+#include "base/i18n.h"
 
 #include <QtTest>
 

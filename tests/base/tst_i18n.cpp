@@ -1,5 +1,5 @@
-#include "app/appglobals.h"
-#include "app/i18n.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -49,13 +49,3 @@ extern SdkBinding *sdkBinding;
 
 // The file stem of the accessory library.
 extern const char *const accessoryLibName;
-
-// Loads the camera, network-camera and accessory libraries from the program
-// folder and resolves their entries into binding. True only when both camera
-// libraries loaded and both export DllPrefix; the accessory library is optional.
-bool bindSdkLibraries(SdkBinding *binding);
-// The same from another folder (tests).
-bool bindSdkLibraries(SdkBinding *binding, const QString &folder);
-
-// prefix + "_" + suffix, of any length.
-QByteArray sdkEntryName(const QByteArray &prefix, const char *suffix);

@@ -1,4 +1,4 @@
-#include "camera/kvmainwindowhost.h"
+#include "app/kvmainwindowhost.h"
 
 #include "app/mainwindow.h"
 #include "canvas/kvcanvasservices.h"
@@ -8,14 +8,14 @@
 
 namespace {
 
-KvView *view()
+KvView *mainView()
 {
     return mainWindow ? mainWindow->currentView : nullptr;
 }
 
 KvVideoView *videoView()
 {
-    KvView *v = view();
+    KvView *v = mainView();
     return v && v->viewType() == ViewVideo ? qobject_cast<KvVideoView *>(v) : nullptr;
 }
 
@@ -23,25 +23,25 @@ KvVideoView *videoView()
 
 int KvMainWindowHost::currentViewType() const
 {
-    KvView *v = view();
+    KvView *v = mainView();
     return v ? int(v->viewType()) : -1;
 }
 
 void KvMainWindowHost::showFrame(const void *pixels, int width, int height)
 {
-    if (KvView *v = view())
+    if (KvView *v = mainView())
         v->showFrame(const_cast<void *>(pixels), width, height);
 }
 
 void KvMainWindowHost::showSdkImage(const SdkImageRecord *record)
 {
-    if (KvView *v = view())
+    if (KvView *v = mainView())
         v->showSdkImage(const_cast<SdkImageRecord *>(record));
 }
 
 void KvMainWindowHost::fitCurrentView()
 {
-    if (KvView *v = view())
+    if (KvView *v = mainView())
         v->fitWindow();
 }
 
@@ -95,7 +95,7 @@ bool KvMainWindowHost::measureWithLayer() const
 bool KvMainWindowHost::saveSnapshot(const QString &path, const QImage &image, SnapshotShapes shapes,
                                     double resolution)
 {
-    KvView *v = view();
+    KvView *v = mainView();
     if (!v)
         return false;
     KvCanvasServices &services = KvCanvasServices::instance();
@@ -114,4 +114,87 @@ bool KvMainWindowHost::saveSnapshot(const QString &path, const QImage &image, Sn
         return true;
     return services.writeMeasureNote(
         path, resolution, shapes == SnapshotShapes::Layer ? viewShapes : QList<KvShape *>());
+}
+
+// --- The control panel ----------------------------------------------------------
+
+KvVideoView *KvMainWindowHost::newVideoView()
+{
+    return mainWindow ? mainWindow->newVideoView() : nullptr;
+}
+
+bool KvMainWindowHost::addViewTab(KvView *view, const QString &title, int width, int height,
+                                  double resolution, bool makeCurrent, int imageFormat)
+{
+    return mainWindow &&
+           mainWindow->addViewTab(view, title, width, height, resolution, makeCurrent, imageFormat);
+}
+
+KvView *KvMainWindowHost::currentView()
+{
+    return mainView();
+}
+
+Calibration KvMainWindowHost::currentCalibration()
+{
+    return mainWindow ? mainWindow->currentCalibration() : Calibration();
+}
+
+void KvMainWindowHost::resetAdvBar(bool enabled)
+{
+    if (mainWindow)
+        mainWindow->resetAdvBar(enabled);
+}
+
+void KvMainWindowHost::resetOemBar(bool enabled)
+{
+    if (mainWindow)
+        mainWindow->resetOemBar(enabled);
+}
+
+void KvMainWindowHost::setAutoCapActionEnabled(bool enabled)
+{
+    if (mainWindow)
+        mainWindow->setAutoCapActionEnabled(enabled);
+}
+
+void KvMainWindowHost::updateStatusItems()
+{
+    if (mainWindow)
+        mainWindow->updateStatusItems();
+}
+
+// --- The canvases -----------------------------------------------------------------
+
+void KvMainWindowHost::installCanvasServices(KvCanvasServices &s)
+{
+    // Without a main window each entry answers as the canvas's own default.
+    static const KvCanvasServices plain = KvCanvasServices::plainDefaults();
+    s.makeSavePath = [](bool video) {
+        return mainWindow ? mainWindow->makeSavePath(video) : plain.makeSavePath(video);
+    };
+    s.currentResolution = [] {
+        return mainWindow ? mainWindow->currentResolution() : plain.currentResolution();
+    };
+    s.measureWithLayer = [] {
+        return mainWindow ? mainWindow->measureWithLayer : plain.measureWithLayer();
+    };
+    s.autoEdge = [] { return mainWindow ? mainWindow->autoEdge : plain.autoEdge(); };
+    s.defaultWorkDir = [] {
+        return mainWindow ? mainWindow->defaultWorkDir : plain.defaultWorkDir();
+    };
+    s.setDefaultWorkDir = [](const QString &dir) {
+        if (mainWindow)
+            mainWindow->defaultWorkDir = dir;
+        else
+            plain.setDefaultWorkDir(dir);
+    };
+    s.defaultImgFmt = [] { return mainWindow ? mainWindow->defaultImgFmt : plain.defaultImgFmt(); };
+    s.setDefaultImgFmt = [](const QString &fmt) {
+        if (mainWindow)
+            mainWindow->defaultImgFmt = fmt;
+        else
+            plain.setDefaultImgFmt(fmt);
+    };
+    s.messageParent = []() -> QWidget * { return mainWindow; };
 }

@@ -1,6 +1,6 @@
-#include "app/settingshelpers.h"
+#include "base/settingshelpers.h"
 
-#include "camera/cameraparamentry.h"
+#include "base/cameraparamentry.h"
 
 #include <QSettings>
 #include <QThread>
@@ -42,4 +42,7 @@ void splitMicroseconds(uint64_t us, int &minutes, int &seconds, int &millisecond
     microseconds = static_cast<int>(r % 1000);
 }
 
-void sleepMs(int ms) { QThread::msleep(static_cast<unsigned long>(ms < 0 ? 0 : ms)); }
+void sleepMs(int ms)
+{
+    QThread::msleep(static_cast<unsigned long>(ms < 0 ? 0 : ms));
+}

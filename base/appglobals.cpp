@@ -1,4 +1,4 @@
-#include "app/appglobals.h"
+#include "base/appglobals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,17 +10,50 @@
 #define OSTREL_FIRM_NAME "Harbeck"
 #endif
 
-const char *productName() { return "Ostrel"; }
-const char *firmName() { return OSTREL_FIRM_NAME; }
-const char *webAddress() { return "harbeck-imaging.example"; }
-const char *versionString() { return "1.2"; }
-const char *buildString() { return "31631.20260606"; }
-const char *aboutCompanyText() { return ""; }
-const char *cameraSdkLibName() { return "kelvo"; }
-const char *netCameraSdkLibName() { return "dorvi"; }
-const char *dshowModelNameA() { return "ZORVA-A"; }
-const char *dshowModelNameB() { return "ZORVA-B"; }
-const char *dshowModelNameP() { return "ZORVA-P"; }
+const char *productName()
+{
+    return "Ostrel";
+}
+const char *firmName()
+{
+    return OSTREL_FIRM_NAME;
+}
+const char *webAddress()
+{
+    return "harbeck-imaging.example";
+}
+const char *versionString()
+{
+    return "1.2";
+}
+const char *buildString()
+{
+    return "31631.20260606";
+}
+const char *aboutCompanyText()
+{
+    return "";
+}
+const char *cameraSdkLibName()
+{
+    return "kelvo";
+}
+const char *netCameraSdkLibName()
+{
+    return "dorvi";
+}
+const char *dshowModelNameA()
+{
+    return "ZORVA-A";
+}
+const char *dshowModelNameB()
+{
+    return "ZORVA-B";
+}
+const char *dshowModelNameP()
+{
+    return "ZORVA-P";
+}
 
 int languageCount = 21;
 int zoomStepCount = 13;
@@ -42,7 +75,10 @@ static QString &programFolderOverride()
     return folder;
 }
 
-void setProgramFolderForTesting(const QString &folder) { programFolderOverride() = folder; }
+void setProgramFolderForTesting(const QString &folder)
+{
+    programFolderOverride() = folder;
+}
 
 QString programFolder()
 {
