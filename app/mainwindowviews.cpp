@@ -84,7 +84,7 @@ bool MainWindow::addViewTab(KvView *view, QString title, int width, int height, 
     connect(view, &KvView::profileMsg, this, &MainWindow::onRecvProMsg);
     connect(view, &KvView::scaleIndexChanged, this, &MainWindow::setZoomIndexQuiet);
     connect(view, &KvView::scaleValueChanged, this, &MainWindow::showZoomPercent);
-    connect(view, &KvView::close, ctrlPanel, &KvCtrlPanel::onViewClose);
+    connect(view, &KvView::close, ctrlPanel, &KvCtrlPanel::onViewClosed);
     connect(view, &KvView::valueWheel, ctrlPanel, &KvCtrlPanel::onValueWheel);
     connect(view, &KvView::canvChanged, this, &MainWindow::updateStatusItems);
     connect(view, &KvView::canUndoChanged, this, &MainWindow::onCanUndoChanged);

@@ -361,6 +361,21 @@ void KvCamera::onPlatformPosChanged(int offsetX, int offsetY)
     stageOffsetPending = true;
 }
 
+// ---- dark field ------------------------------------------------------------------
+
+// The dark-field engine is not built into this camera yet: no run starts.
+bool KvCamera::startDarkFieldCapture(int)
+{
+    return false;
+}
+
+bool KvCamera::hasDarkFrame() const
+{
+    return false;
+}
+
+void KvCamera::setDarkFieldEnabled(bool) {}
+
 void KvCamera::toggleStitchEdf(int) {}
 
 void KvCamera::stopStitchEdf() {}

@@ -250,6 +250,14 @@ signals:
     void setPixelFormatName(const char *name);
     void setPrePixelFormat(int index);
     void getBitdepth(int bits, int code, bool pixelFormatMode);
+    // The precise frame-rate range with its value (tenths of frames per second).
+    void preciseFramerate(int minimum, int maximum, int value);
+    // Flat-field and fixed-pattern-noise capture progress (step, total; total 0 at the
+    // end) and the black balance read back (the camera's three values, valid only
+    // during the emission). Only the camera-library camera emits them.
+    void ffcCapture(int step, int total);
+    void fpncCapture(int step, int total);
+    void setBbVal(unsigned short *values);
     void showStitchImage(void *outData, int outW, int outH, int curW, int curH, int posX, int posY,
                          int quality, float sharpness, int bupdate, int bsize);
     void doStitchEvent(int evt);
@@ -265,6 +273,16 @@ public:
     QString autoCaptureInfoText();
     void setAutoCapture(bool on);
     QString recordInfoText();
+
+    // Dark-field correction. startDarkFieldCapture starts a run of frames on the
+    // camera's dark-field engine (made on first use) and is true when a new run
+    // began; a call during a run ends that run at once instead (false). Progress and
+    // the end of a run come back as dfcCaptureCallback. hasDarkFrame: the engine holds
+    // a dark frame; setDarkFieldEnabled switches the correction of live frames.
+    // Without an engine: no run starts, no dark frame, nothing to switch.
+    bool startDarkFieldCapture(int frames);
+    bool hasDarkFrame() const;
+    void setDarkFieldEnabled(bool on);
 
     // Sessions: none is built into this camera yet, so none is ever active.
     void toggleStitchEdf(int mode);
