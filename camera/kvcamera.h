@@ -280,9 +280,9 @@ public:
     // the end of a run come back as dfcCaptureCallback. hasDarkFrame: the engine holds
     // a dark frame; setDarkFieldEnabled switches the correction of live frames.
     // Without an engine: no run starts, no dark frame, nothing to switch.
-    bool startDarkFieldCapture(int frames);
-    bool hasDarkFrame() const;
-    void setDarkFieldEnabled(bool on);
+    virtual bool startDarkFieldCapture(int frames);
+    virtual bool hasDarkFrame() const;
+    virtual void setDarkFieldEnabled(bool on);
 
     // Sessions: none is built into this camera yet, so none is ever active.
     void toggleStitchEdf(int mode);
