@@ -10,10 +10,12 @@ namespace {
 const QByteArray variantPrefix = QByteArrayLiteral("@Variant(");
 
 // The types the program stores as "@Variant" values: colours, and the floating
-// types that the toolkit may write that way.
+// types that the toolkit may write that way. The store's data stream keeps the
+// older type numbering, in which a float is 135.
 bool writtenByProgram(int type)
 {
-    return type == QMetaType::QColor || type == QMetaType::Double || type == QMetaType::Float;
+    const int storedFloat = 135;
+    return type == QMetaType::QColor || type == QMetaType::Double || type == storedFloat;
 }
 
 int hexValue(char c)
