@@ -8,6 +8,7 @@
 #include "app/kvstitchsetpanel.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
+#include "panels/xy/kvxycontrolpanel.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -78,6 +79,14 @@ KvSetDlg::KvSetDlg(QWidget *parent, const SaveNamingPair &rules) : QDialog(paren
         case PageCameraSide:
             page = m_camSide = new KvCamSidePanel(m_stack);
             break;
+        case PageXY:
+            // Built also without the accessory library; it then holds no controller.
+            m_xyPage = new KvXYControlPanel(m_stack);
+            connect(m_xyPage, &KvXYControlPanel::movePlatform, this, &KvSetDlg::movePlatform);
+            connect(m_xyPage, &KvXYControlPanel::initFinished, this, &KvSetDlg::initFinished);
+            connect(this, &KvSetDlg::onMoveStep, m_xyPage, &KvXYControlPanel::stepMove);
+            page = m_xyPage;
+            break;
         default:
             page = new QWidget(m_stack);
             break;
@@ -121,7 +130,7 @@ QSize KvSetDlg::sizeFor(int h, int n)
 
 bool KvSetDlg::isStageConnected() const
 {
-    return false;
+    return m_xyPage && m_xyPage->hasController();
 }
 
 void KvSetDlg::showXYPage()

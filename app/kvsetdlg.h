@@ -10,6 +10,7 @@ class KvOptionPanel;
 class KvSavePanel;
 class KvShapeSetPanel;
 class KvStitchSetPanel;
+class KvXYControlPanel;
 class QButtonGroup;
 class QTabWidget;
 struct SaveNamingPair;
@@ -57,6 +58,7 @@ public:
 
     // The dialog's fixed size for a default-font line height h and n languages.
     static QSize sizeFor(int h, int n);
+    KvXYControlPanel *xyPage() const { return m_xyPage; }
 
 signals:
     void onMoveStep(int axis, int dir);
@@ -77,4 +79,5 @@ private:
     KvShapeSetPanel *m_shapeSet = nullptr;
     KvStitchSetPanel *m_stitch = nullptr;
     KvCamSidePanel *m_camSide = nullptr;
+    KvXYControlPanel *m_xyPage = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "base/kvmessagebox.h"
 #include "base/sdkbinding.h"
 #include "camera/kvcamera.h"
+#include "canvas/files/tiffstripreader.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
@@ -37,6 +38,7 @@
 #include "panels/kvcapturepanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvpanel.h"
+#include "panels/xy/kvxycontrolpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
 
@@ -128,10 +130,10 @@ QString MainWindow::makeSavePath(bool video)
 
 // --- Files and help ---------------------------------------------------------------
 
-QImage MainWindow::readTiffStripImage(const QString &)
+QImage MainWindow::readTiffStripImage(const QString &path)
 {
-    // The strip reader joins here when it exists; until then nothing decodes.
-    return QImage();
+    // A TIFF whose first frame's strips hold one JPEG stream.
+    return TiffStripReader::readJpegImage(path);
 }
 
 bool MainWindow::findHelpFile()
@@ -443,6 +445,8 @@ void MainWindow::readSettingsPages()
 void MainWindow::onSetting()
 {
     fillSettingsPages();
+    if (KvXYControlPanel *xy = setDlg->xyPage())
+        emit xy->readAllParams();
     if (setDlg->exec() != QDialog::Accepted)
         return;
     readSettingsPages();

@@ -16,7 +16,9 @@
 #include "base/sdkbinding.h"
 #include "camera/kvcamera.h"
 #include "canvas/infotable.h"
+#include "canvas/files/measurecsv.h"
 #include "canvas/kvcanvasservices.h"
+#include "canvas/kvscalebardlg.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
@@ -356,7 +358,10 @@ void MainWindow::onScaleBarClicked()
     if (!manager)
         return;
     manager->setTool(ActSelect);
-    // The scale-bar dialog (length and unit) joins here with its class.
+    KvScaleBarDlg dialog(currentResolution() != 0, currentCalibration().unit, this);
+    if (dialog.exec() == QDialog::Accepted && dialog.length() > 0)
+        manager->addScaleBar(dialog.length(), dialog.unitIndex());
+    returnFocusToView();
 }
 
 void MainWindow::onDeleteAllClicked()
@@ -596,5 +601,8 @@ void MainWindow::onResLabelDoubleClicked()
 
 void MainWindow::onExportClicked()
 {
-    // The CSV export of the current view's table joins here with its writer.
+    QList<ShapeInfo> rows;
+    for (int i = 0; i < measureInfo->rowCount(); ++i)
+        rows << measureInfo->shapeInfoAt(i);
+    exportMeasurementCsv(this, rows);
 }
