@@ -22,14 +22,13 @@ bool ShapeInfo::operator==(const ShapeInfo &o) const
 {
     auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
     auto nearPt = [&](QPointF a, QPointF b) { return near(a.x(), b.x()) && near(a.y(), b.y()); };
-    return row == o.row && type == o.type && name == o.name && visible == o.visible &&
-           locked == o.locked && penWidth == o.penWidth && penStyle == o.penStyle &&
-           penColor == o.penColor && labelColor == o.labelColor &&
-           availableBits == o.availableBits && shownBits == o.shownBits && text == o.text &&
-           nearPt(center, o.center) && nearPt(start, o.start) && nearPt(end, o.end) &&
-           lengthText == o.lengthText && near(angle, o.angle) && near(diameter, o.diameter) &&
-           near(perimeter, o.perimeter) && near(area, o.area) && near(distance, o.distance) &&
-           near(width, o.width);
+    return type == o.type && name == o.name && visible == o.visible && locked == o.locked &&
+           penWidth == o.penWidth && penStyle == o.penStyle && penColor == o.penColor &&
+           labelColor == o.labelColor && availableBits == o.availableBits &&
+           shownBits == o.shownBits && text == o.text && nearPt(center, o.center) &&
+           nearPt(start, o.start) && nearPt(end, o.end) && lengthText == o.lengthText &&
+           near(angle, o.angle) && near(diameter, o.diameter) && near(perimeter, o.perimeter) &&
+           near(area, o.area) && near(distance, o.distance) && near(width, o.width);
 }
 
 double unitFactor(double resolution, int unit)
@@ -275,6 +274,24 @@ QString toHalfWidth(const QString &text)
         out.append(char(b));
     }
     return QString::fromUtf8(out);
+}
+
+double parseTypedNumber(const QString &text, bool *ok)
+{
+    bool parsed = false;
+    double v = toHalfWidth(text).toDouble(&parsed);
+    if (!parsed || !std::isfinite(v)) {
+        parsed = false;
+        v = 0.0;
+    }
+    if (ok)
+        *ok = parsed;
+    return v;
+}
+
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
 }
 
 bool isCommonImageSuffix(const QString &path, QString *filter)

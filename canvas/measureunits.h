@@ -44,6 +44,12 @@ inline int measureItemKind(const QString &title)
 
 // Full-width forms U+FF01..U+FF5E become ASCII, U+3000 a space; others unchanged.
 QString toHalfWidth(const QString &text);
+// A number typed into a dialog or a cell: toHalfWidth, then the locale-independent
+// conversion (a point as decimal separator). Text that is not a number, and "inf" or
+// "nan", give 0 with *ok false.
+double parseTypedNumber(const QString &text, bool *ok = nullptr);
+// Fixed notation with two decimals, as dialogs and cells show numbers.
+QString twoDecimals(double value);
 // True for the suffixes jpg, jpeg, png, tiff and tif (case-sensitive). Otherwise,
 // when the path has a suffix, *filter := "*." + suffix.
 bool isCommonImageSuffix(const QString &path, QString *filter);
