@@ -15,9 +15,9 @@ KvCamSidePanel::KvCamSidePanel(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(10);
-    auto *box = new QGroupBox(
-        i18nText("ids_camsidebar") + QLatin1Char('(') + i18nText("ids_miscte") + QLatin1Char(')'),
-        this);
+    auto *box = new QGroupBox(i18nText("ids_camsidebar") + QLatin1Char('(') +
+                                  i18nText("ids_miscte") + QLatin1Char(')'),
+                              this);
     auto *sides = new QHBoxLayout(box);
     m_side = new QButtonGroup(this);
     m_side->setExclusive(true);

@@ -44,9 +44,8 @@ KvStitchSetPanel::KvStitchSetPanel(QWidget *parent) : QWidget(parent)
     };
     m_precision = addGroup(this, layout, title("ids_precs", "ids_stitchpre"),
                            {"ids_lower", "ids_low", "ids_medium", "ids_high", "ids_higher"});
-    m_threshold =
-        addGroup(this, layout, title("ids_threshold", "ids_stitchthr"),
-                 {"ids_smaller", "ids_small", "ids_medium", "ids_large", "ids_larger"});
+    m_threshold = addGroup(this, layout, title("ids_threshold", "ids_stitchthr"),
+                           {"ids_smaller", "ids_small", "ids_medium", "ids_large", "ids_larger"});
     layout->addStretch(1);
 }
 

@@ -233,8 +233,7 @@ void KvTriggerOptionDlg::setOptions(const TriggerIoOptions &options)
     // The debouncer shows the field its line writes back on accept, so that an
     // untouched value is never moved from one field to the other.
     const int line = combo(LineCombo)->currentIndex();
-    const int debouncer =
-        line == 2 ? options.debouncerGpio : line == 1 ? 0 : options.debouncerIso;
+    const int debouncer = line == 2 ? options.debouncerGpio : line == 1 ? 0 : options.debouncerIso;
     spin(DebouncerSpin)->setValue(debouncer);
     spin(TriggerDelaySpin)->setValue(options.triggerDelay);
     spin(StrobeDelaySpin)->setValue(options.strobeDelay);

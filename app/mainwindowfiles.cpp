@@ -7,8 +7,10 @@
 #include "app/kvcamsidepanel.h"
 #include "app/kvdockbar.h"
 #include "app/kvdocktitle.h"
+#include "app/kvlangpanel.h"
 #include "app/kvmainwindowhost.h"
 #include "app/kvoembar_castrel.h"
+#include "app/kvoptionpanel.h"
 #include "app/kvsavepanel.h"
 #include "app/kvsetdlg.h"
 #include "app/kvshapesetpanel.h"
@@ -16,13 +18,12 @@
 #include "app/kvstitchsetpanel.h"
 #include "app/kvtogglelist.h"
 #include "app/kvtriggeroptiondlg.h"
-#include "app/kvlangpanel.h"
-#include "app/kvoptionpanel.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
 #include "base/sdkbinding.h"
 #include "camera/kvcamera.h"
+#include "canvas/files/measurenoteio.h"
 #include "canvas/files/tiffstripreader.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
@@ -46,21 +47,21 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QImageReader>
-#include <QLabel>
-#include <QSysInfo>
-#include <QUrl>
-#include <QDockWidget>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -227,12 +228,10 @@ void MainWindow::onShowImage(QFileInfo fileinfo)
     defaultWorkDir = fileinfo.absolutePath();
 }
 
-QList<KvShape *> MainWindow::readMeasureRecord(const QString &, double *resolution)
+QList<KvShape *> MainWindow::readMeasureRecord(const QString &path, double *resolution)
 {
-    // The measurement record of saved images joins here with its reader; until
-    // then a file opens without its shapes.
     *resolution = 0.0;
-    return {};
+    return MeasureNoteIo::instance()->read(path, resolution);
 }
 
 void MainWindow::onSaveImage()

@@ -15,14 +15,14 @@
 #include "base/kvmessagebox.h"
 #include "base/sdkbinding.h"
 #include "camera/kvcamera.h"
-#include "canvas/infotable.h"
 #include "canvas/files/measurecsv.h"
+#include "canvas/infotable.h"
 #include "canvas/kvcanvasservices.h"
-#include "canvas/kvscalebardlg.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
+#include "canvas/kvscalebardlg.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
@@ -39,12 +39,12 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QIntValidator>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSettings>
-#include <QStatusBar>
-#include <QItemSelectionModel>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -93,9 +93,8 @@ bool MainWindow::addViewTab(KvView *view, QString title, int width, int height, 
     connect(view, &KvView::scaleIndexChanged, this, &MainWindow::setZoomIndexQuiet);
     // A fit to the window applies a zoom step, not the ratio it reports: the combo
     // shows the zoom the view now has.
-    connect(view, &KvView::scaleValueChanged, this, [this, view](int) {
-        showZoomPercent(int(std::lround(view->zoom() * 100)));
-    });
+    connect(view, &KvView::scaleValueChanged, this,
+            [this, view](int) { showZoomPercent(int(std::lround(view->zoom() * 100))); });
     connect(view, &KvView::close, ctrlPanel, &KvCtrlPanel::onViewClose);
     connect(view, &KvView::valueWheel, ctrlPanel, &KvCtrlPanel::onValueWheel);
     connect(view, &KvView::canvChanged, this, &MainWindow::updateStatusItems);
@@ -432,17 +431,18 @@ void MainWindow::onCalibrationClicked()
     const int frameHeight = camera ? std::abs(camera->frameHeader.biHeight) : -1;
     if (largest != qMakePair(0, 0) && largest.first != frameWidth) {
         // The translation is filled as plain text, never used as a format.
-        QString text = i18nFormat("ids_videocalibratemax1",
-                                  {QString::number(frameWidth), QString::number(frameHeight),
-                                   QString::number(largest.first),
-                                   QString::number(largest.second)});
+        QString text =
+            i18nFormat("ids_videocalibratemax1",
+                       {QString::number(frameWidth), QString::number(frameHeight),
+                        QString::number(largest.first), QString::number(largest.second)});
         text.replace(QStringLiteral("\\r\\n"), QStringLiteral("\n"));
         KvMessageBox box(this, text, KvMessageBox::Yes, KvMessageBox::Ok);
         if (box.exec() == KvMessageBox::Yes)
             return;
     }
     if (view->zoom() != 1.0) {
-        KvMessageBox box(this, i18nFormat("ids_videozoomfloat", {QString::number(view->zoom() * 100)}),
+        KvMessageBox box(this,
+                         i18nFormat("ids_videozoomfloat", {QString::number(view->zoom() * 100)}),
                          KvMessageBox::Yes | KvMessageBox::No, KvMessageBox::Ok);
         if (box.exec() == KvMessageBox::No)
             return;

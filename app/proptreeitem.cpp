@@ -34,13 +34,14 @@ QIcon styleIcon(Qt::PenStyle style)
 
 QStringList PropTreeItem::colorNames()
 {
-    return {QStringLiteral("white"),      QStringLiteral("black"),     QStringLiteral("gray"),
-            QStringLiteral("lightblue"),  QStringLiteral("mediumblue"), QStringLiteral("blue"),
-            QStringLiteral("darkblue"),   QStringLiteral("lime"),      QStringLiteral("green"),
-            QStringLiteral("forestgreen"), QStringLiteral("darkgreen"), QStringLiteral("gold"),
-            QStringLiteral("yellow"),     QStringLiteral("indigo"),    QStringLiteral("purple"),
-            QStringLiteral("deeppink"),   QStringLiteral("pink"),      QStringLiteral("orangered"),
-            QStringLiteral("darkred"),    QStringLiteral("brown"),     QStringLiteral("red")};
+    return {
+        QStringLiteral("white"),       QStringLiteral("black"),      QStringLiteral("gray"),
+        QStringLiteral("lightblue"),   QStringLiteral("mediumblue"), QStringLiteral("blue"),
+        QStringLiteral("darkblue"),    QStringLiteral("lime"),       QStringLiteral("green"),
+        QStringLiteral("forestgreen"), QStringLiteral("darkgreen"),  QStringLiteral("gold"),
+        QStringLiteral("yellow"),      QStringLiteral("indigo"),     QStringLiteral("purple"),
+        QStringLiteral("deeppink"),    QStringLiteral("pink"),       QStringLiteral("orangered"),
+        QStringLiteral("darkred"),     QStringLiteral("brown"),      QStringLiteral("red")};
 }
 
 QComboBox *PropTreeItem::makeColorEditor(QWidget *parent)
@@ -77,8 +78,7 @@ PropTreeItem::PropTreeItem(int lineWidth, const QColor &lineColor, int lineStyle
     box->setFrameShape(QFrame::StyledPanel);
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(5, 5, 5, 5);
-    const char *const labels[] = {"ids_linewidth", "ids_linecolor", "ids_linestyle",
-                                  "ids_llcolor"};
+    const char *const labels[] = {"ids_linewidth", "ids_linecolor", "ids_linestyle", "ids_llcolor"};
     for (int row = 0; row < 4; ++row)
         grid->addWidget(new QLabel(i18nText(labels[row]), box), row, 0);
 
@@ -86,8 +86,8 @@ PropTreeItem::PropTreeItem(int lineWidth, const QColor &lineColor, int lineStyle
     m_width->setRange(0, 8);
     m_lineColor = makeColorEditor(box);
     m_style = new QComboBox(box);
-    for (Qt::PenStyle s : {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                           Qt::DashDotDotLine})
+    for (Qt::PenStyle s :
+         {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine})
         m_style->addItem(styleIcon(s), QString());
     m_style->setIconSize(QSize(48, 12));
     m_labelColor = makeColorEditor(box);

@@ -86,8 +86,8 @@ bool usableColor(const QColor &c)
     case QColor::Hsl:
         return true;
     case QColor::ExtendedRgb:
-        return std::isfinite(c.redF()) && std::isfinite(c.greenF()) &&
-               std::isfinite(c.blueF()) && std::isfinite(c.alphaF());
+        return std::isfinite(c.redF()) && std::isfinite(c.greenF()) && std::isfinite(c.blueF()) &&
+               std::isfinite(c.alphaF());
     default:
         return false;
     }

@@ -98,11 +98,11 @@ struct I18nEntry
 struct SectionRead
 {
     const char *name;
-    bool groups;             // "dialog": its "dlg" children open groups
-    int depth = -1;          // depth of the section element; -1 before it is met
-    bool done = false;       // its end was met: later elements of that name are ignored
-    int groupDepth = -1;     // depth of the open "dlg" group, -1 when none
-    QString groupPrefix;     // the group's id and a point
+    bool groups;         // "dialog": its "dlg" children open groups
+    int depth = -1;      // depth of the section element; -1 before it is met
+    bool done = false;   // its end was met: later elements of that name are ignored
+    int groupDepth = -1; // depth of the open "dlg" group, -1 when none
+    QString groupPrefix; // the group's id and a point
     QList<I18nEntry> entries;
 };
 
@@ -133,8 +133,8 @@ bool readI18nEntries(QIODevice *device, QList<QPair<QString, QString>> *entries)
                 const QXmlStreamAttributes attributes = xml.attributes();
                 if (depth == s.depth + 1) {
                     if (name == str)
-                        s.entries.append({attributes.value(id).toString(),
-                                          attributes.value(val).toString()});
+                        s.entries.append(
+                            {attributes.value(id).toString(), attributes.value(val).toString()});
                     else if (s.groups && name == dlg) {
                         s.groupDepth = depth;
                         s.groupPrefix = attributes.value(id).toString() + QLatin1Char('.');

@@ -3,8 +3,8 @@
 #include <QIODevice>
 #include <QList>
 #include <QLocale>
-#include <QPair>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 

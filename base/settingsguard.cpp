@@ -177,8 +177,8 @@ QStringList guardSettingsFile(const QString &path, bool *writeFailed)
     if (dropped.isEmpty())
         return dropped;
     QSaveFile out(path);
-    const bool written = out.open(QIODevice::WriteOnly) && out.write(kept) == kept.size() &&
-                         out.commit();
+    const bool written =
+        out.open(QIODevice::WriteOnly) && out.write(kept) == kept.size() && out.commit();
     if (!written && writeFailed)
         *writeFailed = true;
     return dropped;

@@ -1,8 +1,8 @@
 #include "app/kvautocapturedlg.h"
+#include "app/kvsavepanel.h"
 #include "app/kvsetdlg.h"
 #include "app/kvshapesetpanel.h"
 #include "app/kvtriggeroptiondlg.h"
-#include "app/kvsavepanel.h"
 #include "app/mainwindow.h"
 #include "app/proptreeitem.h"
 #include "base/appglobals.h"
@@ -149,10 +149,8 @@ private slots:
         w->triggerShowMode = 1;
         w->onMultiTrigger(frame);
         QCOMPARE(w->viewTabs->tabText(0), QStringLiteral("1*"));
-        KvCanvasServices::instance().saveFileDialog = [&](QWidget *, const QString &,
-                                                          const QString &, QString *) {
-            return target;
-        };
+        KvCanvasServices::instance().saveFileDialog =
+            [&](QWidget *, const QString &, const QString &, QString *) { return target; };
         w->measureWithLayer = false;
         w->onSaveImage();
         QCOMPARE(w->viewTabs->tabText(0), QStringLiteral("saved.png"));

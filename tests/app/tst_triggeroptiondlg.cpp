@@ -1,5 +1,5 @@
-#include "app/kvtriggeroptiondlg.h"
 #include "app/kvsavepanel.h"
+#include "app/kvtriggeroptiondlg.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
 
@@ -66,18 +66,19 @@ private slots:
         QTest::addColumn<QList<int>>("enabled");
         QTest::addColumn<QString>("circuit");
         QTest::addColumn<int>("inverter");
-        const QList<int> always{C::LineCombo, C::CounterSourceCombo, C::CounterSpin, C::PsSelectCombo};
-        const QList<int> input = QList<int>{C::ActivationCombo, C::DebouncerSpin,
-                                            C::TriggerDelaySpin} + always;
+        const QList<int> always{C::LineCombo, C::CounterSourceCombo, C::CounterSpin,
+                                C::PsSelectCombo};
+        const QList<int> input =
+            QList<int>{C::ActivationCombo, C::DebouncerSpin, C::TriggerDelaySpin} + always;
         QTest::newRow("start") << -1 << -1 << -1 << input << "Optocoupler" << 0;
         QTest::newRow("isolated output")
             << 1 << -1 << -1 << QList<int>{C::InverterCombo, C::OutputModeCombo} + always
             << "Optocoupler" << 0;
-        QTest::newRow("gpio 0") << 2 << -1 << -1
-                                << QList<int>{C::GpioModeCombo} + input << "TTL" << 1;
+        QTest::newRow("gpio 0") << 2 << -1 << -1 << QList<int>{C::GpioModeCombo} + input << "TTL"
+                                << 1;
         QTest::newRow("gpio 0 as output, strobe")
             << 2 << 1 << 2
-            << QList<int>{C::GpioModeCombo, C::InverterCombo, C::OutputModeCombo,
+            << QList<int>{C::GpioModeCombo,        C::InverterCombo,   C::OutputModeCombo,
                           C::StrobeDelayModeCombo, C::StrobeDelaySpin, C::StrobeDurationSpin} +
                    always
             << "TTL" << 1;
@@ -86,8 +87,8 @@ private slots:
             << QList<int>{C::InverterCombo, C::OutputModeCombo, C::UserValueSpin} + always
             << "Optocoupler" << 0;
         // Line 3 after GPIO 0 changes nothing.
-        QTest::newRow("gpio 1 after gpio 0") << 3 << -1 << -1
-                                             << QList<int>{C::GpioModeCombo} + input << "TTL" << 1;
+        QTest::newRow("gpio 1 after gpio 0")
+            << 3 << -1 << -1 << QList<int>{C::GpioModeCombo} + input << "TTL" << 1;
     }
     void enableRules()
     {

@@ -45,17 +45,19 @@ private slots:
         QTest::newRow("int") << QVariant(7) << false;
         QTest::newRow("text with @") << QVariant(QStringLiteral("@Variant(no")) << false;
         QTest::newRow("bytes") << QVariant(QByteArray("\0\1,=;", 5)) << false;
-        QTest::newRow("polygon") << QVariant(QPolygon(QVector<QPoint>{QPoint(7, 5), QPoint(1, 2)})) << true;
+        QTest::newRow("polygon") << QVariant(QPolygon(QVector<QPoint>{QPoint(7, 5), QPoint(1, 2)}))
+                                 << true;
         QTest::newRow("map") << QVariant(QVariantMap{{"a", 1}}) << true;
         QTest::newRow("list of polygons")
-            << QVariant(QVariantList{QPolygon(QVector<QPoint>{QPoint(1, 1)}), QColor(Qt::blue)}) << true;
+            << QVariant(QVariantList{QPolygon(QVector<QPoint>{QPoint(1, 1)}), QColor(Qt::blue)})
+            << true;
     }
     void keepsWhatTheProgramWrites()
     {
         QFETCH(QVariant, value);
         QFETCH(bool, dropped);
-        const QString path = writeStore(QStringLiteral("one.conf"),
-                                        {{"Group/value", value}, {"SettingLang", "de"}});
+        const QString path =
+            writeStore(QStringLiteral("one.conf"), {{"Group/value", value}, {"SettingLang", "de"}});
         QStringList keys;
         const QByteArray before = read(path);
         const QByteArray kept = dropForeignVariants(before, &keys);

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         QSettings store(path, QSettings::IniFormat);
         ShellSettingsContext context;
-        context.measureColumnNames = QStringList() << QStringLiteral("Layer") << QStringLiteral("Length");
+        context.measureColumnNames = QStringList()
+                                     << QStringLiteral("Layer") << QStringLiteral("Length");
         context.defaultShapeColor = [](int) { return QColor(Qt::green); };
         ShellSettings settings;
         QByteArray geometry, state;
