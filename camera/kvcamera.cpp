@@ -341,10 +341,6 @@ float KvCamera::temperature()
     return -999.0f;
 }
 
-void KvCamera::startRecording(int, int) {}
-
-void KvCamera::stopRecording() {}
-
 void KvCamera::loadParamsFromSettings(const QString &, CameraParamBlock *) {}
 
 // ---- sessions ------------------------------------------------------------------
@@ -389,11 +385,6 @@ QPair<int, int> KvCamera::maxResolution() const
         if (r.first > best.first)
             best = r;
     return best;
-}
-
-QString KvCamera::recordInfoText()
-{
-    return QString();
 }
 
 // ---- timed capture -----------------------------------------------------------

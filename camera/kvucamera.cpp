@@ -638,6 +638,9 @@ void KvUCamera::onLiveFrame()
     // between frames: it points only at a frame of that size.
     const bool fits = w == frameHeader.biWidth && h == frameHeader.biHeight;
     frameData = fits ? const_cast<uint8_t *>(displayed.picture8) : nullptr;
+    // The recording gets the 8-bit picture before the view (after dark field).
+    if (frameData && !isStitchOrEdfActive())
+        writeVideoFrame(frameData, w, h);
 
     KvCameraHost *host = cameraHost();
     const int view = host->currentViewType();
