@@ -284,6 +284,13 @@ public:
     // Monotonic milliseconds, the clock of recordStart.
     static qint64 recordClockMs();
 
+    // Dark field: starts a run of that many frames at the frame size (the engine
+    // is made on first use); true when a run began, false when a running one was
+    // ended instead or the size is not known. Progress and the end come back as
+    // dfcCaptureCallback, (0, 0) at the end.
+    bool startDarkFieldCapture(int frames);
+    static void dfcProgressCallback(void *camera, unsigned a, unsigned b, const uint8_t *bytes);
+
     // Sessions: none is built into this camera yet, so none is ever active.
     void toggleStitchEdf(int mode);
     void stopStitchEdf();
