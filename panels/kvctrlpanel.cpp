@@ -35,6 +35,8 @@
 #include "panels/kvtecpanel.h"
 #include "panels/kvtriggerpanel.h"
 #include "panels/kvwbpanel.h"
+#include "panels/xy/kvxypanel.h"
+#include "panels/xy/kvxypanel.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -139,14 +141,19 @@ void KvCtrlPanel::buildPanels()
     m_bps = new KvBpsPanel(this);
     m_hbinning = new KvHBinningPanel(this);
     m_light = new KvLightPanel(this);
-    // The XY jog panel joins here when the accessory library is loaded; its
-    // option button and jog requests become openXYOptionDlg and moveStep.
+    // The stage panel exists only with the accessory library; it shows once the
+    // stage is ready (onInitFinished).
+    if (sdkBinding && sdkBinding->accessoryLibrary) {
+        m_xyPanel = new KvXYPanel(this);
+        connect(m_xyPanel, &KvXYPanel::btnOptionClicked, this, &KvCtrlPanel::openXYOptionDlg);
+        connect(m_xyPanel, &KvXYPanel::stepMove, this, &KvCtrlPanel::moveStep);
+    }
 
     for (KvPanel *p : std::initializer_list<KvPanel *>{
              m_exp,    m_bb,       m_blackLevel, m_wb,       m_color, m_power, m_frame,
              m_chroma, m_flip,     m_sample,     m_bitdepth, m_hist,  m_dfc,   m_ffc,
              m_fpnc,   m_tec,      m_heat,       m_af,       m_misc,  m_gain,  m_sharp,
-             m_bps,    m_hbinning, m_light,      m_xy})
+             m_bps,    m_hbinning, m_light,      m_xyPanel})
         if (p)
             p->hideGroupBox();
 
@@ -164,10 +171,12 @@ void KvCtrlPanel::buildPanels()
                 << m_frame << m_chroma0 << m_chroma1 << m_flip << m_sample << m_bitdepth << m_hist
                 << m_dfc << m_ffc << m_fpnc << m_gain << m_tec << m_heat << m_sharp << m_misc0
                 << m_misc1;
-    if (m_xy)
-        m_allPanels << m_xy;
+    if (m_xyPanel)
+        m_allPanels << m_xyPanel;
 
     readPanelStatus(true);
+    if (m_xyPanel && !m_host->isStageConnected())
+        m_xyPanel->hide();
     indexPanelCaptions();
     m_panels.clear();
     for (KvPanel *p : qAsConst(m_allPanels))
@@ -297,7 +306,7 @@ std::array<KvPanel *, KvCtrlPanel::StatusKeyCount> KvCtrlPanel::statusPanels() c
     return {m_camList,  m_capture, m_exp,       m_bb,      m_blackLevel, m_wb,    m_color, m_chroma,
             m_frame,    m_flip,    m_power,     m_sample,  m_bitdepth,   m_hist,  m_dfc,   m_ffc,
             m_fpnc,     m_misc,    m_tec,       m_heat,    m_gain,       m_sharp, m_af,    m_bps,
-            m_hbinning, m_light,   m_savePanel, m_predict, m_xy};
+            m_hbinning, m_light,   m_savePanel, m_predict, m_xyPanel};
 }
 
 void KvCtrlPanel::readPanelStatus(bool applyVisibility)

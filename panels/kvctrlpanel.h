@@ -63,6 +63,7 @@ class KvTWBPanel;
 class KvVideoView;
 class KvView;
 class KvWBPanel;
+class KvXYPanel;
 class QTimer;
 class QVBoxLayout;
 
@@ -112,6 +113,7 @@ public:
     KvCapturePanel *capturePanel() const { return m_capture; }
     // Whether the OEM capture panel exists (its edition only).
     bool hasOemCapturePanel() const { return m_oemCapture != nullptr; }
+    KvXYPanel *xyPanel() const { return m_xyPanel; }
     // Translated captions of the panel groups, in the control panel's order.
     QStringList panelGroupCaptions() const { return m_groupCaptions; }
     QList<PanelGroup> panelGroupList() const;
@@ -199,7 +201,7 @@ public:
     KvBpsPanel *bpsPanel() const { return m_bps; }
     KvHBinningPanel *hbinningPanel() const { return m_hbinning; }
     KvLightPanel *lightPanel() const { return m_light; }
-    KvPanel *xyPanel() const { return m_xy; }
+
 
     // The camera library's histogram callback: context is the control panel.
     // Called on the library's thread; the bins reach the histogram panel on the GUI
@@ -376,11 +378,11 @@ private:
     KvBpsPanel *m_bps = nullptr;
     KvHBinningPanel *m_hbinning = nullptr;
     KvLightPanel *m_light = nullptr;
-    // The inspection edition's training and AI panels and the XY jog panel; null
-    // until their classes are built.
+    // The inspection edition's training and AI panels, null until their classes are
+    // built; the XY jog panel, null without the accessory library.
     KvPanel *m_savePanel = nullptr;
     KvPanel *m_predict = nullptr;
-    KvPanel *m_xy = nullptr;
+    KvXYPanel *m_xyPanel = nullptr;
 
     // The current variants.
     KvCapturePanel *m_capture = nullptr;

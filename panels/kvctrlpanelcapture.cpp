@@ -28,6 +28,7 @@
 #include "panels/kvtriggerpanel.h"
 #include "panels/kvwbpanel.h"
 #include "panels/silentsetters.h"
+#include "panels/xy/kvxypanel.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -476,10 +477,10 @@ void KvCtrlPanel::onMovePlatform(int, int offsetX, int offsetY)
 
 void KvCtrlPanel::onInitFinished(bool ok)
 {
-    if (!m_xy)
+    if (!m_xyPanel)
         return;
-    m_xy->setContentEnabled(ok);
-    m_xy->setVisible(ok);
+    m_xyPanel->setControlsEnabled(ok);
+    m_xyPanel->setVisible(ok);
 }
 
 // --- Ranges and formats the camera reports ------------------------------------------

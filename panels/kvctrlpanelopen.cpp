@@ -33,6 +33,7 @@
 #include "panels/kvwbpanel.h"
 #include "panels/panelvariants.h"
 #include "panels/silentsetters.h"
+#include "panels/xy/kvxypanel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -274,8 +275,8 @@ void KvCtrlPanel::showCameraPanels()
     m_hbinning->setVisible(valid(p, ParamHBinningValue));
     // The OEM capture panel has a light control of its own.
     m_light->setVisible(valid(p, ParamLightSource) && !m_oemCapture);
-    if (m_xy)
-        m_xy->setVisible(m_host->isStageConnected());
+    if (m_xyPanel)
+        m_xyPanel->setVisible(m_host->isStageConnected());
     for (KvPanel *panel : {m_savePanel, m_predict})
         if (panel)
             panel->setVisible(classifierBound());
