@@ -49,7 +49,7 @@ KvCamera::KvCamera()
 KvCamera::~KvCamera()
 {
     stopAutoCaptureTimers();
-    stitchSession.reset();
+    endSessionsQuietly();
 }
 
 // ---- virtual operations ------------------------------------------------------
@@ -346,29 +346,6 @@ void KvCamera::startRecording(int, int) {}
 void KvCamera::stopRecording() {}
 
 void KvCamera::loadParamsFromSettings(const QString &, CameraParamBlock *) {}
-
-// ---- sessions ------------------------------------------------------------------
-
-void KvCamera::onShowStitchImage(void *, int, int, int, int, int, int, int, float, int, int) {}
-void KvCamera::onDoStitchEvent(int) {}
-void KvCamera::onShowEdfImage(int, void *, int, int, int, int) {}
-void KvCamera::onDoEdfEvent(int) {}
-
-void KvCamera::onPlatformPosChanged(int offsetX, int offsetY)
-{
-    stageOffsetX = offsetX;
-    stageOffsetY = offsetY;
-    stageOffsetPending = true;
-}
-
-void KvCamera::toggleStitchEdf(int) {}
-
-void KvCamera::stopStitchEdf() {}
-
-bool KvCamera::isStitchOrEdfActive() const
-{
-    return edfSession != nullptr || stitchSession != nullptr;
-}
 
 // ---- texts ---------------------------------------------------------------------
 
