@@ -3,6 +3,7 @@
 #include "app/kvsavepanel.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
+#include "panels/xy/kvxycontrolpanel.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -52,6 +53,13 @@ KvSetDlg::KvSetDlg(QWidget *parent, const SaveNamingPair &rules) : QDialog(paren
             save->setRule(rules);
             (id == PageImageSave ? m_imageSave : m_videoSave) = save;
             page = save;
+        } else if (id == PageXY) {
+            // Built also without the accessory library; it then holds no controller.
+            m_xyPage = new KvXYControlPanel(m_stack);
+            connect(m_xyPage, &KvXYControlPanel::movePlatform, this, &KvSetDlg::movePlatform);
+            connect(m_xyPage, &KvXYControlPanel::initFinished, this, &KvSetDlg::initFinished);
+            connect(this, &KvSetDlg::onMoveStep, m_xyPage, &KvXYControlPanel::stepMove);
+            page = m_xyPage;
         } else {
             page = new QWidget(m_stack);
         }
@@ -89,7 +97,7 @@ KvSetDlg::KvSetDlg(QWidget *parent, const SaveNamingPair &rules) : QDialog(paren
 
 bool KvSetDlg::isStageConnected() const
 {
-    return false;
+    return m_xyPage && m_xyPage->hasController();
 }
 
 void KvSetDlg::showXYPage()

@@ -4,6 +4,7 @@
 #include <QList>
 
 class KvSavePanel;
+class KvXYControlPanel;
 class QButtonGroup;
 class QTabWidget;
 struct SaveNamingPair;
@@ -42,6 +43,7 @@ public:
     QWidget *page(int id) const { return m_pages.value(id); }
     KvSavePanel *imageSavePanel() const { return m_imageSave; }
     KvSavePanel *videoSavePanel() const { return m_videoSave; }
+    KvXYControlPanel *xyPage() const { return m_xyPage; }
 
 signals:
     void onMoveStep(int axis, int dir);
@@ -57,4 +59,5 @@ private:
     QList<QWidget *> m_pages;
     KvSavePanel *m_imageSave = nullptr;
     KvSavePanel *m_videoSave = nullptr;
+    KvXYControlPanel *m_xyPage = nullptr;
 };

@@ -28,6 +28,7 @@
 #include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
+#include "vistra.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -44,6 +45,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdlib>
 #include <mutex>
 
 MainWindow *mainWindow = nullptr;
@@ -55,6 +57,12 @@ namespace {
 // late callback finds nothing instead of a freed window.
 std::mutex callbackMutex;
 MainWindow *callbackTarget = nullptr;
+
+// The image library's allocator: the process heap.
+void *vistraAlloc(size_t size)
+{
+    return std::malloc(size);
+}
 
 // Message keys of the error codes 0 to 6.
 const char *const errorKeys[] = {
@@ -111,8 +119,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setFocusPolicy(Qt::ClickFocus);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
 
-    // The image library's start-up call (vistra_init with the program's allocator)
-    // is made here once that library is part of the build.
+    // The image library takes its large blocks from the program's heap.
+    vistra_init(&vistraAlloc);
 
     keepAwakeTimer = new QTimer(this);
     connect(keepAwakeTimer, &QTimer::timeout, this, &MainWindow::keepAwake);

@@ -121,12 +121,7 @@ void KvSCamera::close()
 {
     if (!m_device)
         return;
-    bool wasRecording;
-    {
-        QMutexLocker lock(&recordMutex);
-        wasRecording = recording;
-    }
-    if (wasRecording)
+    if (isRecording())
         stopRecording();
     saveParamsCfg();
     {

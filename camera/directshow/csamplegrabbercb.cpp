@@ -1,6 +1,6 @@
 #include "camera/directshow/csamplegrabbercb.h"
 
-#include "camera/directshow/mjpgdecoder.h"
+#include "base/sdkbinding.h"
 #include "platform/capture/capturetypes.h"
 
 #include <climits>
@@ -12,7 +12,17 @@ CSampleGrabberCB::CSampleGrabberCB(FrameSink sink, void *owner, bool isMjpg, boo
 {
 }
 
-CSampleGrabberCB::~CSampleGrabberCB() = default;
+CSampleGrabberCB::~CSampleGrabberCB()
+{
+    closeDecoder();
+}
+
+void CSampleGrabberCB::closeDecoder()
+{
+    if (m_decoder && sdkBinding && sdkBinding->MJPGDecoderClose)
+        sdkBinding->MJPGDecoderClose(m_decoder);
+    m_decoder = nullptr;
+}
 
 size_t CSampleGrabberCB::frameBytes(int width, int height)
 {
@@ -27,11 +37,10 @@ void CSampleGrabberCB::prepare(int width, int height)
     m_width = width > 0 ? width : 0;
     m_height = height > 0 ? height : 0;
     m_bufferSize = frameBytes(m_width, m_height);
-    m_decoder.reset();
-    if (m_isMjpg)
-        m_decoder = MjpgDecoder::open(FourccMjpg, m_width, m_height);
-    else if (m_isH264)
-        m_decoder = MjpgDecoder::open(FourccH264, m_width, m_height);
+    closeDecoder();
+    if ((m_isMjpg || m_isH264) && m_bufferSize > 0 && sdkBinding && sdkBinding->MJPGDecoderOpen)
+        m_decoder =
+            sdkBinding->MJPGDecoderOpen(m_isMjpg ? FourccMjpg : FourccH264, m_width, m_height);
 }
 
 int CSampleGrabberCB::bufferCB(double, const uint8_t *data, size_t length)
@@ -44,8 +53,8 @@ int CSampleGrabberCB::bufferCB(double, const uint8_t *data, size_t length)
             return 0;
     }
     if (m_isMjpg || m_isH264) {
-        if (!m_decoder || length > size_t(INT_MAX) ||
-            m_decoder->decode(data, int(length), m_buffer.get()) < 0)
+        if (!m_decoder || length > size_t(INT_MAX) || !sdkBinding->MJPGDecoderDecode ||
+            sdkBinding->MJPGDecoderDecode(m_decoder, data, int(length), m_buffer.get()) < 0)
             return 0;
     } else {
         if (length < m_bufferSize)

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "dorvi.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-class MjpgDecoder;
-
 // The preview grabber's callback: one frame buffer (24-bit bottom-up BGR, rows
 // padded to 4 bytes) filled in place by the decoder or by one copy, then handed to
-// the frame sink, all on the streaming thread. Its size and decoder change only
-// while no sample can arrive (prepare runs before the stream starts).
+// the frame sink, all on the streaming thread. Compressed samples are decoded by
+// the network library's frame decoder (its MJPG entries of the program's binding).
+// Its size and decoder change only while no sample can arrive (prepare runs before
+// the stream starts).
 class CSampleGrabberCB
 {
 public:
@@ -31,6 +33,7 @@ public:
     bool isMjpg() const { return m_isMjpg; }
     bool isH264() const { return m_isH264; }
     bool hasDecoder() const { return m_decoder != nullptr; }
+    void closeDecoder();
     int width() const { return m_width; }
     int height() const { return m_height; }
 
@@ -43,5 +46,5 @@ private:
     int m_height = 0;
     bool m_isMjpg;
     bool m_isH264;
-    std::unique_ptr<MjpgDecoder> m_decoder;
+    DorviDecoderHandle m_decoder = nullptr;
 };

@@ -7,7 +7,10 @@
 #include "support/fakecamerahost.h"
 #include "support/scmosrig.h"
 
+#include "app/sdkloader.h"
+#include "base/sdkbinding.h"
 #include <QSignalSpy>
+
 #include <QtTest>
 
 namespace {
@@ -60,10 +63,13 @@ Q_DECLARE_METATYPE(SimPersonality)
 class TestKvSCamera : public QObject
 {
     Q_OBJECT
+    SdkBinding binding;
 
 private slots:
     void initTestCase()
     {
+        // Compressed samples are decoded by the network library's decoder.
+        QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
         QStandardPaths::setTestModeEnabled(true);
         qRegisterMetaType<eEvent>("eEvent");
     }

@@ -5,8 +5,11 @@
 #include "camera/directshow/kvscmosxuwin.h"
 #include "support/scmosrig.h"
 
+#include "app/sdkloader.h"
+#include "base/sdkbinding.h"
 #include <QBuffer>
 #include <QImageWriter>
+
 #include <QtTest>
 
 #include <atomic>
@@ -16,8 +19,15 @@ Q_DECLARE_METATYPE(SimPersonality)
 class TestScmosGraph : public QObject
 {
     Q_OBJECT
+    SdkBinding binding;
 
 private slots:
+    void initTestCase()
+    {
+        // Compressed samples are decoded by the network library's decoder.
+        QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
+    }
+
     void enumeration()
     {
         ScmosRig rig;
