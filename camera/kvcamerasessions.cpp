@@ -16,6 +16,7 @@
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
 #include "camera/kvcamerahost.h"
+#include "camera/kvdfc.h"
 #include "canvas/hvistrastitchwrapper.h"
 #include "canvas/kvadditionwidget.h"
 #include "canvas/kvedfview.h"
@@ -248,7 +249,7 @@ void KvCamera::stopStitchEdf()
 
 void KvCamera::dropDarkFieldEngine()
 {
-    // No engine is built into the camera yet, so there is none to delete.
+    delete dfc;
     dfc = nullptr;
 }
 
