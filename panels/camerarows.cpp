@@ -61,10 +61,10 @@ QList<KVCamList> networkCameraRows(const SdkBinding &binding, std::vector<NetDev
     return networkCameraRows(binding.dorvi_Enum, table);
 }
 
-QList<KVCamList> scmosCameraRows(const QList<ScmosDeviceEntry> &entries)
+QList<KVCamList> scmosCameraRows(const QVector<ScmosDeviceEntry> &entries)
 {
     QList<KVCamList> rows;
     for (int i = 0; i < entries.size(); ++i)
-        rows.append(KVCamList{CameraKindScmos, entries.at(i).displayName, i});
+        rows.append(KVCamList{CameraKindScmos, entries.at(i).friendlyName, i});
     return rows;
 }

@@ -2,11 +2,12 @@
 
 #include "panels/kvcamlist.h"
 
-#include "camera/scmosdeviceentry.h"
+#include "camera/directshow/scmosdeviceentry.h"
 #include "dorvi.h"
 #include "kelvo.h"
 
 #include <QList>
+#include <QVector>
 
 #include <vector>
 
@@ -29,8 +30,8 @@ constexpr int NET_MAX_DEVICES = 64;
 QList<KVCamList> networkCameraRows(PFN_dorvi_Enum enumCamera, std::vector<NetDeviceRecord> &table);
 QList<KVCamList> networkCameraRows(const SdkBinding &binding, std::vector<NetDeviceRecord> &table);
 
-// Rows of the video-class cameras: {kind 3, the entry's display name, its index}.
-QList<KVCamList> scmosCameraRows(const QList<ScmosDeviceEntry> &entries);
+// Rows of the video-class cameras: {kind 3, the entry's friendly name, its index}.
+QList<KVCamList> scmosCameraRows(const QVector<ScmosDeviceEntry> &entries);
 
 // A record text of at most KELVO_DEVICE_TEXT units, ending at its first zero.
 QString deviceText(const char16_t *text);

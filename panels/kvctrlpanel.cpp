@@ -5,6 +5,7 @@
 #include "base/appglobals.h"
 #include "base/sdkbinding.h"
 #include "base/settingshelpers.h"
+#include "camera/directshow/kvscmoscamerawin.h"
 #include "camera/kvcamera.h"
 #include "canvas/kvview.h"
 #include "panels/camerarows.h"
@@ -35,7 +36,6 @@
 #include "panels/kvtecpanel.h"
 #include "panels/kvtriggerpanel.h"
 #include "panels/kvwbpanel.h"
-#include "panels/xy/kvxypanel.h"
 #include "panels/xy/kvxypanel.h"
 
 #include <QScrollArea>
@@ -381,12 +381,14 @@ void KvCtrlPanel::refreshCameraList(bool skipNetwork)
     m_camList->refresh(sources);
 }
 
-// The video-class cameras of the system. Their enumerator joins here: it replaces
-// the list and reports device changes to onEventHotPlug (one connection). Until
-// then none are found.
+// The video-class cameras of a new enumeration; the enumerator's hot-plug signal
+// is connected exactly once.
 void KvCtrlPanel::enumScmosCameras()
 {
-    m_scmosDevices.clear();
+    KVSCMOSCAMERAWIN *enumerator = KVSCMOSCAMERAWIN::instance();
+    m_scmosDevices = enumerator->enumerateDevices();
+    disconnect(enumerator, &KVSCMOSCAMERA::scmosHotPlug, this, &KvCtrlPanel::onEventHotPlug);
+    connect(enumerator, &KVSCMOSCAMERA::scmosHotPlug, this, &KvCtrlPanel::onEventHotPlug);
 }
 
 void KvCtrlPanel::enumNetworkCameras()

@@ -3,7 +3,7 @@
 #include "base/kvcameraevents.h"
 #include "base/shellcodes.h"
 #include "base/shelltypes.h"
-#include "camera/scmosdeviceentry.h"
+#include "camera/directshow/scmosdeviceentry.h"
 #include "panels/kvcamlist.h"
 
 #include <QHash>
@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 #include "dorvi.h"
@@ -201,7 +202,6 @@ public:
     KvBpsPanel *bpsPanel() const { return m_bps; }
     KvHBinningPanel *hbinningPanel() const { return m_hbinning; }
     KvLightPanel *lightPanel() const { return m_light; }
-
 
     // The camera library's histogram callback: context is the control panel.
     // Called on the library's thread; the bins reach the histogram panel on the GUI
@@ -401,7 +401,7 @@ private:
     SdkDeviceRecord m_openRecord{};
     std::vector<NetDeviceRecord> m_netDevices;
     NetDeviceRecord m_netOpenRecord{};
-    QList<ScmosDeviceEntry> m_scmosDevices;
+    QVector<ScmosDeviceEntry> m_scmosDevices;
     ScmosDeviceEntry m_scmosOpenEntry;
     // The row the open camera was built from.
     KVCamList m_openItem;

@@ -4,6 +4,7 @@
 
 #include "base/i18n.h"
 #include "camera/kvcamera.h"
+#include "camera/kvscamera.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvvideoview.h"
 #include "panels/kvafpanel.h"
@@ -95,13 +96,15 @@ KvCamera *KvCtrlPanel::cameraFor(const KVCamList &item)
 }
 
 // One camera class per kind, built from the record stored by cameraFor. The network
-// camera (from m_netOpenRecord) and the video-class camera (from m_scmosOpenEntry)
-// join here once their classes exist; until then their rows open nothing.
+// camera (from m_netOpenRecord) joins here once its class exists; until then its
+// rows open nothing.
 KvCamera *KvCtrlPanel::defaultCameraFor(const KVCamList &item)
 {
     switch (item.kind) {
     case CameraKindKelvo:
         return new KvUCamera(m_openRecord);
+    case CameraKindScmos:
+        return new KvSCamera(m_scmosOpenEntry);
     default:
         return nullptr;
     }
