@@ -205,6 +205,29 @@ private slots:
         QTest::newRow("v line") << int(ShapeVLine) << QList<QPointF>{{17, 41.7}, {17, 3}} << 225;
         QTest::newRow("line") << int(ShapeArbLine) << QList<QPointF>{{7, 5}, {300, 211}} << 225;
         QTest::newRow("arrow") << int(ShapeArrow) << QList<QPointF>{{70, 50}, {30, 110}} << 225;
+        QTest::newRow("rect") << int(ShapeRect) << QList<QPointF>{{70.2, 50}, {30, 110.9}} << 225;
+        QTest::newRow("ellipse") << int(ShapeEllipse) << QList<QPointF>{{7, 5}, {31, 110}} << 225;
+        QTest::newRow("polygon") << int(ShapePolygon)
+                                 << QList<QPointF>{{7, 5}, {31, 110}, {90, 47}, {60, 3}}
+                                 << 201 + 8 * 4;
+        QTest::newRow("point") << int(ShapePoint) << QList<QPointF>{{70.2, 50.7}} << 201;
+        QTest::newRow("angle") << int(ShapeAngle) << QList<QPointF>{{7, 5}, {31, 110}, {90, 47}}
+                               << 221;
+        QTest::newRow("four-point angle")
+            << int(Shape4PtAngle) << QList<QPointF>{{7, 5}, {31, 110}, {90, 47}, {60, 3}} << 230;
+        // Points that keep their constraints when truncated.
+        QTest::newRow("parallel") << int(ShapeParallel)
+                                  << QList<QPointF>{{10, 40}, {110, 60}, {30, 73}, {80, 83}} << 297;
+        QTest::newRow("two parallels")
+            << int(ShapeTwoParallels)
+            << QList<QPointF>{{10, 10},  {110, 10},  {10, 30},  {90, 30},
+                              {20, 100}, {140, 100}, {20, 130}, {120, 130}}
+            << 297;
+        QTest::newRow("perpendicular")
+            << int(ShapeVertical) << QList<QPointF>{{10, 10}, {110, 60.5}, {40.7, 80}} << 297;
+        QTest::newRow("four-point perpendicular")
+            << int(Shape4PtVertical) << QList<QPointF>{{10, 40}, {110, 40}, {60, 20}, {60, 97}}
+            << 297;
     }
     void roundTrip()
     {
@@ -234,6 +257,24 @@ private slots:
         QCOMPARE(b->text(), s->text());
         QCOMPARE(b->shownBits, s->shownBits);
         QVERIFY(b->name.isNull());
+    }
+
+    // The perpendicular stores its foot beside its points and reads back three.
+    void perpendicularFoot()
+    {
+        Owned o;
+        o.list << make(ShapeVertical, {{10, 10}, {110, 60}, {40, 80}});
+        const QByteArray record = MeasureNoteIo::instance()->serialize(o.list, 0);
+        QCOMPARE(getI32(record, 192 + 201), 4);
+        QCOMPARE(getI32(record, 192 + 205 + 24), 62); // the foot (62, 36) in slot 3
+        QCOMPARE(getI32(record, 192 + 205 + 28), 36);
+        QCOMPARE(getI32(record, 192 + 269), 1);
+        QCOMPARE(getI32(record, 192 + 273), 2);
+        double res = 0;
+        Owned back;
+        back.list = MeasureNoteIo::instance()->parse(record, &res);
+        QCOMPARE(back.list.first()->points.size(), 3);
+        QCOMPARE(back.list.first()->auxPoint(0), QPointF(62, 36));
     }
 
     void resolutionOnly()
@@ -332,6 +373,8 @@ private slots:
         QTest::newRow("unknown kind") << 4 << 99 << 2; // skipped by its size
         QTest::newRow("unknown sub-kind") << 197 << 1 << 2;
         QTest::newRow("polygon count huge") << 4 << 6 << 2;
+        QTest::newRow("parallel count") << 201 << 9 << 2;
+        QTest::newRow("parallel negative count") << 201 << -1 << 2;
     }
     void inconsistent()
     {
@@ -339,7 +382,11 @@ private slots:
         QFETCH(int, value);
         QFETCH(int, shapes);
         Owned o;
-        o.list << make(ShapeArbLine, {{7, 5}, {70, 50}}) << make(ShapeHLine, {{3, 9}, {40, 9}})
+        // The middle record is a line, or a parallel for the offsets of its payload.
+        const bool parallel = offset == 201;
+        o.list << make(ShapeArbLine, {{7, 5}, {70, 50}})
+               << (parallel ? make(ShapeParallel, {{3, 9}, {40, 9}, {3, 20}, {40, 20}})
+                            : make(ShapeHLine, {{3, 9}, {40, 9}}))
                << make(ShapeVLine, {{30, 9}, {30, 90}});
         QByteArray record = MeasureNoteIo::instance()->serialize(o.list, 0);
         const int second = 192 + 225;
