@@ -3,6 +3,7 @@
 #include "base/appglobals.h"
 #include "base/i18n.h"
 #include "canvas/kvaction.h"
+#include "canvas/measureunits.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -119,13 +120,7 @@ KvMeasureBar::KvMeasureBar(QWidget *parent) : QToolBar(parent)
     m_unitCombo = new QComboBox(this);
     m_unitCombo->setToolTip(i18nText("ids_unit"));
     m_unitCombo->addItem(i18nText("ids_pixel"));
-    m_unitCombo->addItem(i18nText("ids_nm") + QStringLiteral("(nm)"));
-    m_unitCombo->addItem(i18nText("ids_um") + QStringLiteral("(") + i18nText("ids_abbrum") +
-                         QStringLiteral(")"));
-    m_unitCombo->addItem(i18nText("ids_mm") + QStringLiteral("(mm)"));
-    m_unitCombo->addItem(i18nText("ids_cm") + QStringLiteral("(cm)"));
-    m_unitCombo->addItem(i18nText("ids_m") + QStringLiteral("(m)"));
-    m_unitCombo->addItem(i18nText("ids_in") + QStringLiteral("(in)"));
+    m_unitCombo->addItems(lengthUnitEntries(QString()));
 
     m_magnifyCombo = new QComboBox(this);
     m_magnifyCombo->setToolTip(i18nText("ids_beilv"));

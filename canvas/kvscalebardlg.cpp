@@ -14,19 +14,6 @@
 #include <cfloat>
 #include <cmath>
 
-namespace {
-QStringList unitEntries()
-{
-    return {i18nText("IDD_CALIBRATE.pi"),
-            i18nText("ids_nm") + QStringLiteral("(nm)"),
-            i18nText("ids_um") + QStringLiteral("(") + i18nText("ids_abbrum") + QStringLiteral(")"),
-            i18nText("ids_mm") + QStringLiteral("(mm)"),
-            i18nText("ids_cm") + QStringLiteral("(cm)"),
-            i18nText("ids_m") + QStringLiteral("(m)"),
-            i18nText("ids_in") + QStringLiteral("(in)")};
-}
-} // namespace
-
 KvScaleBarDlg::KvScaleBarDlg(bool withUnit, int unitIndex, QWidget *parent)
     : QDialog(parent), m_withUnit(withUnit)
 {
@@ -44,7 +31,8 @@ KvScaleBarDlg::KvScaleBarDlg(bool withUnit, int unitIndex, QWidget *parent)
         m_unitCombo->setObjectName(QStringLiteral("unitCombo"));
         m_unitCombo->setEditable(true);
         m_unitCombo->lineEdit()->setReadOnly(true);
-        m_unitCombo->addItems(unitEntries());
+        m_unitCombo->addItem(i18nText("IDD_CALIBRATE.pi"));
+        m_unitCombo->addItems(lengthUnitEntries(QString()));
         m_unitCombo->setCurrentIndex(unitIndex);
         row->addWidget(m_unitCombo);
     } else {

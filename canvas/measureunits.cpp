@@ -62,6 +62,23 @@ QString unitAbbreviation(int unit)
     }
 }
 
+QStringList lengthUnitEntries(const QString &gap)
+{
+    const QString um = QStringLiteral("(") + i18nText("ids_abbrum") + QStringLiteral(")");
+    return {i18nText("ids_nm") + gap + QStringLiteral("(nm)"),
+            i18nText("ids_um") + gap + um,
+            i18nText("ids_mm") + gap + QStringLiteral("(mm)"),
+            i18nText("ids_cm") + gap + QStringLiteral("(cm)"),
+            i18nText("ids_m") + gap + QStringLiteral("(m)"),
+            i18nText("ids_in") + gap + QStringLiteral("(in)")};
+}
+
+double pixelsPerMetreFactor(int comboIndex)
+{
+    static const double factors[] = {1e9, 1e6, 1000.0, 100.0, 1.0, 1.0 / 0.0254};
+    return comboIndex >= 0 && comboIndex < 6 ? factors[comboIndex] : 0.0;
+}
+
 namespace {
 
 struct ShapeNames

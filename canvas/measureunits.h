@@ -13,6 +13,13 @@ double unitFactor(double resolution, int unit);
 // "px", "nm", the text of "ids_abbrum", "mm", "cm", "m", "inch"; "px" for others.
 QString unitAbbreviation(int unit);
 
+// Combo texts of the length units 1 to 6 (nm to inch): the translated unit name, the
+// gap, then the abbreviation in parentheses ("Millimeter (mm)" with the gap " ").
+QStringList lengthUnitEntries(const QString &gap);
+// Pixels per metre of one pixel per unit, for the units 1 to 6 (combo index 0 to 5):
+// 1e9, 1e6, 1000, 100, 1, 1 / 0.0254; 0 for any other index.
+double pixelsPerMetreFactor(int comboIndex);
+
 // Detailed name (settings page), generic name (table and CSV) and the untranslated
 // prefix of automatic shape names.
 QString shapeTypeName(int type);
