@@ -129,6 +129,10 @@ public:
 
     // The open camera, null when none.
     KvCamera *camera() const { return m_camera; }
+    // Chooses the panel variants for the open camera, shows its panels, wires them
+    // to it and loads its values; run by the open road and again after a project
+    // changed the camera's parameters (the device stays open).
+    void setupCameraPanels();
     // The open camera's status text, empty without a camera.
     QString cameraInfoText() const;
     // Appends the open camera's trigger exposure limits as texts ("1m5s", "100us");
@@ -303,7 +307,6 @@ private:
     // Open and close (kvctrlpanelopen.cpp).
     KvCamera *defaultCameraFor(const KVCamList &item);
     void openCamera();
-    void setupCameraPanels();
     void chooseVariants(int type);
     void showCameraPanels();
     void loadCameraValues();
