@@ -210,6 +210,11 @@ public:
     // The camera library's histogram callback: context is the control panel.
     // Called on the library's thread; the bins reach the histogram panel on the GUI
     // thread, and only while it is showing.
+    // The exports of the open camera-library camera's context menu: its settings to a
+    // file, its dark-field data to an address typed in, or to the default address.
+    void exportCameraConfig();
+    void exportDfcToAddress();
+    void exportDfcToDefault();
     // The name a configuration export writes: the chosen filter's suffix (".ini",
     // ".json") appended unless the name ends in it (any case); the all-files filter
     // keeps the name.
@@ -334,10 +339,6 @@ private:
     void reportError(eErrors error);
     void reportWarning(eWarnings warning);
 
-    // Exports (kvctrlpanelcapture.cpp).
-    void exportCameraConfig();
-    void exportDfcToAddress();
-    void exportDfcToDefault();
     // The live view among the tabs, when it is the current one.
     KvView *currentVideoView() const;
 
