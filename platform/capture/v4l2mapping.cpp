@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include <linux/videodev2.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -192,26 +194,15 @@ QString nodeOf(const QString &displayName)
 
 void yuyvToBgrDib(const uint8_t *src, int srcStride, uint8_t *dst, int width, int height)
 {
-    if (!src || !dst || width < 2 || height <= 0)
+    if (!src || !dst || width < 2 || height <= 0 || srcStride < width * 2)
         return;
-    const int row = ((width * 24 + 31) >> 3) & ~3;
-    // BT.601 limited range in 16.16 fixed point.
-    for (int y = 0; y < height; ++y) {
-        const uint8_t *s = src + int64_t(srcStride) * y;
-        uint8_t *d = dst + int64_t(row) * (height - 1 - y);
-        for (int x = 0; x + 1 < width; x += 2, s += 4, d += 6) {
-            const int u = s[1] - 128, v = s[3] - 128;
-            const int rv = 104597 * v;
-            const int guv = -25675 * u - 53279 * v;
-            const int bu = 132201 * u;
-            for (int k = 0; k < 2; ++k) {
-                const int yy = (std::max(s[2 * k] - 16, 0)) * 76309 + 32768;
-                d[3 * k] = uint8_t(std::clamp((yy + bu) >> 16, 0, 255));
-                d[3 * k + 1] = uint8_t(std::clamp((yy + guv) >> 16, 0, 255));
-                d[3 * k + 2] = uint8_t(std::clamp((yy + rv) >> 16, 0, 255));
-            }
-        }
-    }
+    const size_t row = size_t(((width * 24 + 31) >> 3) & ~3);
+    const cv::Mat in(height, width & ~1, CV_8UC2, const_cast<uint8_t *>(src), size_t(srcStride));
+    cv::Mat out(height, width & ~1, CV_8UC3, dst, row);
+    // BT.601 limited range, vectorised and split over the worker threads; then
+    // bottom-up.
+    cv::cvtColor(in, out, cv::COLOR_YUV2BGR_YUYV);
+    cv::flip(out, out, 0);
 }
 
 } // namespace v4l2map
