@@ -166,7 +166,7 @@ void MainWindow::refreshMeasureTable()
     QList<ShapeInfo> infos;
     manager->collectShapeInfos(infos);
     for (const ShapeInfo &info : qAsConst(infos))
-        measureInfo->insertShapeRow(-1, info);
+        measureInfo->insertShapeRow(info);
 }
 
 void MainWindow::onCurTabChanged(int index)
@@ -305,7 +305,7 @@ void MainWindow::handleCustomMsg(int row)
     if (shape) {
         ShapeInfo info;
         shape->toShapeInfo(row, &info);
-        measureInfo->insertShapeRow(row, info);
+        measureInfo->insertShapeRow(info);
     }
     measureBar->setShapeActionsEnabled(measureInfo->rowCount() > 0);
 }
