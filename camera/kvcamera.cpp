@@ -3,6 +3,7 @@
 #include "base/i18n.h"
 #include "camera/framehelpers.h"
 #include "camera/kvcamerahost.h"
+#include "camera/kvdfc.h"
 #include "canvas/files/kvfitswriter.h"
 
 #include <QTimer>
@@ -49,7 +50,8 @@ KvCamera::KvCamera()
 KvCamera::~KvCamera()
 {
     stopAutoCaptureTimers();
-    stitchSession.reset();
+    endSessionsQuietly();
+    delete dfc;
 }
 
 // ---- virtual operations ------------------------------------------------------
@@ -341,34 +343,9 @@ float KvCamera::temperature()
     return -999.0f;
 }
 
-void KvCamera::startRecording(int, int) {}
-
-void KvCamera::stopRecording() {}
-
 void KvCamera::loadParamsFromSettings(const QString &, CameraParamBlock *) {}
 
-// ---- sessions ------------------------------------------------------------------
-
-void KvCamera::onShowStitchImage(void *, int, int, int, int, int, int, int, float, int, int) {}
-void KvCamera::onDoStitchEvent(int) {}
-void KvCamera::onShowEdfImage(int, void *, int, int, int, int) {}
-void KvCamera::onDoEdfEvent(int) {}
-
-void KvCamera::onPlatformPosChanged(int offsetX, int offsetY)
-{
-    stageOffsetX = offsetX;
-    stageOffsetY = offsetY;
-    stageOffsetPending = true;
-}
-
-void KvCamera::toggleStitchEdf(int) {}
-
-void KvCamera::stopStitchEdf() {}
-
-bool KvCamera::isStitchOrEdfActive() const
-{
-    return edfSession != nullptr || stitchSession != nullptr;
-}
+void KvCamera::saveParamsToSettings(const QString &) {}
 
 // ---- texts ---------------------------------------------------------------------
 
@@ -391,9 +368,32 @@ QPair<int, int> KvCamera::maxResolution() const
     return best;
 }
 
-QString KvCamera::recordInfoText()
+// ---- dark field ------------------------------------------------------------------
+
+bool KvCamera::startDarkFieldCapture(int frames)
 {
-    return QString();
+    if (!dfc)
+        dfc = new KvDfc;
+    return dfc->start(frameHeader.biWidth, frameHeader.biHeight, frames,
+                      &KvCamera::dfcProgressCallback, this);
+}
+
+void KvCamera::dfcProgressCallback(void *camera, unsigned a, unsigned b, const uint8_t *bytes)
+{
+    auto *cam = static_cast<KvCamera *>(camera);
+    if (!bytes) {
+        emit cam->dfcCaptureCallback(int(a), int(b));
+        return;
+    }
+    // The end of a run: the engine takes a copy of its dark frame (and searches it
+    // for hot pixels again, which lists none twice).
+    if (cam->dfc) {
+        const size_t n = size_t(a) * size_t(b) * 3;
+        std::unique_ptr<uint8_t[]> copy(new uint8_t[n]);
+        std::memcpy(copy.get(), bytes, n);
+        cam->dfc->setDarkFrame(std::move(copy));
+    }
+    emit cam->dfcCaptureCallback(0, 0);
 }
 
 // ---- timed capture -----------------------------------------------------------
@@ -601,13 +601,14 @@ void KvCamera::saveImage(QImage image)
 
 void microsecondsToLog2(int &value)
 {
-    if (value <= 0)
-        return; // no logarithm; the value stays as it is
-    const float seconds = float(value) / 1000000.0f;
+    // Below one microsecond there is no logarithm: the shortest exposure counts.
+    const float seconds = float(std::max(value, 1)) / 1000000.0f;
     value = int(std::trunc(std::log(double(seconds)) / std::log(2.0)));
 }
 
 void log2ToMicroseconds(int &value)
 {
-    value = int(std::trunc(std::pow(2.0, value) * 1000000.0));
+    // Saturates: 2^11 s is the longest time an int of microseconds holds.
+    const double us = std::trunc(std::pow(2.0, value) * 1000000.0);
+    value = us >= double(INT32_MAX) ? INT32_MAX : int(us);
 }

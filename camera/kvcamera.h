@@ -3,8 +3,10 @@
 #include "base/kvcameraevents.h"
 #include "base/shelltypes.h"
 #include "camera/cameraparamblock.h"
+#include "dorvi.h"
 #include "kelvo.h"
 #include "sdkdefs.h"
+#include "vistra.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -14,15 +16,18 @@
 #include <QPair>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class KvDfc;
 class HVistraStitchWrapper;
+class KvView;
 class QTimer;
 
 // Base of every camera. Exactly one camera object exists while a camera is open; the
@@ -50,8 +55,8 @@ public:
     CameraParamBlock defaultParams;
     CameraParamBlock currentParams;
     QElapsedTimer streamClock;
-    void *edfSession = nullptr;
-    std::shared_ptr<HVistraStitchWrapper> stitchSession;
+    HVistraEdf edfSession = nullptr;                     // guarded by sessionMutex
+    std::shared_ptr<HVistraStitchWrapper> stitchSession; // guarded by sessionMutex
     uint32_t frameCount = 0;
     float frameRate = 25.0f;
     float meanFrameRate = 0.0f;
@@ -64,7 +69,7 @@ public:
     std::atomic<bool> snapPending{false};
     std::atomic<bool> roiSavePending{false};
     bool sliderPressed = false;
-    bool stageOffsetPending = true;
+    bool stageOffsetPending = true; // guarded by sessionMutex
     int expMinUs = 0;
     int expMaxUs = 0;
     int sliderMin = 0;
@@ -74,9 +79,13 @@ public:
     QList<QPair<int, int>> resolutions;
     QStringList binningValues;
     QStringList binningMethods;
-    void *videoWriter = nullptr; // guarded by recordMutex
-    qint64 recordStart = 0;
-    QString videoPath;
+    DorviWriterHandle videoWriter = nullptr; // guarded by recordMutex
+    QSize videoSize;                         // the writer's frame size, guarded by recordMutex
+    qint64 recordStart = 0;                  // monotonic milliseconds (recordClockMs)
+    QString videoPath;                       // written under recordMutex
+    // Guards recording, videoWriter and videoSize between the GUI thread and the
+    // thread that delivers frames; held for one writer call at a time, never while
+    // a signal is emitted.
     QMutex recordMutex;
     int stageOffsetX = 0;
     int stageOffsetY = 0;
@@ -86,6 +95,7 @@ public:
     QTimer *autoCaptureTimer = nullptr;
     QTimer *lightTimer = nullptr;
     uint8_t *edfBuffer = nullptr;
+    size_t edfBufferSize = 0;
 
     // Virtual operations.
     virtual int pixelFormatIndex(int code);
@@ -224,6 +234,8 @@ public:
     virtual void startRecording(int width, int height);
     virtual void stopRecording();
     virtual void loadParamsFromSettings(const QString &group, CameraParamBlock *block);
+    // Stores the current block under the camera's settings group.
+    void saveParamsToSettings(const QString &group);
 
 public slots:
     void onShowStitchImage(void *outData, int outW, int outH, int curW, int curH, int posX,
@@ -265,11 +277,47 @@ public:
     QString autoCaptureInfoText();
     void setAutoCapture(bool on);
     QString recordInfoText();
+    // Recording (the base records through the network library's video writer).
+    bool isRecording();
+    // The next video file path of the save rule; empty (and the path warning sent)
+    // when the folder could not be made.
+    QString nextVideoPath();
+    // Feeds one frame in the common form (top-down R, G, B, rows padded to 4
+    // bytes) at the stream clock's time. A frame of another size than the
+    // recording's ends the recording (stopedRecVideo 0); a frame the writer
+    // refuses (disk full) ends it with stopedRecVideo 1. Any thread.
+    void writeVideoFrame(const void *pixels, int width, int height);
+    // Monotonic milliseconds, the clock of recordStart.
+    static qint64 recordClockMs();
 
-    // Sessions: none is built into this camera yet, so none is ever active.
+    // Dark field: starts a run of that many frames at the frame size (the engine
+    // is made on first use); true when a run began, false when a running one was
+    // ended instead or the size is not known. Progress and the end come back as
+    // dfcCaptureCallback, (0, 0) at the end.
+    bool startDarkFieldCapture(int frames);
+    static void dfcProgressCallback(void *camera, unsigned a, unsigned b, const uint8_t *bytes);
+
+    // Stitching (mode 0) and depth-of-field (1) sessions on the live stream: a
+    // toggle ends a running session instead of starting one. The session's
+    // results come back through the signals below on the GUI thread; the frame
+    // road pushes every frame with pushStitchFrame (any delivery thread). Every
+    // kind ends its session in close, and the camera's destruction cuts any
+    // callback of a session the stitching canvas still holds.
     void toggleStitchEdf(int mode);
     void stopStitchEdf();
     bool isStitchOrEdfActive() const;
+    void pushStitchFrame(const void *pixels, int width, int height, int bitDepth);
+    // The failure message; the session ends first, so that no other failure of
+    // it opens a second message meanwhile.
+    void onStitchEdfFailed();
+    // Callbacks of the image-processing library (context: the session's relay).
+    static void stitchImageCallback(void *context, void *outData, void *, int outW, int outH,
+                                    int curW, int curH, int, int posX, int posY, int quality,
+                                    float sharpness, int bupdate, int bsize);
+    static void stitchEventCallback(void *context, int evt);
+    static void edfImageCallback(void *context, int result, void *outData, int stride, int outW,
+                                 int outH, int outType);
+    static void edfEventCallback(void *context, int evt);
 
     // Frame sinks; they run on the thread that delivers the frame.
     void showFrameInView(const void *pixels, int width, int height);
@@ -293,6 +341,22 @@ protected:
     void stopAutoCaptureTimers();
 
 private:
+    struct SessionRelay;
+    void startEdfSession();
+    void startStitchSession();
+    // The view of a session that could not start stays in its tab, not running.
+    void abandonSessionView(KvView *view);
+    void detachSessionRelay();
+    // Without the shell (destruction): the handles go, no view or panel is told.
+    void endSessionsQuietly();
+    // The dark-field engine, which a session's end discards.
+    void dropDarkFieldEngine();
+    // Guards the two session handles and the stage offset against the frame road.
+    mutable std::mutex sessionMutex;
+    std::shared_ptr<SessionRelay> sessionRelay; // GUI thread
+    quint64 sessionGeneration = 0;              // GUI thread
+    bool sessionChanging = false;               // GUI thread: a start or stop is under way
+
     QTimer *lightLeadTimer = nullptr;
     QTimer *lightOffTimer = nullptr;
 };

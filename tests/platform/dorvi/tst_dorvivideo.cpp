@@ -2,15 +2,14 @@
 // bound as the program binds it; every file is read back with libavformat.
 #include "app/sdkloader.h"
 #include "base/sdkbinding.h"
+#include "support/filesizelimit.h"
 #include "support/videoprobe.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
@@ -78,29 +77,6 @@ QPair<double, int> difference(const QImage &a, const QImage &b)
     }
     return {sum / (a.width() * a.height() * 3.0), largest};
 }
-
-// A file-size limit for the process: writes beyond it fail as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
-
-private:
-    rlimit saved{};
-    void (*previous)(int) = nullptr;
-};
 
 } // namespace
 
