@@ -2,11 +2,13 @@
 
 #include "canvas/shapes/kvareashapes.h"
 #include "canvas/shapes/kvcalibrationshape.h"
+#include "canvas/shapes/kvcircleshapes.h"
 #include "canvas/shapes/kvlineshapes.h"
 #include "canvas/shapes/kvparallelshapes.h"
 #include "canvas/shapes/kvpointshapes.h"
 #include "canvas/shapes/kvscalebar.h"
 #include "canvas/shapes/kvtext.h"
+#include "canvas/shapes/kvtwocircleshapes.h"
 
 #include <functional>
 
@@ -34,13 +36,13 @@ const Maker makers[ShapeTypeCount] = {
     make<KvTwoParallels>,     // 11
     make<KvVertical>,         // 12
     make<Kv4PtVertical>,      // 13
-    nullptr,                  // 14 circle
-    nullptr,                  // 15 two-point circle
-    nullptr,                  // 16 three-point circle
+    make<KvCircle>,           // 14
+    make<Kv2PtCircle>,        // 15
+    make<Kv3PtCircle>,        // 16
     nullptr,                  // 17 curve
-    nullptr,                  // 18 annulus
-    nullptr,                  // 19 two circles
-    nullptr,                  // 20 two three-point circles
+    make<KvAnnulus>,          // 18
+    make<KvTwoCircles>,       // 19
+    make<Kv3PtTwoCircles>,    // 20
     nullptr,                  // 21 arc
     make<KvText>,             // 22
     make<KvScaleBar>,         // 23
