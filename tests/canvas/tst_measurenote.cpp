@@ -243,6 +243,11 @@ private slots:
             << int(Shape3PtTwoCircles)
             << QList<QPointF>{{107, 45}, {57, 95}, {7, 45}, {200, 80}, {230, 110}, {260, 80}}
             << 269;
+        QTest::newRow("arc") << int(ShapeArc) << QList<QPointF>{{140, 100}, {100, 60.5}, {60, 100}}
+                             << 269;
+        QTest::newRow("curve") << int(ShapeCurve)
+                               << QList<QPointF>{{20, 20}, {30, 24}, {45, 31}, {61, 33}, {70, 40}}
+                               << 201 + 8 * 5;
     }
     void roundTrip()
     {
@@ -400,7 +405,7 @@ private slots:
     void unstoredTypes()
     {
         Owned o;
-        o.list << new FakePolyShape(ShapeCrossHLine) << make(ShapeHLine, {{1, 2}, {30, 2}})
+        o.list << make(ShapeCrossHLine, {{0, 2}, {90, 2}}) << make(ShapeHLine, {{1, 2}, {30, 2}})
                << new FakePolyShape(ShapeCalibration);
         const QByteArray record = MeasureNoteIo::instance()->serialize(o.list, 0);
         QCOMPARE(getI32(record, 56), 1);
