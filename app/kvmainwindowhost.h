@@ -28,6 +28,7 @@ public:
     double autoCaptureLightValue() const override;
     double currentResolution() const override;
     bool measureWithLayer() const override;
+    TriggerIoOptions triggerIoOptions() const override;
     bool saveSnapshot(const QString &path, const QImage &image, SnapshotShapes shapes,
                       double resolution) override;
 

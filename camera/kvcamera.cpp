@@ -345,8 +345,6 @@ void KvCamera::startRecording(int, int) {}
 
 void KvCamera::stopRecording() {}
 
-void KvCamera::loadParamsFromSettings(const QString &, CameraParamBlock *) {}
-
 // ---- sessions ------------------------------------------------------------------
 
 void KvCamera::onShowStitchImage(void *, int, int, int, int, int, int, int, float, int, int) {}

@@ -258,6 +258,12 @@ signals:
 
 public:
     QString temperatureText(bool withLabel);
+
+    // Parameter persistence: the camera's settings group (every listed entry, valid or
+    // not) and the group "Camera" of a project file (valid entries only).
+    void saveParamsToSettings(const QString &group);
+    void loadProject(const QString &path);
+    void saveProject(const QString &path);
     // The resolution with the largest width (the first of equals); (0, 0) when none.
     QPair<int, int> maxResolution() const;
 

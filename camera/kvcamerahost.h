@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/shelltypes.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -46,6 +48,8 @@ public:
 
     virtual double currentResolution() const;
     virtual bool measureWithLayer() const;
+    // The trigger and IO options of the trigger dialog, written when trigger mode starts.
+    virtual TriggerIoOptions triggerIoOptions() const;
 
     // How a snapshot carries the view's measurements.
     enum class SnapshotShapes

@@ -60,7 +60,8 @@ void SimBus::reloadLocked()
     for (const SimCameraConfig &c : config_.cameras) {
         openFailsLeft_[c.id] = c.faults.openFails;
         if (c.faults.unplugAfterMs > 0)
-            planned_[c.id] = {now + uint64_t(c.faults.unplugAfterMs) * 1000, c.faults.replugAfterMs};
+            planned_[c.id] = {now + uint64_t(c.faults.unplugAfterMs) * 1000,
+                              c.faults.replugAfterMs};
     }
     if (!planned_.empty())
         ensureThreadLocked();
@@ -82,7 +83,8 @@ unsigned SimBus::enumerate(SdkDeviceRecord *devices)
         if (devices) {
             SdkDeviceRecord &r = devices[n];
             std::memset(&r, 0, sizeof r);
-            std::copy_n(c.displayName.begin(), std::min<size_t>(c.displayName.size(), KELVO_DEVICE_TEXT - 1),
+            std::copy_n(c.displayName.begin(),
+                        std::min<size_t>(c.displayName.size(), KELVO_DEVICE_TEXT - 1),
                         r.displayName);
             std::copy_n(c.id.begin(), std::min<size_t>(c.id.size(), KELVO_DEVICE_TEXT - 1), r.id);
             r.model = &c.model->record;
@@ -92,7 +94,8 @@ unsigned SimBus::enumerate(SdkDeviceRecord *devices)
     return n;
 }
 
-bool SimBus::claim(const std::u16string &openText, SimCameraConfig *camera, unsigned *seed, bool *noise)
+bool SimBus::claim(const std::u16string &openText, SimCameraConfig *camera, unsigned *seed,
+                   bool *noise)
 {
     std::lock_guard<std::mutex> lock(sync_->mutex);
     if (config_.cameras.empty() || configText_.empty())
@@ -137,8 +140,8 @@ bool SimBus::present(const std::u16string &id)
 void SimBus::unplug(const std::u16string &id, long replugMs)
 {
     std::lock_guard<std::mutex> lock(sync_->mutex);
-    absentUntil_[id] = replugMs < 0 ? UINT64_MAX
-                                    : SimClock::instance().nowUs() + uint64_t(replugMs) * 1000;
+    absentUntil_[id] =
+        replugMs < 0 ? UINT64_MAX : SimClock::instance().nowUs() + uint64_t(replugMs) * 1000;
     ++notifyPending_;
     ensureThreadLocked();
     sync_->cv.notify_all();

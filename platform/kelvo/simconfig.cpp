@@ -148,7 +148,8 @@ std::string SimConfig::configPath()
     if (dladdr(reinterpret_cast<void *>(&SimConfig::configPath), &info) && info.dli_fname) {
         std::string lib = info.dli_fname;
         const size_t slash = lib.rfind('/');
-        return (slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) + "/kelvo.ini";
+        return (slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) +
+               "/kelvo.ini";
     }
     return "kelvo.ini";
 }

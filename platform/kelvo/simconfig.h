@@ -24,10 +24,10 @@ struct SimModel;
 struct SimFaults
 {
     int openFails = 0;
-    long errorAfterFrames = 0;   // 0: never
-    long unplugAfterFrames = 0;  // 0: never
-    long unplugAfterMs = 0;      // 0: never
-    long replugAfterMs = 2000;   // <0: never comes back
+    long errorAfterFrames = 0;  // 0: never
+    long unplugAfterFrames = 0; // 0: never
+    long unplugAfterMs = 0;     // 0: never
+    long replugAfterMs = 2000;  // <0: never comes back
 };
 
 struct SimCameraConfig
