@@ -1,9 +1,16 @@
 #include "app/kvsetdlg.h"
 
+#include "app/kvcamsidepanel.h"
+#include "app/kvlangpanel.h"
+#include "app/kvoptionpanel.h"
 #include "app/kvsavepanel.h"
+#include "app/kvshapesetpanel.h"
+#include "app/kvstitchsetpanel.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
+#include "panels/xy/kvxycontrolpanel.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QFrame>
@@ -45,15 +52,44 @@ KvSetDlg::KvSetDlg(QWidget *parent, const SaveNamingPair &rules) : QDialog(paren
         button->setCheckable(true);
         m_buttons->addButton(button, id);
         columnLayout->addWidget(button);
-        // Pages without their class yet hold their place empty.
+        // The calibration list and the XY stage page come with their own classes;
+        // until then they hold their place empty.
         QWidget *page = nullptr;
-        if (id == PageImageSave || id == PageVideoSave) {
+        switch (id) {
+        case PageImageSave:
+        case PageVideoSave: {
             auto *save = new KvSavePanel(id == PageVideoSave, m_stack);
             save->setRule(rules);
             (id == PageImageSave ? m_imageSave : m_videoSave) = save;
             page = save;
-        } else {
+            break;
+        }
+        case PageLanguage:
+            page = m_lang = new KvLangPanel(m_stack);
+            break;
+        case PageColumns:
+            page = m_option = new KvOptionPanel(m_stack);
+            break;
+        case PageShapes:
+            page = m_shapeSet = new KvShapeSetPanel(m_stack);
+            break;
+        case PageStitch:
+            page = m_stitch = new KvStitchSetPanel(m_stack);
+            break;
+        case PageCameraSide:
+            page = m_camSide = new KvCamSidePanel(m_stack);
+            break;
+        case PageXY:
+            // Built also without the accessory library; it then holds no controller.
+            m_xyPage = new KvXYControlPanel(m_stack);
+            connect(m_xyPage, &KvXYControlPanel::movePlatform, this, &KvSetDlg::movePlatform);
+            connect(m_xyPage, &KvXYControlPanel::initFinished, this, &KvSetDlg::initFinished);
+            connect(this, &KvSetDlg::onMoveStep, m_xyPage, &KvXYControlPanel::stepMove);
+            page = m_xyPage;
+            break;
+        default:
             page = new QWidget(m_stack);
+            break;
         }
         m_pages.append(page);
         m_stack->addTab(page, QString());
@@ -79,17 +115,22 @@ KvSetDlg::KvSetDlg(QWidget *parent, const SaveNamingPair &rules) : QDialog(paren
     layout->addLayout(frames, 1);
     layout->addLayout(buttons);
 
-    const int h = QFontMetrics(font()).height();
-    const int n = languageCount > 0 ? languageCount : 21;
-    setFixedSize((n * h * 7) / 2, (n * h * 5) / 2);
+    // The line height of the application's default font.
+    setFixedSize(sizeFor(QFontMetrics(QApplication::font()).height(),
+                         languageCount > 0 ? languageCount : 21));
 
     m_buttons->button(PageImageSave)->setChecked(true);
     m_stack->setCurrentIndex(PageImageSave);
 }
 
+QSize KvSetDlg::sizeFor(int h, int n)
+{
+    return QSize((n * h * 7) / 2, (n * h * 5) / 2);
+}
+
 bool KvSetDlg::isStageConnected() const
 {
-    return false;
+    return m_xyPage && m_xyPage->hasController();
 }
 
 void KvSetDlg::showXYPage()

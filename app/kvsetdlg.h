@@ -2,8 +2,15 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSize>
 
+class KvCamSidePanel;
+class KvLangPanel;
+class KvOptionPanel;
 class KvSavePanel;
+class KvShapeSetPanel;
+class KvStitchSetPanel;
+class KvXYControlPanel;
 class QButtonGroup;
 class QTabWidget;
 struct SaveNamingPair;
@@ -42,6 +49,16 @@ public:
     QWidget *page(int id) const { return m_pages.value(id); }
     KvSavePanel *imageSavePanel() const { return m_imageSave; }
     KvSavePanel *videoSavePanel() const { return m_videoSave; }
+    KvLangPanel *langPanel() const { return m_lang; }
+    KvOptionPanel *optionPanel() const { return m_option; }
+    KvShapeSetPanel *shapeSetPanel() const { return m_shapeSet; }
+    KvStitchSetPanel *stitchSetPanel() const { return m_stitch; }
+    KvCamSidePanel *camSidePanel() const { return m_camSide; }
+    QButtonGroup *pageButtons() const { return m_buttons; }
+
+    // The dialog's fixed size for a default-font line height h and n languages.
+    static QSize sizeFor(int h, int n);
+    KvXYControlPanel *xyPage() const { return m_xyPage; }
 
 signals:
     void onMoveStep(int axis, int dir);
@@ -57,4 +74,10 @@ private:
     QList<QWidget *> m_pages;
     KvSavePanel *m_imageSave = nullptr;
     KvSavePanel *m_videoSave = nullptr;
+    KvLangPanel *m_lang = nullptr;
+    KvOptionPanel *m_option = nullptr;
+    KvShapeSetPanel *m_shapeSet = nullptr;
+    KvStitchSetPanel *m_stitch = nullptr;
+    KvCamSidePanel *m_camSide = nullptr;
+    KvXYControlPanel *m_xyPage = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/kvadvbar.h"
+#include "app/kvautocapturedlg.h"
 #include "app/kvdockbar.h"
 #include "app/kvdocktitle.h"
 #include "app/kvmainwindowhost.h"
@@ -8,10 +9,12 @@
 #include "app/kvsavepanel.h"
 #include "app/kvsetdlg.h"
 #include "app/kvstatusbaritem.h"
+#include "app/kvtriggeroptiondlg.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
 #include "base/sdkbinding.h"
+#include "base/settingsguard.h"
 #include "camera/kvcamera.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
@@ -28,6 +31,7 @@
 #include "panels/kvpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
+#include "vistra.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -44,6 +48,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdlib>
 #include <mutex>
 
 MainWindow *mainWindow = nullptr;
@@ -55,6 +60,12 @@ namespace {
 // late callback finds nothing instead of a freed window.
 std::mutex callbackMutex;
 MainWindow *callbackTarget = nullptr;
+
+// The image library's allocator: the process heap.
+void *vistraAlloc(size_t size)
+{
+    return std::malloc(size);
+}
 
 // Message keys of the error codes 0 to 6.
 const char *const errorKeys[] = {
@@ -91,8 +102,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     if (i18nMap)
         loadI18n(i18nMap, settingLang);
 
-    // The trigger and timed-capture dialogs join here when their classes exist;
-    // until then triggerDlg and autoCapDlg stay null and their commands do nothing.
+    // The trigger and timed-capture dialogs live as long as the window.
+    triggerDlg = new KvTriggerOptionDlg(this);
+    connect(triggerDlg, &KvTriggerOptionDlg::counterReset, this,
+            &MainWindow::onTriggerCounterReset);
+    triggerDlg->setShowMode(triggerShowMode);
+    triggerDlg->savePanel()->setRule(SaveNamingPair{imageSaveRule, videoSaveRule});
+    triggerDlg->setOptions(triggerIo);
+    autoCapDlg = new KvAutoCaptureDlg(this);
 
     buildStatusBar();
     buildDocks();
@@ -100,6 +117,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     buildToolBars();
 
     setDlg = new KvSetDlg(this, SaveNamingPair{imageSaveRule, videoSaveRule});
+    fillSettingsPages();
     if (sdkBinding && sdkBinding->accessoryLibrary) {
         connect(setDlg, &KvSetDlg::movePlatform, ctrlPanel, &KvCtrlPanel::onMovePlatform);
         connect(setDlg, &KvSetDlg::initFinished, ctrlPanel, &KvCtrlPanel::onInitFinished);
@@ -111,8 +129,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setFocusPolicy(Qt::ClickFocus);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
 
-    // The image library's start-up call (vistra_init with the program's allocator)
-    // is made here once that library is part of the build.
+    // The image library takes its large blocks from the program's heap.
+    vistra_init(&vistraAlloc);
 
     keepAwakeTimer = new QTimer(this);
     connect(keepAwakeTimer, &QTimer::timeout, this, &MainWindow::keepAwake);
@@ -125,6 +143,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
             [panel] { emit panel->eventHotPlug(QString()); });
 
     restoreWindowLayout();
+    publishMeasureContext();
+
+    if (!m_settingsNotice.isEmpty())
+        QTimer::singleShot(0, this, [this] { showMessage(m_settingsNotice); });
 }
 
 MainWindow::~MainWindow()
@@ -134,6 +156,18 @@ MainWindow::~MainWindow()
     // it reports to still exists.
     delete ctrlPanel;
     ctrlPanel = nullptr;
+    // The views go while the window is whole: their shape managers' undo stacks
+    // report as they are torn down, and nothing of that may reach this window.
+    if (viewTabs) {
+        viewTabs->disconnect(this);
+        for (int i = viewTabs->count() - 1; i >= 0; --i) {
+            if (QWidget *page = viewTabs->widget(i)) {
+                page->disconnect(this);
+                delete page;
+            }
+        }
+    }
+    currentView = nullptr;
     if (mainWindow == this) {
         mainWindow = nullptr;
         setDefaultCameraHost(nullptr);
@@ -144,6 +178,16 @@ MainWindow::~MainWindow()
 
 void MainWindow::loadSettings()
 {
+    // Values of types the program never stores are dropped from the file before
+    // the toolkit decodes anything of it; the user hears of it once.
+    const QString file = QSettings().fileName();
+    bool rewriteFailed = false;
+    const QStringList dropped = guardSettingsFile(file, &rewriteFailed);
+    if (!dropped.isEmpty()) {
+        m_settingsNotice = i18nFormat("ids_settingsignored", {dropped.join(QStringLiteral(", "))});
+        if (rewriteFailed)
+            m_settingsNotice += QStringLiteral("\n") + i18nFormat("ids_settingsnotsaved", {file});
+    }
     QSettings store;
     QByteArray geometry;
     load(store, settingsContext(), &geometry, &m_savedState);
@@ -157,6 +201,13 @@ void MainWindow::saveSettings()
         calibrationIndex = measureBar->magnifyIndex();
     QSettings store;
     save(store, settingsContext(), saveGeometry(), saveState(0));
+    store.sync();
+    // A store that cannot be written (a read-only file or folder) would lose the
+    // settings silently: the user is told, once per run.
+    if (store.status() != QSettings::NoError && !m_toldSettingsNotSaved) {
+        m_toldSettingsNotSaved = true;
+        showMessage(i18nFormat("ids_settingsnotsaved", {store.fileName()}));
+    }
 }
 
 // The stored dock and tool-bar state is applied once every dock and bar exists

@@ -10,8 +10,11 @@
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class KvAdvBar;
@@ -21,6 +24,8 @@ class KvDockBar;
 class KvDockTitle;
 class KvEdfView;
 class KvImageView;
+class KvShape;
+struct ShapeInfo;
 class KvMainWindowHost;
 class KvMeasureBar;
 class KvMeasureInfo;
@@ -34,6 +39,7 @@ class KvVideoView;
 class KvView;
 class QAction;
 class QComboBox;
+class QDialog;
 class QDockWidget;
 class QTabWidget;
 class QTimer;
@@ -157,6 +163,33 @@ public:
 
     // --- Files, help and measurement rows.
     QImage readTiffStripImage(const QString &path);
+    // The shapes and resolution of the measurement record a saved image carries;
+    // none and 0 without one. The caller owns the shapes.
+    QList<KvShape *> readMeasureRecord(const QString &path, double *resolution);
+    // A triggered frame written to disk: FITS by its suffix, else the toolkit's
+    // writer at quality 100.
+    bool writeTriggeredImage(const QString &path, const QImage &image);
+    // The about box's rich text.
+    static QString aboutText();
+
+    // The desktop's dialogs and URL handler, replaced by tests (null: the real ones).
+    using OpenFileChooser =
+        std::function<QString(QWidget *parent, const QString &dir, const QString &filter)>;
+    static void setOpenFileChooser(OpenFileChooser chooser);
+    using UrlOpener = std::function<void(const QUrl &url)>;
+    static void setUrlOpener(UrlOpener opener);
+
+    // --- The settings dialog's pages, filled from and read back into the settings.
+    void fillSettingsPages();
+    void readSettingsPages();
+
+    // What the shapes read of the window: the current view, the calibration in
+    // force and the shape defaults. Written whenever one of them changes.
+    void publishMeasureContext();
+    // Enters calibration mode on view's manager and opens the calibration dialog
+    // bound to that view; false (nothing changed) when no dialog can be opened.
+    bool startCalibration(KvView *view);
+    KvView *calibrationView() const;
     bool findHelpFile();
     static QFileInfo findHelpFileFor(const QDir &folder, const QString &code);
     void handleCustomMsg(int row);
@@ -234,12 +267,21 @@ private:
     void withdrawLibraryCallbacks();
 
     void restoreWindowLayout();
+    void returnFocusToView();
+    void updateTableRow(int row, const ShapeInfo &info);
+    void selectTableRow(int row, bool additive);
     // A modal message over the window with an OK button.
     void showMessage(const QString &text);
     // Shown when no folder can be made for a save path.
     static const char *const makePathFailedText;
 
     QByteArray m_savedState;
+    // What start-up found wrong with the settings file, shown once the window runs.
+    QString m_settingsNotice;
+    // The view a running calibration started on, and its dialog.
+    QPointer<KvView> m_calibrationView;
+    QPointer<QDialog> m_calibrationDlg;
+    bool m_toldSettingsNotSaved = false;
     // What the window serves to the cameras, the control panel and the canvases.
     std::unique_ptr<KvMainWindowHost> m_host;
 };

@@ -3,23 +3,34 @@
 #include "app/mainwindow.h"
 
 #include "app/kvadvbar.h"
+#include "app/kvautocapturedlg.h"
+#include "app/kvcamsidepanel.h"
 #include "app/kvdockbar.h"
 #include "app/kvdocktitle.h"
+#include "app/kvlangpanel.h"
 #include "app/kvmainwindowhost.h"
 #include "app/kvoembar_castrel.h"
+#include "app/kvoptionpanel.h"
 #include "app/kvsavepanel.h"
 #include "app/kvsetdlg.h"
+#include "app/kvshapesetpanel.h"
 #include "app/kvstatusbaritem.h"
+#include "app/kvstitchsetpanel.h"
+#include "app/kvtogglelist.h"
+#include "app/kvtriggeroptiondlg.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
 #include "base/sdkbinding.h"
 #include "camera/kvcamera.h"
+#include "canvas/files/measurenoteio.h"
+#include "canvas/files/tiffstripreader.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
+#include "canvas/kvpresentwidget.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
@@ -28,22 +39,29 @@
 #include "panels/kvcapturepanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvpanel.h"
+#include "panels/xy/kvxycontrolpanel.h"
 #include "platform/os/devicenotifier.h"
 #include "platform/os/keepawake.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QImageReader>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -51,8 +69,7 @@
 // --- Timed capture ----------------------------------------------------------------
 
 // While the OEM capture panel drives timed capture its values count; otherwise
-// those of the timed-capture dialog, which joins with its class (until then
-// nothing is switched on: no interval, no count).
+// those of the timed-capture dialog.
 namespace {
 KvCapturePanel *drivingPanel(const MainWindow *w)
 {
@@ -64,14 +81,16 @@ KvCapturePanel *drivingPanel(const MainWindow *w)
 
 double MainWindow::autoCaptureInterval()
 {
-    const KvCapturePanel *panel = drivingPanel(this);
-    return panel ? double(panel->captureInterval()) : 0.0;
+    if (const KvCapturePanel *panel = drivingPanel(this))
+        return double(panel->captureInterval());
+    return autoCapDlg ? double(autoCapDlg->interval()) : 0.0;
 }
 
 int MainWindow::autoCaptureCount()
 {
-    const KvCapturePanel *panel = drivingPanel(this);
-    return panel ? panel->captureCount() : 0;
+    if (const KvCapturePanel *panel = drivingPanel(this))
+        return panel->captureCount();
+    return autoCapDlg ? autoCapDlg->count() : 0;
 }
 
 int MainWindow::autoCaptureTotalTime()
@@ -88,7 +107,12 @@ int MainWindow::autoCaptureLightValue()
 
 QString MainWindow::nextAutoCaptureFile()
 {
-    return makeSavePath(false);
+    if (drivingPanel(this) || !autoCapDlg)
+        return makeSavePath(false);
+    // The dialog's rule names the images; its counter carries on in the shell.
+    const QString path = autoCapDlg->savePanel()->nextFilePath();
+    imageSaveRule = autoCapDlg->savePanel()->rule();
+    return path;
 }
 
 QString MainWindow::makeSavePath(bool video)
@@ -107,10 +131,10 @@ QString MainWindow::makeSavePath(bool video)
 
 // --- Files and help ---------------------------------------------------------------
 
-QImage MainWindow::readTiffStripImage(const QString &)
+QImage MainWindow::readTiffStripImage(const QString &path)
 {
-    // The strip reader joins here when it exists; until then nothing decodes.
-    return QImage();
+    // A TIFF whose first frame's strips hold one JPEG stream.
+    return TiffStripReader::readJpegImage(path);
 }
 
 bool MainWindow::findHelpFile()
@@ -135,30 +159,313 @@ QFileInfo MainWindow::findHelpFileFor(const QDir &folder, const QString &code)
     return files.isEmpty() ? QFileInfo() : files.first();
 }
 
-// --- Commands of the file, capture, view and measurement slots ---------------------
-// Their bodies come with those commands; each does nothing until then.
+// --- Seams for the desktop: tests replace them ------------------------------------
 
-void MainWindow::onOpenHelp() {}
-void MainWindow::onOpenAbout() {}
-void MainWindow::onOpenImage() {}
-void MainWindow::onShowImage(QFileInfo) {}
-void MainWindow::onSaveImage() {}
-void MainWindow::onAutoCap() {}
-void MainWindow::onSetting() {}
-void MainWindow::onOpenTriggerOptionDlg() {}
-void MainWindow::onMultiTrigger(QImage) {}
+namespace {
+MainWindow::OpenFileChooser &openChooser()
+{
+    static MainWindow::OpenFileChooser chooser;
+    return chooser;
+}
+MainWindow::UrlOpener &urlOpener()
+{
+    static MainWindow::UrlOpener opener;
+    return opener;
+}
+} // namespace
+
+void MainWindow::setOpenFileChooser(OpenFileChooser chooser)
+{
+    openChooser() = std::move(chooser);
+}
+
+void MainWindow::setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+// --- Files ------------------------------------------------------------------------
+
+void MainWindow::onOpenImage()
+{
+    if (!QDir(defaultWorkDir).exists())
+        defaultWorkDir = QDir::homePath();
+    const QString filter = QStringLiteral("*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.fits");
+    const QString path =
+        openChooser() ? openChooser()(nullptr, defaultWorkDir, filter)
+                      : QFileDialog::getOpenFileName(nullptr, QString(), defaultWorkDir, filter);
+    onShowImage(QFileInfo(path));
+}
+
+void MainWindow::onShowImage(QFileInfo fileinfo)
+{
+    const QString path = fileinfo.filePath();
+    if (path.isEmpty())
+        return;
+    // A tab of that file name only comes to the front, whatever its folder.
+    if (activateTab(fileinfo.fileName()))
+        return;
+    QImage image = QImageReader(path).read();
+    if (image.isNull())
+        image = readTiffStripImage(path);
+    if (image.isNull())
+        return;
+    KvImageView *view = newImageView(false);
+    view->filePath = path;
+    double resolution = 0.0;
+    const QList<KvShape *> shapes = readMeasureRecord(path, &resolution);
+    if (!addViewTab(view, fileinfo.fileName(), image.width(), image.height(), resolution, true,
+                    QImage::Format_RGB888)) {
+        qDeleteAll(shapes);
+        delete view;
+        return;
+    }
+    view->setImage(image);
+    if (KvMeasureManager *manager = view->measureManager())
+        manager->setShapes(shapes);
+    else
+        qDeleteAll(shapes);
+    defaultWorkDir = fileinfo.absolutePath();
+}
+
+QList<KvShape *> MainWindow::readMeasureRecord(const QString &path, double *resolution)
+{
+    *resolution = 0.0;
+    return MeasureNoteIo::instance()->read(path, resolution);
+}
+
+void MainWindow::onSaveImage()
+{
+    KvView *view = viewTabs->viewAt(viewTabs->currentIndex());
+    if (!view)
+        return;
+    const QString name = view->saveImage(false, measureWithLayer);
+    if (!name.isEmpty() && view->viewType() != ViewVideo) {
+        viewTabs->setTabText(viewTabs->currentIndex(), name);
+        saveAction->setEnabled(false);
+    }
+}
+
+// --- About and help ----------------------------------------------------------------
+
+QString MainWindow::aboutText()
+{
+    const QString company = QString::fromUtf8(aboutCompanyText());
+    QStringList paragraphs;
+    paragraphs << (company.isEmpty() ? QString::fromUtf8(firmName()) : company);
+    paragraphs << i18nText("ids_built") + QStringLiteral(": ") + QLatin1String(__DATE__) +
+                      QLatin1Char(' ') + QLatin1String(__TIME__);
+    // The platform the program runs on, in place of a fixed system name.
+    const QString platform =
+        QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::buildCpuArchitecture();
+    paragraphs << i18nText("ids_version") + QStringLiteral(": ") + platform + QLatin1Char(' ') +
+                      QString::fromUtf8(versionString()) + QLatin1Char('.') +
+                      QString::fromUtf8(buildString());
+    const QString web = QString::fromUtf8(webAddress());
+    if (web.size() > 1)
+        paragraphs << QStringLiteral("<a href=\"%1\">%1</a>").arg(web.toHtmlEscaped());
+    return paragraphs.join(QStringLiteral("<p>"));
+}
+
+void MainWindow::onOpenAbout()
+{
+    KvMessageBox box(this, aboutText(), KvMessageBox::Ok, KvMessageBox::Ok);
+    box.setObjectName(QStringLiteral("aboutBox"));
+    if (auto *label = box.findChild<QLabel *>()) {
+        label->setTextFormat(Qt::RichText);
+        label->setOpenExternalLinks(true);
+    }
+    box.exec();
+}
+
+void MainWindow::onOpenHelp()
+{
+    const QFileInfo file(helpFilePath);
+    if (helpFilePath.isEmpty() || !file.isFile() || !file.isReadable())
+        return;
+    const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
+    if (urlOpener())
+        urlOpener()(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+// --- Timed capture ----------------------------------------------------------------
+
+void MainWindow::onAutoCap()
+{
+    KvCamera *camera = ctrlPanel ? ctrlPanel->camera() : nullptr;
+    if (camera && camera->timedCaptureOn) {
+        if (!panelTimedCapture) {
+            autoCapAction->setIcon(QIcon(QStringLiteral(":/images/acstart.svg")));
+            autoCapAction->setText(i18nText("ids_videostarttimelapse"));
+        }
+        camera->setAutoCapture(false);
+        return;
+    }
+    autoCapDlg->savePanel()->setRule(SaveNamingPair{imageSaveRule, videoSaveRule});
+    if (autoCapDlg->exec() != QDialog::Accepted)
+        return;
+    autoCapAction->setIcon(QIcon(QStringLiteral(":/images/acstop.svg")));
+    autoCapAction->setText(i18nText("ids_videostoptimelapse"));
+    imageSaveRule = autoCapDlg->savePanel()->rule();
+    camera = ctrlPanel ? ctrlPanel->camera() : nullptr;
+    if (camera)
+        camera->setAutoCapture(true);
+}
+
+// --- Triggered frames and the trigger options --------------------------------------
+
+void MainWindow::onMultiTrigger(QImage img)
+{
+    if (currentView && currentView->viewType() == ViewVideo)
+        fpsInfoItem->setText(ctrlPanel ? ctrlPanel->cameraInfoText() : QString());
+    switch (triggerShowMode) {
+    case 0:
+        if (auto *video = qobject_cast<KvVideoView *>(firstVideoView()))
+            video->canvas()->setImage(img);
+        break;
+    case 1: {
+        KvImageView *view = newImageView(true);
+        if (addViewTab(view, QString(), img.width(), img.height(), 0.0, true,
+                       QImage::Format_RGB888))
+            view->setImage(img);
+        else
+            delete view;
+        break;
+    }
+    case 2: {
+        const QString path = triggerDlg->savePanel()->nextFilePath();
+        imageSaveRule = triggerDlg->savePanel()->rule();
+        if (path.isEmpty()) {
+            showMessage(QString::fromLatin1(makePathFailedText));
+            break;
+        }
+        writeTriggeredImage(path, img);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool MainWindow::writeTriggeredImage(const QString &path, const QImage &image)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(QLatin1String("fits"), Qt::CaseInsensitive) == 0) {
+        const bool wide = image.format() == QImage::Format_RGBX64;
+        const QImage packed = wide ? image : image.convertToFormat(QImage::Format_RGB888);
+        // Rows packed one after the other, without the scan-line padding.
+        const int rowBytes = packed.width() * (wide ? 8 : 3);
+        QByteArray pixels;
+        pixels.reserve(rowBytes * packed.height());
+        for (int y = 0; y < packed.height(); ++y)
+            pixels.append(reinterpret_cast<const char *>(packed.constScanLine(y)), rowBytes);
+        const auto &save = KvCanvasServices::instance().saveFits;
+        return save && save(path.toUtf8(), packed.width(), packed.height(), pixels.constData(),
+                            wide ? 4 : 3, wide ? 16 : 8);
+    }
+    return image.save(path, suffix.toUtf8().constData(), 100);
+}
+
+void MainWindow::onOpenTriggerOptionDlg()
+{
+    triggerDlg->setShowMode(triggerShowMode);
+    triggerDlg->savePanel()->setRule(SaveNamingPair{imageSaveRule, videoSaveRule});
+    triggerDlg->setIoTabVisible(ctrlPanel && ctrlPanel->hasIoLines());
+    triggerDlg->setOptions(triggerIo);
+    if (triggerDlg->exec() != QDialog::Accepted)
+        return;
+    triggerShowMode = triggerDlg->showMode();
+    imageSaveRule = triggerDlg->savePanel()->rule();
+    triggerIo = triggerDlg->options();
+    if (ctrlPanel)
+        ctrlPanel->applyIoControl(triggerIo);
+}
+
 void MainWindow::onTriggerCounterReset()
 {
     if (ctrlPanel)
         ctrlPanel->resetIoCounter();
 }
-void MainWindow::onUpdateList(QString) {}
 
-void MainWindow::onHistImageChanged(QImage) {}
+// --- Settings ----------------------------------------------------------------------
+
+void MainWindow::fillSettingsPages()
+{
+    const SaveNamingPair rules{imageSaveRule, videoSaveRule};
+    setDlg->imageSavePanel()->setRule(rules);
+    setDlg->videoSavePanel()->setRule(rules);
+    setDlg->langPanel()->setLanguage(settingLang);
+    setDlg->optionPanel()->setColumns(measureColumnStates);
+    setDlg->shapeSetPanel()->setDefaults(shapeDefaults);
+    setDlg->shapeSetPanel()->setAutoEdge(autoEdge);
+    setDlg->stitchSetPanel()->setValues(stitch);
+    KvCamSidePanel *side = setDlg->camSidePanel();
+    side->setPanelArea(panelArea);
+    if (ctrlPanel) {
+        const QList<PanelGroup> groups = ctrlPanel->panelGroupList();
+        if (side->list()->count() != groups.size()) {
+            QStringList captions;
+            for (const PanelGroup &g : groups)
+                captions << g.caption;
+            side->setCaptions(captions);
+        }
+        side->setPanelLayout(groups);
+    }
+}
+
+void MainWindow::readSettingsPages()
+{
+    imageSaveRule = setDlg->imageSavePanel()->rule();
+    videoSaveRule = setDlg->videoSavePanel()->rule();
+    const QString language = setDlg->langPanel()->language();
+    if (!language.isEmpty())
+        settingLang = language;
+    measureColumnStates = setDlg->optionPanel()->columns();
+    shapeDefaults = setDlg->shapeSetPanel()->defaults();
+    autoEdge = setDlg->shapeSetPanel()->autoEdge();
+    // A group without a checked choice keeps the value in force.
+    const StitchSettings chosen = setDlg->stitchSetPanel()->values();
+    if (chosen.precision >= 0)
+        stitch.precision = chosen.precision;
+    if (chosen.threshold >= 0)
+        stitch.threshold = chosen.threshold;
+    KvCamSidePanel *side = setDlg->camSidePanel();
+    if (side->panelArea() > 0)
+        panelArea = side->panelArea();
+    if (ctrlPanel) {
+        const QList<PanelGroup> layout = side->panelLayout();
+        if (!layout.isEmpty())
+            ctrlPanel->applyPanelGroupList(layout);
+    }
+}
+
+void MainWindow::onSetting()
+{
+    fillSettingsPages();
+    if (KvXYControlPanel *xy = setDlg->xyPage())
+        emit xy->readAllParams();
+    if (setDlg->exec() != QDialog::Accepted)
+        return;
+    readSettingsPages();
+    measureInfo->setColumnVisibility(measureColumnStates);
+    measureBar->setCalibrations(calibrations);
+    publishMeasureContext();
+}
+
 void MainWindow::onOpenXYOptionDlg()
 {
     if (!sdkBinding || !sdkBinding->accessoryLibrary || !setDlg)
         return;
     setDlg->showXYPage();
     onSetting();
+}
+
+void MainWindow::onUpdateList(QString) {}
+
+void MainWindow::onHistImageChanged(QImage img)
+{
+    if (auto *view = qobject_cast<KvImageView *>(currentView))
+        view->setImage(img);
 }

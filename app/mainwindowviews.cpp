@@ -15,11 +15,14 @@
 #include "base/kvmessagebox.h"
 #include "base/sdkbinding.h"
 #include "camera/kvcamera.h"
+#include "canvas/files/measurecsv.h"
+#include "canvas/infotable.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
+#include "canvas/kvscalebardlg.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
@@ -36,16 +39,21 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QIntValidator>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 // --- Views and tabs -----------------------------------------------------------
@@ -83,7 +91,10 @@ bool MainWindow::addViewTab(KvView *view, QString title, int width, int height, 
     connect(view, &KvView::customMeasureMsg, this, &MainWindow::onRecvCustomMsg);
     connect(view, &KvView::profileMsg, this, &MainWindow::onRecvProMsg);
     connect(view, &KvView::scaleIndexChanged, this, &MainWindow::setZoomIndexQuiet);
-    connect(view, &KvView::scaleValueChanged, this, &MainWindow::showZoomPercent);
+    // A fit to the window applies a zoom step, not the ratio it reports: the combo
+    // shows the zoom the view now has.
+    connect(view, &KvView::scaleValueChanged, this,
+            [this, view](int) { showZoomPercent(int(std::lround(view->zoom() * 100))); });
     connect(view, &KvView::close, ctrlPanel, &KvCtrlPanel::onViewClose);
     connect(view, &KvView::valueWheel, ctrlPanel, &KvCtrlPanel::onValueWheel);
     connect(view, &KvView::canvChanged, this, &MainWindow::updateStatusItems);
@@ -172,6 +183,7 @@ void MainWindow::refreshMeasureTable()
 void MainWindow::onCurTabChanged(int index)
 {
     currentView = viewTabs->viewAt(index);
+    publishMeasureContext();
     refreshMeasureTable();
     if (currentView) {
         currentView->syncImageSize();
@@ -310,7 +322,20 @@ void MainWindow::handleCustomMsg(int row)
     measureBar->setShapeActionsEnabled(measureInfo->rowCount() > 0);
 }
 
-void MainWindow::onCanUndoChanged(bool) {}
+void MainWindow::onCanUndoChanged(bool canUndo)
+{
+    // Only views backed by a file or a saved result show the modified mark.
+    bool applies = false;
+    if (auto *image = qobject_cast<KvImageView *>(currentView))
+        applies = !image->neverSaved();
+    else if (currentView && currentView->viewType() == ViewProcess)
+        applies = currentView->isModified() || !currentView->running();
+    if (!applies || sender() != currentView)
+        return;
+    saveAction->setEnabled(canUndo);
+    viewTabs->markCurrentModified(canUndo);
+}
+
 // The measure bar's tool ids, in bar order, as the measure manager's tools.
 static const int barTools[] = {
     ActSelect,    ActPoint,      ActAngle,         Act4PtAngle,     ActArrow,    ActArbLine,
@@ -325,21 +350,176 @@ void MainWindow::onShapeClicked(int act)
     if (KvMeasureManager *manager = currentView->measureManager())
         manager->setTool(barTools[act]);
 }
-void MainWindow::onScaleBarClicked() {}
-void MainWindow::onMagnifyIndexChanged(int) {}
-void MainWindow::onUnitIndexChanged(int) {}
-void MainWindow::onCalibrationClicked() {}
-void MainWindow::onCalibrationComplete(Calibration) {}
-void MainWindow::onCalibrationApply(double) {}
-void MainWindow::onDeleteAllClicked() {}
+
+void MainWindow::onScaleBarClicked()
+{
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
+        return;
+    manager->setTool(ActSelect);
+    KvScaleBarDlg dialog(currentResolution() != 0, currentCalibration().unit, this);
+    if (dialog.exec() == QDialog::Accepted && dialog.length() > 0)
+        manager->addScaleBar(dialog.length(), dialog.unitIndex());
+    returnFocusToView();
+}
+
+void MainWindow::onDeleteAllClicked()
+{
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
+        return;
+    KvMessageBox box(this, i18nText("ids_deleteallitem"), KvMessageBox::Ok | KvMessageBox::Cancel,
+                     KvMessageBox::Ok);
+    const int answer = box.exec();
+    if (answer & KvMessageBox::Ok)
+        manager->removeAllShapes();
+    returnFocusToView();
+}
+
+void MainWindow::returnFocusToView()
+{
+    // After a modal box the view takes the keys again (undo, nudges) without a click.
+    activateWindow();
+    if (currentView)
+        currentView->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::onMagnifyIndexChanged(int index)
+{
+    if (index > 0 && index - 1 < calibrations.size())
+        measureBar->setUnitIndex(calibrations.at(index - 1).unit);
+    publishMeasureContext();
+    if (KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr) {
+        manager->notifyCalibrationChanged();
+        manager->notifyValuesChanged();
+    }
+    updateStatusItems();
+}
+
+void MainWindow::onUnitIndexChanged(int index)
+{
+    publishMeasureContext();
+    // Without a resolution in force lengths stay in pixels; say so instead of
+    // leaving the labels unchanged without a word.
+    if (index > 0 && !(currentResolution() > 0))
+        statusBar()->showMessage(i18nText("ids_nocalibration"), 5000);
+    else
+        statusBar()->clearMessage();
+    if (KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr)
+        manager->notifyValuesChanged();
+}
+
+void MainWindow::publishMeasureContext()
+{
+    measureContext.hasView = currentView != nullptr;
+    measureContext.zoom = currentView ? currentView->zoom() : 1.0;
+    measureContext.viewCenter = currentView ? currentView->viewCenter() : QPointF();
+    measureContext.visibleImageWidth = currentView ? currentView->visibleImageWidth() : 0.0;
+    measureContext.resolution = currentResolution();
+    measureContext.unit = currentUnit();
+    measureContext.shapeDefaults = shapeDefaults;
+}
+
+void MainWindow::onCalibrationClicked()
+{
+    KvView *view = currentView;
+    if (!view || !view->measureManager())
+        return;
+    KvCamera *camera = ctrlPanel ? ctrlPanel->camera() : nullptr;
+    const QPair<int, int> largest = camera ? camera->maxResolution() : qMakePair(-1, -1);
+    const int frameWidth = camera ? camera->frameHeader.biWidth : -1;
+    const int frameHeight = camera ? std::abs(camera->frameHeader.biHeight) : -1;
+    if (largest != qMakePair(0, 0) && largest.first != frameWidth) {
+        // The translation is filled as plain text, never used as a format.
+        QString text =
+            i18nFormat("ids_videocalibratemax1",
+                       {QString::number(frameWidth), QString::number(frameHeight),
+                        QString::number(largest.first), QString::number(largest.second)});
+        text.replace(QStringLiteral("\\r\\n"), QStringLiteral("\n"));
+        KvMessageBox box(this, text, KvMessageBox::Yes, KvMessageBox::Ok);
+        if (box.exec() == KvMessageBox::Yes)
+            return;
+    }
+    if (view->zoom() != 1.0) {
+        KvMessageBox box(this,
+                         i18nFormat("ids_videozoomfloat", {QString::number(view->zoom() * 100)}),
+                         KvMessageBox::Yes | KvMessageBox::No, KvMessageBox::Ok);
+        if (box.exec() == KvMessageBox::No)
+            return;
+    }
+    if (!view)
+        return;
+    startCalibration(view);
+}
+
+KvView *MainWindow::calibrationView() const
+{
+    return m_calibrationView.data();
+}
+
+bool MainWindow::startCalibration(KvView *view)
+{
+    KvMeasureManager *manager = view ? view->measureManager() : nullptr;
+    if (!manager)
+        return false;
+    // The calibration dialog (length, magnification name, unit) joins here with
+    // its class; without it no calibration line is made.
+    return false;
+}
+
+void MainWindow::onCalibrationComplete(Calibration calibration)
+{
+    // The calibration ends on the view it started on, wherever the user went
+    // meanwhile; the tools come back even when that view was closed.
+    KvView *view = m_calibrationView;
+    m_calibrationView = nullptr;
+    if (KvMeasureManager *manager = view ? view->measureManager() : nullptr)
+        manager->setCalibrationMode(false);
+    measureBar->setToolsEnabled(true);
+    if (calibration.magnification.isEmpty())
+        return;
+    calibrations.append(calibration);
+    measureBar->setCalibrations(calibrations);
+    measureBar->setMagnifyIndex(calibrations.size());
+    measureBar->setUnitIndex(calibration.unit);
+    publishMeasureContext();
+    if (KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr)
+        manager->notifyValuesChanged();
+}
+
+void MainWindow::onCalibrationApply(double resolution)
+{
+    KvView *view = m_calibrationView ? m_calibrationView.data() : currentView;
+    if (!view || view->viewType() != ViewImage || !view->measureManager())
+        return;
+    view->measureManager()->resolution = resolution;
+    publishMeasureContext();
+    view->measureManager()->notifyValuesChanged();
+    if (view == currentView)
+        resolutionItem->setItemText(view->resolutionText());
+}
+
 // The messages that keep the table's rows and the tool bar in step with the
-// current view's shapes; the row edits and selections come with the table.
+// current view's shapes.
 void MainWindow::onRecvCustomMsg(int msg, int value)
 {
     // Every view reports here, but the table and the bar follow the current one.
     if (sender() && sender() != currentView)
         return;
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
     switch (msg) {
+    case MMsgChanged:
+        if (!manager)
+            break;
+        for (KvShape *shape : manager->shapes()) {
+            if (value != 0 && !(shape->selected && shape->visible && !shape->locked))
+                continue;
+            const int row = manager->indexOf(shape);
+            ShapeInfo info;
+            shape->toShapeInfo(row, &info);
+            updateTableRow(row, info);
+        }
+        break;
     case MMsgToolReset:
         measureBar->resetToSelect();
         break;
@@ -350,11 +530,46 @@ void MainWindow::onRecvCustomMsg(int msg, int value)
         measureInfo->removeShapeRow(value);
         measureBar->setShapeActionsEnabled(measureInfo->rowCount() > 0);
         break;
+    case MMsgCurrentChanged:
+        if (manager)
+            selectTableRow(manager->indexOf(manager->current()), false);
+        break;
+    case MMsgSelectRow:
+        selectTableRow(value, true);
+        break;
+    case MMsgCalibrationChanged:
+        if (manager)
+            manager->rescaleScaleBars();
+        break;
     default:
         break;
     }
 }
+
+// The table's row of a shape shows its new values; a row the table lacks is left.
+void MainWindow::updateTableRow(int row, const ShapeInfo &info)
+{
+    if (row < 0 || row >= measureInfo->rowCount())
+        return;
+    const QSignalBlocker quiet(measureInfo);
+    measureInfo->removeShapeRow(row);
+    measureInfo->insertShapeRow(row, info);
+}
+
+void MainWindow::selectTableRow(int row, bool additive)
+{
+    QTableWidget *table = measureInfo->table();
+    const QSignalBlocker quiet(table);
+    if (!additive)
+        table->clearSelection();
+    if (row < 0 || row >= table->rowCount())
+        return;
+    table->selectionModel()->select(table->model()->index(row, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 void MainWindow::onRecvProMsg(int *, int, bool) {}
+
 void MainWindow::onRecvTableMsg(int msg, int value)
 {
     KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
@@ -370,7 +585,24 @@ void MainWindow::onRecvTableMsg(int msg, int value)
         manager->applyShapeInfo(info);
     } else if (msg == MMsgCurrentChanged || msg == MMsgSelectRow) {
         manager->selectShapeAtRow(value, msg == MMsgSelectRow);
+    } else if (msg == MMsgSelectRange) {
+        const unsigned bits = unsigned(value);
+        manager->selectShapeRange(int(bits & 0xFFFF), int(bits >> 16));
     }
 }
-void MainWindow::onResLabelDoubleClicked() {}
-void MainWindow::onExportClicked() {}
+
+void MainWindow::onResLabelDoubleClicked()
+{
+    // The resolution pick from the calibration list joins here with its dialog.
+    if (!currentView)
+        return;
+    updateStatusItems();
+}
+
+void MainWindow::onExportClicked()
+{
+    QList<ShapeInfo> rows;
+    for (int i = 0; i < measureInfo->rowCount(); ++i)
+        rows << measureInfo->shapeInfoAt(i);
+    exportMeasurementCsv(this, rows);
+}

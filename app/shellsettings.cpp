@@ -2,10 +2,13 @@
 
 #include "base/appglobals.h"
 #include "base/i18n.h"
+#include "base/settingsguard.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <cmath>
 
 namespace {
 
@@ -72,18 +75,37 @@ void writeRule(QSettings &s, const RuleKeys &k, const SaveNamingRule &r)
     s.setValue(key(k.type), r.type);
 }
 
-// A stored colour, or an invalid colour when the value is none and converts to none.
+// A colour the program can paint with: one of the toolkit's colour specs, with
+// finite components (a damaged file can name any spec number or any float).
+bool usableColor(const QColor &c)
+{
+    switch (c.spec()) {
+    case QColor::Rgb:
+    case QColor::Hsv:
+    case QColor::Cmyk:
+    case QColor::Hsl:
+        return true;
+    case QColor::ExtendedRgb:
+        return std::isfinite(c.redF()) && std::isfinite(c.greenF()) && std::isfinite(c.blueF()) &&
+               std::isfinite(c.alphaF());
+    default:
+        return false;
+    }
+}
+
+// A stored colour, or the default when the value is absent or names no usable
+// colour (a colour of an unknown spec, a text that is no colour name).
 QColor readColor(QSettings &s, const char *name, const QColor &def)
 {
     const QVariant v = s.value(key(name));
     if (!v.isValid())
         return def;
-    if (v.canConvert<QColor>()) {
-        const QColor c = v.value<QColor>();
-        if (c.isValid())
-            return c;
-    }
-    return QColor(v.toString());
+    QColor c;
+    if (v.userType() == QMetaType::QColor)
+        c = v.value<QColor>();
+    else if (v.userType() == QMetaType::QString || v.userType() == QMetaType::QByteArray)
+        c = QColor(v.toString());
+    return usableColor(c) ? c : def;
 }
 
 QString measureStateKey(const QString &column)
@@ -149,7 +171,10 @@ void ShellSettings::load(QSettings &s, const ShellSettingsContext &context, QByt
 
     // Always one entry per shape type, whatever size the store holds.
     shapeDefaults.clear();
-    const int stored = s.beginReadArray(key("Default_Property"));
+    // Array sizes are bounded by the entries present: a damaged size key must not
+    // make the start-up read millions of empty entries.
+    const int stored = storedArraySize(s, key("Default_Property"));
+    s.beginReadArray(key("Default_Property"));
     for (int type = 0; type < shapeTypeCount; ++type) {
         ShapeDefaults d = builtInShapeDefaults(type, context);
         if (type < stored) {
@@ -164,7 +189,8 @@ void ShellSettings::load(QSettings &s, const ShellSettingsContext &context, QByt
     s.endArray();
 
     calibrations.clear();
-    const int count = s.beginReadArray(key("Calibration"));
+    const int count = storedArraySize(s, key("Calibration"));
+    s.beginReadArray(key("Calibration"));
     for (int i = 0; i < count; ++i) {
         s.setArrayIndex(i);
         Calibration c;

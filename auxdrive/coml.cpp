@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "auxdrive/auxlog.h"
+#include "auxdrive/portdetect.h"
 
 namespace auxdrive {
 
@@ -42,14 +43,15 @@ int msLeft(Clock::time_point deadline)
 
 } // namespace
 
-ComL::ComL(int portNum, int baudRate) : baudRate_(baudRate > 0 ? baudRate : kDefaultBaud)
+ComL::ComL(int portNum, int baudRate, const char *overrideVariable)
+    : baudRate_(baudRate > 0 ? baudRate : kDefaultBaud)
 {
     AuxConfig config = auxConfig();
     timings_ = config.timings;
     LogPrint("%s: portNum = %d, baudRate = %d", "ComL", portNum, baudRate_);
     if (portNum < 0)
         return;
-    for (const std::string &path : portPaths(config.devRoot, portNum))
+    for (const std::string &path : portPaths(config.devRoot, portNum, overrideVariable))
         if (openPort(path))
             break;
     if (!IsOpen()) {
@@ -69,12 +71,19 @@ ComL::~ComL()
     }
 }
 
-std::vector<std::string> ComL::portPaths(const std::string &devRoot, int portNum)
+std::vector<std::string> ComL::portPaths(const std::string &devRoot, int portNum,
+                                         const char *overrideVariable)
 {
     if (portNum < 0)
         return {};
+    std::vector<std::string> paths;
+    const std::string named = portOverride(overrideVariable);
+    if (!named.empty() && portNumberFromPath(named) == portNum)
+        paths.push_back(named);
     std::string n = std::to_string(portNum);
-    return {devRoot + "/ttyUSB" + n, devRoot + "/ttyACM" + n};
+    paths.push_back(devRoot + "/ttyUSB" + n);
+    paths.push_back(devRoot + "/ttyACM" + n);
+    return paths;
 }
 
 bool ComL::openPort(const std::string &path)

@@ -20,7 +20,9 @@ namespace auxdrive {
 class ComL
 {
 public:
-    ComL(int portNum, int baudRate);
+    // overrideVariable: the environment variable that may name this kind of
+    // device's path (see portdetect.h); null for none.
+    ComL(int portNum, int baudRate, const char *overrideVariable = nullptr);
     virtual ~ComL();
     ComL(const ComL &) = delete;
     ComL &operator=(const ComL &) = delete;
@@ -53,8 +55,11 @@ public:
     // 0 while the line state can be read, else the system error.
     int ProbeLine();
 
-    // Candidate device paths of a port number, in the order they are tried.
-    static std::vector<std::string> portPaths(const std::string &devRoot, int portNum);
+    // Candidate device paths of a port number, in the order they are tried: the
+    // path named by overrideVariable when its number is portNum, then the USB
+    // serial names under devRoot.
+    static std::vector<std::string> portPaths(const std::string &devRoot, int portNum,
+                                              const char *overrideVariable = nullptr);
     // Hexadecimal dump " %02X" per byte, cut at 66 bytes.
     static std::string hexDump(const uint8_t *data, int length);
 

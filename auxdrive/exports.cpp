@@ -69,7 +69,7 @@ extern "C" {
 int xy_DetectPortNum(void)
 {
     try {
-        return DetectPortNum(kAccessoryVendorId, kStageProductId);
+        return DetectPortNum(kAccessoryVendorId, kStageProductId, kStagePortVariable);
     } catch (...) {
         return -1;
     }
@@ -219,7 +219,7 @@ SdkResult xy_Update(XyHandle h, const char *path, XyProgressCallback callback, v
 int light_DetectPortNum(void)
 {
     try {
-        return DetectPortNum(kAccessoryVendorId, kLightProductId);
+        return DetectPortNum(kAccessoryVendorId, kLightProductId, kLightPortVariable);
     } catch (...) {
         return -1;
     }

@@ -1,5 +1,7 @@
 #include "auxdrive/lightl.h"
 
+#include "auxdrive/usbids.h"
+
 #include <cstdio>
 
 namespace auxdrive {
@@ -13,7 +15,7 @@ constexpr uint8_t kWrite8 = 0x90;
 constexpr uint8_t kWrite16 = 0x94;
 } // namespace
 
-LightL::LightL(int portNum, int baudRate) : ComL(portNum, baudRate)
+LightL::LightL(int portNum, int baudRate) : ComL(portNum, baudRate, kLightPortVariable)
 {
     if (!IsOpen())
         return;

@@ -99,8 +99,28 @@ int detectPortIn(const std::string &sysRoot, uint16_t vendorId, uint16_t product
     return -1;
 }
 
-int DetectPortNum(uint16_t vendorId, uint16_t productId)
+std::string portOverride(const char *variable)
 {
+    const char *value = variable ? std::getenv(variable) : nullptr;
+    return value ? std::string(value) : std::string();
+}
+
+int portNumberFromPath(const std::string &path)
+{
+    size_t end = path.size();
+    size_t begin = end;
+    while (begin > 0 && path[begin - 1] >= '0' && path[begin - 1] <= '9')
+        --begin;
+    if (begin == end || end - begin > 6)
+        return -1;
+    return std::atoi(path.c_str() + begin);
+}
+
+int DetectPortNum(uint16_t vendorId, uint16_t productId, const char *overrideVariable)
+{
+    const std::string named = portOverride(overrideVariable);
+    if (!named.empty())
+        return portNumberFromPath(named);
     return detectPortIn(auxConfig().sysRoot, vendorId, productId);
 }
 

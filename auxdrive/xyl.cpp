@@ -8,6 +8,7 @@
 
 #include "auxdrive/auxlog.h"
 #include "auxdrive/bootloader.h"
+#include "auxdrive/usbids.h"
 #include "auxdrive/xyframe.h"
 
 namespace auxdrive {
@@ -33,7 +34,7 @@ bool portGone(int error)
 } // namespace
 
 XyL::XyL(int portNum, int baudRate, XyEventCallback callback, void *context)
-    : ComL(portNum, baudRate), callback_(callback), context_(context)
+    : ComL(portNum, baudRate, kStagePortVariable), callback_(callback), context_(context)
 {
 }
 

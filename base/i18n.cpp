@@ -3,9 +3,9 @@
 #include "base/appglobals.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QSettings>
+#include <QXmlStreamReader>
 
 I18nMap *i18nMap = nullptr;
 
@@ -87,33 +87,83 @@ void loadI18n(I18nMap *map)
 
 namespace {
 
-void addEntry(I18nMap *map, const QString &key, const QString &text, int mode)
+// One translation entry as read, before it is applied to the map.
+struct I18nEntry
 {
-    if (mode == 0)
-        map->insert(key, text);
-    else if (!map->contains(key))
-        map->insert(key, text);
-}
+    QString key;
+    QString text;
+};
 
-// The "str" children of a section; under "dialog" also the "dlg" groups.
-void readSection(I18nMap *map, const QDomElement &section, bool withGroups, int mode)
+// The first element of one section name, while its direct children are read.
+struct SectionRead
 {
-    const QString str = QStringLiteral("str");
-    const QString id = QStringLiteral("id");
-    const QString val = QStringLiteral("val");
-    for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (e.tagName() == str) {
-            addEntry(map, e.attribute(id), e.attribute(val), mode);
-        } else if (withGroups && e.tagName() == QLatin1String("dlg")) {
-            const QString group = e.attribute(id) + QLatin1Char('.');
-            for (QDomElement s = e.firstChildElement(str); !s.isNull();
-                 s = s.nextSiblingElement(str))
-                addEntry(map, group + s.attribute(id), s.attribute(val), mode);
-        }
-    }
-}
+    const char *name;
+    bool groups;         // "dialog": its "dlg" children open groups
+    int depth = -1;      // depth of the section element; -1 before it is met
+    bool done = false;   // its end was met: later elements of that name are ignored
+    int groupDepth = -1; // depth of the open "dlg" group, -1 when none
+    QString groupPrefix; // the group's id and a point
+    QList<I18nEntry> entries;
+};
 
 } // namespace
+
+bool readI18nEntries(QIODevice *device, QList<QPair<QString, QString>> *entries)
+{
+    // A streaming reader keeps no recursion, so however deep a file nests, the
+    // stack stays flat; the entries apply only when the whole file is well-formed.
+    SectionRead sections[] = {{"all", false}, {"string", false}, {"dialog", true}, {"menu", false}};
+    const QString str = QStringLiteral("str");
+    const QString dlg = QStringLiteral("dlg");
+    const QString id = QStringLiteral("id");
+    const QString val = QStringLiteral("val");
+    QXmlStreamReader xml(device);
+    xml.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringRef name = xml.name();
+            for (SectionRead &s : sections) {
+                if (s.depth < 0) {
+                    if (!s.done && name == QLatin1String(s.name))
+                        s.depth = depth;
+                    continue;
+                }
+                const QXmlStreamAttributes attributes = xml.attributes();
+                if (depth == s.depth + 1) {
+                    if (name == str)
+                        s.entries.append(
+                            {attributes.value(id).toString(), attributes.value(val).toString()});
+                    else if (s.groups && name == dlg) {
+                        s.groupDepth = depth;
+                        s.groupPrefix = attributes.value(id).toString() + QLatin1Char('.');
+                    }
+                } else if (s.groupDepth >= 0 && depth == s.groupDepth + 1 && name == str) {
+                    s.entries.append({s.groupPrefix + attributes.value(id).toString(),
+                                      attributes.value(val).toString()});
+                }
+            }
+            ++depth;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            for (SectionRead &s : sections) {
+                if (s.groupDepth == depth)
+                    s.groupDepth = -1;
+                if (s.depth == depth) {
+                    s.depth = -1;
+                    s.done = true;
+                }
+            }
+        }
+    }
+    if (xml.hasError())
+        return false;
+    for (const SectionRead &s : sections)
+        for (const I18nEntry &e : s.entries)
+            entries->append({e.key, e.text});
+    return true;
+}
 
 void parseI18nFile(I18nMap *map, const QString &path, int mode)
 {
@@ -122,21 +172,14 @@ void parseI18nFile(I18nMap *map, const QString &path, int mode)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    QDomDocument doc;
-    const bool ok = doc.setContent(&file, false);
-    file.close();
-    if (!ok)
+    QList<QPair<QString, QString>> entries;
+    if (!readI18nEntries(&file, &entries))
         return;
-    static const struct
-    {
-        const char *name;
-        bool groups;
-    } sections[] = {{"all", false}, {"string", false}, {"dialog", true}, {"menu", false}};
-    for (const auto &s : sections) {
-        // The first element of that name anywhere in the document, in document order.
-        const QDomNodeList found = doc.elementsByTagName(QLatin1String(s.name));
-        if (!found.isEmpty())
-            readSection(map, found.item(0).toElement(), s.groups, mode);
+    for (const auto &e : qAsConst(entries)) {
+        if (mode == 0)
+            map->insert(e.first, e.second);
+        else if (!map->contains(e.first))
+            map->insert(e.first, e.second);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QIODevice>
+#include <QList>
 #include <QLocale>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +42,10 @@ QString i18nFolder();
 // mode 0 overwrites existing keys, mode 1 only fills missing ones. A missing,
 // unreadable or malformed file leaves the map unchanged.
 void parseI18nFile(I18nMap *map, const QString &path, int mode);
+// The entries of one translation document in the order they apply (sections all,
+// string, dialog, menu; entries in document order). False, with nothing added,
+// when the document is not well-formed.
+bool readI18nEntries(QIODevice *device, QList<QPair<QString, QString>> *entries);
 // The language-table code of the system locale, or of the given locale.
 QString systemLanguageCode();
 QString languageCodeForLocale(const QLocale &locale);

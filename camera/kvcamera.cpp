@@ -3,6 +3,7 @@
 #include "base/i18n.h"
 #include "camera/framehelpers.h"
 #include "camera/kvcamerahost.h"
+#include "camera/kvdfc.h"
 #include "canvas/files/kvfitswriter.h"
 
 #include <QTimer>
@@ -50,6 +51,7 @@ KvCamera::~KvCamera()
 {
     stopAutoCaptureTimers();
     stitchSession.reset();
+    delete dfc;
 }
 
 // ---- virtual operations ------------------------------------------------------
@@ -341,9 +343,6 @@ float KvCamera::temperature()
     return -999.0f;
 }
 
-void KvCamera::startRecording(int, int) {}
-
-void KvCamera::stopRecording() {}
 
 // ---- sessions ------------------------------------------------------------------
 
@@ -389,9 +388,32 @@ QPair<int, int> KvCamera::maxResolution() const
     return best;
 }
 
-QString KvCamera::recordInfoText()
+// ---- dark field ------------------------------------------------------------------
+
+bool KvCamera::startDarkFieldCapture(int frames)
 {
-    return QString();
+    if (!dfc)
+        dfc = new KvDfc;
+    return dfc->start(frameHeader.biWidth, frameHeader.biHeight, frames,
+                      &KvCamera::dfcProgressCallback, this);
+}
+
+void KvCamera::dfcProgressCallback(void *camera, unsigned a, unsigned b, const uint8_t *bytes)
+{
+    auto *cam = static_cast<KvCamera *>(camera);
+    if (!bytes) {
+        emit cam->dfcCaptureCallback(int(a), int(b));
+        return;
+    }
+    // The end of a run: the engine takes a copy of its dark frame (and searches it
+    // for hot pixels again, which lists none twice).
+    if (cam->dfc) {
+        const size_t n = size_t(a) * size_t(b) * 3;
+        std::unique_ptr<uint8_t[]> copy(new uint8_t[n]);
+        std::memcpy(copy.get(), bytes, n);
+        cam->dfc->setDarkFrame(std::move(copy));
+    }
+    emit cam->dfcCaptureCallback(0, 0);
 }
 
 // ---- timed capture -----------------------------------------------------------

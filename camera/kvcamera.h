@@ -3,6 +3,7 @@
 #include "base/kvcameraevents.h"
 #include "base/shelltypes.h"
 #include "camera/cameraparamblock.h"
+#include "dorvi.h"
 #include "kelvo.h"
 #include "sdkdefs.h"
 
@@ -14,6 +15,7 @@
 #include <QPair>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -74,9 +76,13 @@ public:
     QList<QPair<int, int>> resolutions;
     QStringList binningValues;
     QStringList binningMethods;
-    void *videoWriter = nullptr; // guarded by recordMutex
-    qint64 recordStart = 0;
-    QString videoPath;
+    DorviWriterHandle videoWriter = nullptr; // guarded by recordMutex
+    QSize videoSize;                         // the writer's frame size, guarded by recordMutex
+    qint64 recordStart = 0;                  // monotonic milliseconds (recordClockMs)
+    QString videoPath;                       // written under recordMutex
+    // Guards recording, videoWriter and videoSize between the GUI thread and the
+    // thread that delivers frames; held for one writer call at a time, never while
+    // a signal is emitted.
     QMutex recordMutex;
     int stageOffsetX = 0;
     int stageOffsetY = 0;
@@ -271,6 +277,25 @@ public:
     QString autoCaptureInfoText();
     void setAutoCapture(bool on);
     QString recordInfoText();
+    // Recording (the base records through the network library's video writer).
+    bool isRecording();
+    // The next video file path of the save rule; empty (and the path warning sent)
+    // when the folder could not be made.
+    QString nextVideoPath();
+    // Feeds one frame in the common form (top-down R, G, B, rows padded to 4
+    // bytes) at the stream clock's time. A frame of another size than the
+    // recording's ends the recording (stopedRecVideo 0); a frame the writer
+    // refuses (disk full) ends it with stopedRecVideo 1. Any thread.
+    void writeVideoFrame(const void *pixels, int width, int height);
+    // Monotonic milliseconds, the clock of recordStart.
+    static qint64 recordClockMs();
+
+    // Dark field: starts a run of that many frames at the frame size (the engine
+    // is made on first use); true when a run began, false when a running one was
+    // ended instead or the size is not known. Progress and the end come back as
+    // dfcCaptureCallback, (0, 0) at the end.
+    bool startDarkFieldCapture(int frames);
+    static void dfcProgressCallback(void *camera, unsigned a, unsigned b, const uint8_t *bytes);
 
     // Sessions: none is built into this camera yet, so none is ever active.
     void toggleStitchEdf(int mode);

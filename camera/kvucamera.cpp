@@ -4,6 +4,7 @@
 #include "base/shellcodes.h"
 #include "camera/framehelpers.h"
 #include "camera/kvcamerahost.h"
+#include "camera/kvdfc.h"
 #include "camera/kvucamerasdk.h"
 
 #include <QTimerEvent>
@@ -346,6 +347,12 @@ void KvUCamera::onLiveFrame()
     // between frames: it points only at a frame of that size.
     const bool fits = w == frameHeader.biWidth && h == frameHeader.biHeight;
     frameData = fits ? const_cast<uint8_t *>(displayed.picture8) : nullptr;
+    // The 8-bit picture is dark-field corrected in place (unless a run collects
+    // it) and recorded before the view sees it.
+    if (frameData && dfc && dfc->accumulate(frameData, w, h))
+        dfc->apply(frameData, w, h);
+    if (frameData && !isStitchOrEdfActive())
+        writeVideoFrame(frameData, w, h);
 
     KvCameraHost *host = cameraHost();
     const int view = host->currentViewType();
@@ -509,6 +516,8 @@ bool KvUCamera::restartResized()
     if (dfc) {
         // The dark frame belongs to the old size.
         emit sendEvent(EventDfcReset, 0);
+        delete dfc;
+        dfc = nullptr;
     }
     if (call(lib().kelvo_StartPullModeWithCallback, handle, &KvUCamera::sdkEventCallback,
              static_cast<void *>(this)) != 0) {

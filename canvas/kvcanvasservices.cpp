@@ -1,18 +1,14 @@
 #include "canvas/kvcanvasservices.h"
 
 #include "canvas/files/kvfitswriter.h"
-#include "canvas/measuretypes.h"
-#include "canvas/shapes/kvshape.h"
+#include "canvas/files/measurenoteio.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFont>
-#include <QPainter>
 
 // Defaults of the seam. The shell's services answer with plain defaults until the
-// shell installs its own entries. FITS goes to the FITS
-// writer. Until the image-file code of the measurement record lands, the record
-// is not written and the shapes are burned in by the small painter below.
+// shell installs its own entries. FITS goes to the FITS writer; the overlay text,
+// the burned shapes and the measurement record to MeasureNoteIo.
 
 namespace {
 
@@ -26,48 +22,6 @@ QString &imgFmt()
 {
     static QString fmt = QStringLiteral("*.jpg");
     return fmt;
-}
-
-void paintWatermark(const QString &text, QImage &image)
-{
-    if (text.isEmpty() || image.isNull())
-        return;
-    QPainter painter(&image);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(20);
-    painter.setFont(font);
-    painter.setPen(QColor(Qt::darkGreen));
-    painter.drawText(image.rect().adjusted(20, 20, -20, -20), Qt::AlignRight | Qt::AlignBottom,
-                     text);
-}
-
-// The shapes painted into the image at offset 0, deselected, antialiased (the
-// calibration line is not in the list). Selection and offset are restored.
-void paintShapes(const QList<KvShape *> &shapes, QImage &image)
-{
-    if (shapes.isEmpty() || image.isNull())
-        return;
-    QImage target = image.format() == QImage::Format_RGB888
-                        ? image.convertToFormat(QImage::Format_RGB32)
-                        : image;
-    const ShapeSpaceRecord saved = ShapeSpace;
-    ShapeSpace.offsetX = 0;
-    ShapeSpace.offsetY = 0;
-    {
-        QPainter painter(&target);
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (KvShape *shape : shapes) {
-            if (!shape)
-                continue;
-            const bool selected = shape->selected;
-            shape->selected = false;
-            shape->draw(&painter);
-            shape->selected = selected;
-        }
-    }
-    ShapeSpace = saved;
-    image = target.format() == image.format() ? target : target.convertToFormat(image.format());
 }
 
 KvCanvasServices makeDefaults()
@@ -90,11 +44,15 @@ KvCanvasServices makeDefaults()
     s.saveFits = [](const QByteArray &path, int w, int h, const void *px, int channels, int bits) {
         return ::saveFits(path.constData(), w, h, px, channels, bits);
     };
-    s.burnWatermark = paintWatermark;
-    s.burnShapes = paintShapes;
-    // Stand-in: nothing is recorded, so only a save that needs no record succeeds.
-    s.writeMeasureNote = [](const QString &, double resolution, const QList<KvShape *> &shapes) {
-        return shapes.isEmpty() && !(resolution > 0);
+    s.burnWatermark = [](const QString &text, QImage &image) {
+        MeasureNoteIo::instance()->burnWatermark(text, &image);
+    };
+    s.burnShapes = [](const QList<KvShape *> &shapes, QImage &image) {
+        MeasureNoteIo::instance()->burnShapes(shapes, &image);
+    };
+    s.writeMeasureNote = [](const QString &path, double resolution,
+                            const QList<KvShape *> &shapes) {
+        return MeasureNoteIo::instance()->write(path, resolution, shapes);
     };
     return s;
 }

@@ -2,38 +2,64 @@
 
 #include "base/appglobals.h"
 #include "base/i18n.h"
+#include "canvas/kvaction.h"
+#include "canvas/measureunits.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
 #include <QIcon>
+#include <QToolButton>
+#include <QVector>
 
 namespace {
+// One tool button: its key, its icon, and the ids of its tools with their icons
+// (one entry: a plain tool; more: a family with a drop-down, the first chosen).
 struct ToolEntry
 {
     const char *key;
     const char *icon;
-    eActType id; // the first variant of a family
+    QVector<eActType> ids;
+    QVector<const char *> icons;
 };
 
-const ToolEntry toolTable[] = {
-    {"ids_toolbarselect", "select.svg", BarSelect},
-    {"ids_point", "point.svg", BarPoint},
-    {"ids_arrow", "arrow.svg", BarArrow},
-    {"ids_angle", "angle.svg", BarAngle1},
-    {"ids_line", "arbline.svg", BarLine},
-    {"ids_parallel", "parallel.svg", BarParallel},
-    {"ids_vertical", "vtline.svg", BarVertical2},
-    {"ids_arc", "arc.svg", BarArc},
-    {"ids_curve", "curve.svg", BarCurve},
-    {"ids_rect", "rectangle.svg", BarRect},
-    {"ids_ellipse", "ellipse.svg", BarEllipse},
-    {"ids_circle", "circle.svg", BarCircle1},
-    {"ids_twocircles", "twoCircles.svg", BarTwoCircles1},
-    {"ids_annulus", "annulus.svg", BarAnnulus},
-    {"ids_polygon", "polygon.svg", BarPolygon},
-    {"ids_text", "text.svg", BarText},
-};
+const QVector<ToolEntry> &toolTable()
+{
+    static const QVector<ToolEntry> table = {
+        {"ids_toolbarselect", "select.svg", {BarSelect}, {}},
+        {"ids_point", "point.svg", {BarPoint}, {}},
+        {"ids_arrow", "arrow.svg", {BarArrow}, {}},
+        {"ids_angle", "angle.svg", {BarAngle1, BarAngle2}, {"angle1.svg", "angle2.svg"}},
+        {"ids_line",
+         "arbline.svg",
+         {BarLine, BarHLine, BarVLine},
+         {"arbline.svg", "hline.svg", "vline.svg"}},
+        {"ids_parallel",
+         "parallel.svg",
+         {BarParallel, BarTwoParallel},
+         {"parallel.svg", "twoParallel.svg"}},
+        {"ids_vertical",
+         "vtline.svg",
+         {BarVertical2, BarVertical1},
+         {"vtline2.svg", "vtline1.svg"}},
+        {"ids_arc", "arc.svg", {BarArc}, {}},
+        {"ids_curve", "curve.svg", {BarCurve}, {}},
+        {"ids_rect", "rectangle.svg", {BarRect}, {}},
+        {"ids_ellipse", "ellipse.svg", {BarEllipse}, {}},
+        {"ids_circle",
+         "circle.svg",
+         {BarCircle1, BarCircle2, BarCircle3},
+         {"circle1.svg", "circle2.svg", "circle3.svg"}},
+        {"ids_twocircles",
+         "twoCircles.svg",
+         {BarTwoCircles1, BarTwoCircles2},
+         {"twoCircles1.svg", "twoCircles2.svg"}},
+        {"ids_annulus", "annulus.svg", {BarAnnulus}, {}},
+        {"ids_polygon", "polygon.svg", {BarPolygon}, {}},
+        {"ids_text", "text.svg", {BarText}, {}},
+    };
+    return table;
+}
 
 QIcon measureIcon(const char *name)
 {
@@ -43,6 +69,26 @@ QIcon measureIcon(const char *name)
 int clampIndex(const QComboBox *combo, int index)
 {
     return qMin(combo->count() - 1, qMax(index, 0));
+}
+
+KvAction *makeToolAction(const ToolEntry &entry, QObject *parent)
+{
+    KvAction *action = nullptr;
+    if (entry.ids.size() > 1) {
+        QList<int> ids;
+        QList<QIcon> icons;
+        for (int i = 0; i < entry.ids.size(); ++i) {
+            ids << int(entry.ids.at(i));
+            icons << measureIcon(entry.icons.value(i));
+        }
+        action = new KvAction(ids.first(), ids, icons, parent);
+    } else {
+        action = new KvAction(int(entry.ids.first()), parent);
+    }
+    action->setIcon(measureIcon(entry.icon));
+    action->setText(i18nText(entry.key));
+    action->setCheckable(true);
+    return action;
 }
 } // namespace
 
@@ -57,12 +103,8 @@ KvMeasureBar::KvMeasureBar(QWidget *parent) : QToolBar(parent)
     m_tools = new QActionGroup(this);
     m_tools->setExclusive(true);
     QList<QAction *> tools;
-    for (const ToolEntry &entry : toolTable) {
-        auto *action = new QAction(measureIcon(entry.icon), i18nText(entry.key), m_tools);
-        action->setCheckable(true);
-        action->setData(int(entry.id));
-        tools.append(action);
-    }
+    for (const ToolEntry &entry : toolTable())
+        tools.append(m_tools->addAction(makeToolAction(entry, m_tools)));
 
     m_scaleBarAction = new QAction(measureIcon("scalebar.svg"), i18nText("ids_scalebar"), this);
     m_calibrationAction =
@@ -78,13 +120,7 @@ KvMeasureBar::KvMeasureBar(QWidget *parent) : QToolBar(parent)
     m_unitCombo = new QComboBox(this);
     m_unitCombo->setToolTip(i18nText("ids_unit"));
     m_unitCombo->addItem(i18nText("ids_pixel"));
-    m_unitCombo->addItem(i18nText("ids_nm") + QStringLiteral("(nm)"));
-    m_unitCombo->addItem(i18nText("ids_um") + QStringLiteral("(") + i18nText("ids_abbrum") +
-                         QStringLiteral(")"));
-    m_unitCombo->addItem(i18nText("ids_mm") + QStringLiteral("(mm)"));
-    m_unitCombo->addItem(i18nText("ids_cm") + QStringLiteral("(cm)"));
-    m_unitCombo->addItem(i18nText("ids_m") + QStringLiteral("(m)"));
-    m_unitCombo->addItem(i18nText("ids_in") + QStringLiteral("(in)"));
+    m_unitCombo->addItems(lengthUnitEntries(QString()));
 
     m_magnifyCombo = new QComboBox(this);
     m_magnifyCombo->setToolTip(i18nText("ids_beilv"));
@@ -96,8 +132,14 @@ KvMeasureBar::KvMeasureBar(QWidget *parent) : QToolBar(parent)
     addSeparator();
     addAction(tools.first());
     addSeparator();
-    for (int i = 1; i < tools.size(); ++i)
+    for (int i = 1; i < tools.size(); ++i) {
         addAction(tools.at(i));
+        // A family opens its drop-down from the arrow beside the button; the
+        // button itself chooses the variant shown.
+        if (tools.at(i)->menu())
+            if (auto *button = qobject_cast<QToolButton *>(widgetForAction(tools.at(i))))
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     addAction(m_scaleBarAction);
     addSeparator();
     addAction(m_calibrationAction);
@@ -186,9 +228,25 @@ void KvMeasureBar::resetToSelect()
     m_tools->actions().first()->setChecked(true);
 }
 
+KvAction *KvMeasureBar::toolAction(eActType id) const
+{
+    for (QAction *a : m_tools->actions()) {
+        auto *action = qobject_cast<KvAction *>(a);
+        if (!action)
+            continue;
+        if (action->id() == int(id))
+            return action;
+        for (QAction *e : action->entries())
+            if (static_cast<KvAction *>(e)->id() == int(id))
+                return action;
+    }
+    return nullptr;
+}
+
 void KvMeasureBar::onActionClicked(QAction *action)
 {
-    emit clicked(eActType(action->data().toInt()));
+    if (auto *tool = qobject_cast<KvAction *>(action))
+        emit clicked(eActType(tool->id()));
 }
 
 void KvMeasureBar::onLayerClicked()

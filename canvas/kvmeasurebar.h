@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QToolBar>
 
+class KvAction;
 class QActionGroup;
 class QComboBox;
 
@@ -41,9 +42,9 @@ Q_DECLARE_METATYPE(eActType)
 
 // The measurement tool bar: the tools, scale bar and calibration, layer or burn
 // mode, delete all, CSV export, and the unit and magnification combos that the
-// main window reads back. It only emits signals. Each tool action carries its
-// tool id as its data; the variant drop-downs of the shape families come with
-// the tool-bar choice action.
+// main window reads back. It only emits signals. Each tool button is a KvAction
+// carrying its tool id; a shape family's button carries the id of the variant
+// chosen last from its drop-down.
 class KvMeasureBar : public QToolBar
 {
     Q_OBJECT
@@ -62,6 +63,8 @@ public:
     void resetToSelect();
 
     QActionGroup *toolGroup() const { return m_tools; }
+    // The tool action whose family holds the id (null for none).
+    KvAction *toolAction(eActType id) const;
     QComboBox *unitCombo() const { return m_unitCombo; }
     QComboBox *magnifyCombo() const { return m_magnifyCombo; }
     QAction *scaleBarAction() const { return m_scaleBarAction; }

@@ -189,7 +189,7 @@ struct ShapeInfo
     double distance = 0.0;
     double width = 0.0;
 
-    // Equal when every value differs by less than 1e-6.
+    // Equal when every value differs by less than 1e-6; the row is not compared.
     bool operator==(const ShapeInfo &o) const;
     bool operator!=(const ShapeInfo &o) const { return !(*this == o); }
 };

@@ -22,14 +22,13 @@ bool ShapeInfo::operator==(const ShapeInfo &o) const
 {
     auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
     auto nearPt = [&](QPointF a, QPointF b) { return near(a.x(), b.x()) && near(a.y(), b.y()); };
-    return row == o.row && type == o.type && name == o.name && visible == o.visible &&
-           locked == o.locked && penWidth == o.penWidth && penStyle == o.penStyle &&
-           penColor == o.penColor && labelColor == o.labelColor &&
-           availableBits == o.availableBits && shownBits == o.shownBits && text == o.text &&
-           nearPt(center, o.center) && nearPt(start, o.start) && nearPt(end, o.end) &&
-           lengthText == o.lengthText && near(angle, o.angle) && near(diameter, o.diameter) &&
-           near(perimeter, o.perimeter) && near(area, o.area) && near(distance, o.distance) &&
-           near(width, o.width);
+    return type == o.type && name == o.name && visible == o.visible && locked == o.locked &&
+           penWidth == o.penWidth && penStyle == o.penStyle && penColor == o.penColor &&
+           labelColor == o.labelColor && availableBits == o.availableBits &&
+           shownBits == o.shownBits && text == o.text && nearPt(center, o.center) &&
+           nearPt(start, o.start) && nearPt(end, o.end) && lengthText == o.lengthText &&
+           near(angle, o.angle) && near(diameter, o.diameter) && near(perimeter, o.perimeter) &&
+           near(area, o.area) && near(distance, o.distance) && near(width, o.width);
 }
 
 double unitFactor(double resolution, int unit)
@@ -61,6 +60,23 @@ QString unitAbbreviation(int unit)
     default:
         return QStringLiteral("px");
     }
+}
+
+QStringList lengthUnitEntries(const QString &gap)
+{
+    const QString um = QStringLiteral("(") + i18nText("ids_abbrum") + QStringLiteral(")");
+    return {i18nText("ids_nm") + gap + QStringLiteral("(nm)"),
+            i18nText("ids_um") + gap + um,
+            i18nText("ids_mm") + gap + QStringLiteral("(mm)"),
+            i18nText("ids_cm") + gap + QStringLiteral("(cm)"),
+            i18nText("ids_m") + gap + QStringLiteral("(m)"),
+            i18nText("ids_in") + gap + QStringLiteral("(in)")};
+}
+
+double pixelsPerMetreFactor(int comboIndex)
+{
+    static const double factors[] = {1e9, 1e6, 1000.0, 100.0, 1.0, 1.0 / 0.0254};
+    return comboIndex >= 0 && comboIndex < 6 ? factors[comboIndex] : 0.0;
 }
 
 namespace {
@@ -275,6 +291,24 @@ QString toHalfWidth(const QString &text)
         out.append(char(b));
     }
     return QString::fromUtf8(out);
+}
+
+double parseTypedNumber(const QString &text, bool *ok)
+{
+    bool parsed = false;
+    double v = toHalfWidth(text).toDouble(&parsed);
+    if (!parsed || !std::isfinite(v)) {
+        parsed = false;
+        v = 0.0;
+    }
+    if (ok)
+        *ok = parsed;
+    return v;
+}
+
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
 }
 
 bool isCommonImageSuffix(const QString &path, QString *filter)

@@ -13,6 +13,13 @@ double unitFactor(double resolution, int unit);
 // "px", "nm", the text of "ids_abbrum", "mm", "cm", "m", "inch"; "px" for others.
 QString unitAbbreviation(int unit);
 
+// Combo texts of the length units 1 to 6 (nm to inch): the translated unit name, the
+// gap, then the abbreviation in parentheses ("Millimeter (mm)" with the gap " ").
+QStringList lengthUnitEntries(const QString &gap);
+// Pixels per metre of one pixel per unit, for the units 1 to 6 (combo index 0 to 5):
+// 1e9, 1e6, 1000, 100, 1, 1 / 0.0254; 0 for any other index.
+double pixelsPerMetreFactor(int comboIndex);
+
 // Detailed name (settings page), generic name (table and CSV) and the untranslated
 // prefix of automatic shape names.
 QString shapeTypeName(int type);
@@ -44,6 +51,12 @@ inline int measureItemKind(const QString &title)
 
 // Full-width forms U+FF01..U+FF5E become ASCII, U+3000 a space; others unchanged.
 QString toHalfWidth(const QString &text);
+// A number typed into a dialog or a cell: toHalfWidth, then the locale-independent
+// conversion (a point as decimal separator). Text that is not a number, and "inf" or
+// "nan", give 0 with *ok false.
+double parseTypedNumber(const QString &text, bool *ok = nullptr);
+// Fixed notation with two decimals, as dialogs and cells show numbers.
+QString twoDecimals(double value);
 // True for the suffixes jpg, jpeg, png, tiff and tif (case-sensitive). Otherwise,
 // when the path has a suffix, *filter := "*." + suffix.
 bool isCommonImageSuffix(const QString &path, QString *filter);

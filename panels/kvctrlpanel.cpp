@@ -33,6 +33,7 @@
 #include "panels/kvtecpanel.h"
 #include "panels/kvtriggerpanel.h"
 #include "panels/kvwbpanel.h"
+#include "panels/xy/kvxypanel.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -137,6 +138,15 @@ void KvCtrlPanel::buildPanels()
     auto *bps = new KvBpsPanel(this);
     auto *binning = new KvHBinningPanel(this);
     auto *light = new KvLightPanel(this);
+    // The stage panel exists only with the accessory library; it shows once the
+    // stage is ready (onInitFinished).
+    if (sdkBinding && sdkBinding->accessoryLibrary) {
+        m_xyPanel = new KvXYPanel(this);
+        m_xyPanel->hide();
+        connect(m_xyPanel, &KvXYPanel::btnOptionClicked, this, &KvCtrlPanel::openXYOptionDlg);
+        connect(m_xyPanel, &KvXYPanel::stepMove, this, &KvCtrlPanel::moveStep);
+        m_xyPanel->hideGroupBox();
+    }
 
     for (KvPanel *p : std::initializer_list<KvPanel *>{
              exposure, blackBalance, blackLevel, twb,  colour, power, frame,   chroma,
@@ -151,6 +161,8 @@ void KvCtrlPanel::buildPanels()
                 << blackBalance << colour << power << bps << light << frame << chroma
                 << chromaNegative << flip << sample << bitDepth << hist << dfc << ffc << fpnc
                 << gain << tec << heat << sharp << misc << miscWithoutSharpness;
+    if (m_xyPanel)
+        m_allPanels << m_xyPanel;
     indexPanelCaptions();
     for (KvPanel *p : qAsConst(m_allPanels)) {
         if (!p->isHidden())
@@ -241,8 +253,9 @@ void KvCtrlPanel::restorePanels()
 // Without a camera only the camera list is usable.
 void KvCtrlPanel::enablePanels(bool enable)
 {
+    // The stage panel follows the stage, not the camera (onInitFinished).
     for (KvPanel *p : qAsConst(m_allPanels)) {
-        if (p != m_camList)
+        if (p != m_camList && p != m_xyPanel)
             p->setContentEnabled(enable);
     }
 }
@@ -434,9 +447,23 @@ void KvCtrlPanel::onQuickSaveImage() {}
 
 void KvCtrlPanel::onProcess(int) {}
 
-void KvCtrlPanel::onMovePlatform(int, int, int) {}
+// A finished stage move, in motor steps, as an offset in image pixels: 1.25 um a
+// step at the calibration in force (pixels per metre).
+void KvCtrlPanel::onMovePlatform(int, int offsetX, int offsetY)
+{
+    const double pixelsPerMicrometre = m_host->currentCalibration().resolution / 1000000.0;
+    emit platformPosChanged(int(offsetX * 1.25 * pixelsPerMicrometre),
+                            int(offsetY * 1.25 * pixelsPerMicrometre));
+}
 
-void KvCtrlPanel::onInitFinished(bool) {}
+// The stage became ready or was lost.
+void KvCtrlPanel::onInitFinished(bool ok)
+{
+    if (!m_xyPanel)
+        return;
+    m_xyPanel->setControlsEnabled(ok);
+    m_xyPanel->setVisible(ok);
+}
 
 void KvCtrlPanel::onValueWheel(int) {}
 

@@ -23,6 +23,7 @@ class KvCamListPanel;
 class KvCapturePanel;
 class KvPanel;
 class KvVideoView;
+class KvXYPanel;
 class QTimer;
 class QVBoxLayout;
 
@@ -59,6 +60,7 @@ public:
     KvCapturePanel *capturePanel() const { return m_capture; }
     // Whether the OEM capture panel exists (its edition only).
     bool hasOemCapturePanel() const { return m_oemCapture != nullptr; }
+    KvXYPanel *xyPanel() const { return m_xyPanel; }
     // Translated captions of the panel groups, in the control panel's order.
     QStringList panelGroupCaptions() const { return m_groupCaptions; }
     QList<PanelGroup> panelGroupList() const;
@@ -141,6 +143,8 @@ private:
     KvCamListPanel *m_camList = nullptr;
     KvCapturePanel *m_capture = nullptr;
     KvCapturePanel *m_oemCapture = nullptr;
+    // The XY stage panel, null without the accessory library.
+    KvXYPanel *m_xyPanel = nullptr;
     KvCtrlPanelHost *m_host = nullptr;
     std::vector<SdkDeviceRecord> m_devices;
     QList<KvPanel *> m_allPanels;

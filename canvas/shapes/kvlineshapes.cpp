@@ -1,5 +1,7 @@
 #include "canvas/shapes/kvlineshapes.h"
 
+#include "canvas/shapes/shapegeometry.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -83,31 +85,8 @@ QRectF KvLineBase::paintBounds() const
         return QRectF();
     if (points.isEmpty())
         return QRectF(0, 0, 0, 0);
-    // Lines and arrow head, widened by a full pen width (covers square caps).
-    double x0 = points.first().x(), x1 = x0, y0 = points.first().y(), y1 = y0;
-    auto take = [&](const QPointF &p) {
-        x0 = std::min(x0, p.x());
-        x1 = std::max(x1, p.x());
-        y0 = std::min(y0, p.y());
-        y1 = std::max(y1, p.y());
-    };
-    for (const QPointF &p : points)
-        take(p);
-    for (const QPointF &p : decorationPoints)
-        take(p);
-    const double w = std::max(1.0, makePen().widthF());
-    QRectF b(QPointF(x0 - w, y0 - w), QPointF(x1 + w, y1 + w));
-    if (selected && !locked) {
-        for (const QPointF &p : points)
-            b = b.united(handleRectAt(p));
-    }
-    // The label, with room for glyphs that overhang its advance width.
-    const QRectF lr = cachedLabelRect();
-    if (lr.width() != 0.0 || lr.height() != 0.0) {
-        const double m = std::max(2.0, lr.height() / 4.0);
-        b = b.united(lr.adjusted(-m, -m, m, m));
-    }
-    return b;
+    // Lines and arrow head.
+    return paintBoundsAround(ShapeGeometry::pointSpan(points, decorationPoints));
 }
 
 // ---- horizontal and vertical lines ----
@@ -203,20 +182,10 @@ void KvArrow::updateDecorations()
 {
     if (points.size() != 2)
         return;
-    const QPointF p0 = points.at(0);
-    const QPointF p1 = points.at(1);
-    QPointF u;
-    if (p1.x() != p0.x()) {
-        const double theta = std::atan((p1.y() - p0.y()) / (p1.x() - p0.x()));
-        u = QPointF(std::cos(theta), std::sin(theta));
-        if (p1.x() < p0.x())
-            u = -u;
-    } else {
-        u = p0.y() > p1.y() ? QPointF(0, -1) : QPointF(0, 1);
-    }
-    const QPointF n(-u.y(), u.x());
+    QPointF a, b;
+    ShapeGeometry::arrowWings(points.at(0), points.at(1), 24.0, 15.84, &a, &b);
     decorationPoints.clear();
-    decorationPoints << p1 - 24.0 * u - 15.84 * n << p1 - 24.0 * u + 15.84 * n;
+    decorationPoints << a << b;
     geometryChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/i18n.h"
 #include "canvas/measureunits.h"
+#include "canvas/shapes/shapegeometry.h"
 
 #include <QCache>
 #include <QFontMetrics>
@@ -66,10 +67,11 @@ QCache<quint64, LabelImage> &labelImages()
 }
 quint64 nextLabelKey = 0;
 
-// The label drawn into an image of the rectangle's device size, cropped to the
-// pixels the text covers.
+// The label pieces drawn into an image of the device size of their union, cropped
+// to the pixels the text covers. rects are relative to the union's top-left corner.
 LabelImage *renderLabel(const QPainter *painter, const QFont &font, const QTransform &t,
-                        const QSize &size, const QSizeF &logical, const QString &text)
+                        const QSize &size, const QVector<QRectF> &rects, const QStringList &texts,
+                        int flags)
 {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     if (img.isNull())
@@ -80,7 +82,8 @@ LabelImage *renderLabel(const QPainter *painter, const QFont &font, const QTrans
     ip.setPen(painter->pen());
     ip.setFont(font);
     ip.scale(t.m11(), t.m22());
-    ip.drawText(QRectF(QPointF(0, 0), logical), Qt::AlignLeft | Qt::AlignVCenter, text);
+    for (int i = 0; i < rects.size() && i < texts.size(); ++i)
+        ip.drawText(rects.at(i), flags, texts.at(i));
     ip.end();
     int x0 = img.width(), x1 = -1, y0 = img.height(), y1 = -1;
     for (int y = 0; y < img.height(); ++y) {
@@ -108,6 +111,12 @@ LabelImage *renderLabel(const QPainter *painter, const QFont &font, const QTrans
                          : img.copy(QRect(QPoint(x0, y0), QPoint(x1, y1)));
     }
     return out;
+}
+
+// A whole number shown without decimals: within rounding error of one.
+bool nearlyWhole(double v)
+{
+    return std::fabs(v - std::round(v)) < 1e-9 * std::max(1.0, std::fabs(v));
 }
 
 } // namespace
@@ -249,9 +258,18 @@ QList<QRectF> KvShape::updateHandles()
     return handles;
 }
 
+QVector<KvShape::LabelRow> KvShape::labelRows() const
+{
+    return {};
+}
+
 QRectF KvShape::labelRect() const
 {
-    return QRectF();
+    const QVector<LabelRow> rows = labelRows();
+    QRectF r;
+    for (int i = 0; i < rows.size(); ++i)
+        r |= wholePixelRect(labelLineRect(labelLine(rows.at(i).kind, rows.at(i).index), i));
+    return r;
 }
 QPointF KvShape::labelAnchor() const
 {
@@ -458,9 +476,10 @@ QString KvShape::labelValueText(int kind, int index) const
         return fixed2(axisB() * f);
     case KindLength: {
         const double v = (index == 2 ? length2() : length()) * f;
-        // A scale bar of a whole number of units shows no decimals.
-        if (type == ShapeScaleBar && v >= 1.0 && std::fmod(v, std::trunc(v)) == 0.0)
-            return QString::number(v, 'f', 0);
+        // A scale bar of a whole number of units shows no decimals; a value that a
+        // unit conversion left a rounding error away from one counts as whole.
+        if (type == ShapeScaleBar && v >= 1.0 - 1e-9 && nearlyWhole(v))
+            return QString::number(std::round(v), 'f', 0);
         return fixed2(v);
     }
     case KindPosition: {
@@ -520,9 +539,28 @@ QString KvShape::cachedLabelText() const
     PaintCache &p = paintCache();
     if (!p.labelTextValid) {
         p.labelText = labelTextForCache();
+        p.rowTexts.clear();
+        p.rowRects.clear();
+        const QVector<LabelRow> rows = labelRows();
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString text = labelLine(rows.at(i).kind, rows.at(i).index);
+            p.rowTexts << text;
+            p.rowRects << wholePixelRect(labelLineRect(text, i));
+        }
         p.labelTextValid = true;
     }
     return p.labelText;
+}
+
+void KvShape::drawLabelRows(QPainter *painter, bool antialias)
+{
+    painter->setRenderHint(QPainter::Antialiasing, antialias);
+    cachedLabelText();
+    const PaintCache &p = paintCache();
+    if (p.rowTexts.isEmpty())
+        return;
+    painter->setPen(labelColor);
+    drawLabelPieces(painter, p.rowRects, p.rowTexts, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 QRectF KvShape::cachedLabelRect() const
@@ -532,6 +570,8 @@ QRectF KvShape::cachedLabelRect() const
         if (m_paint) {
             m_paint->labelTextValid = false;
             m_paint->labelText.clear();
+            m_paint->rowTexts.clear();
+            m_paint->rowRects.clear();
         }
         c.rect = labelRect();
         c.valid = true;
@@ -695,48 +735,69 @@ void KvShape::drawHandles(QPainter *painter)
 
 void KvShape::drawLabelText(QPainter *painter, const QRectF &rect, const QString &text) const
 {
-    const QRectF r = rect.translated(paintOffset());
+    drawLabelPieces(painter, {rect}, {text}, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void KvShape::drawLabelPieces(QPainter *painter, const QVector<QRectF> &rects,
+                              const QStringList &texts, int flags) const
+{
+    const QPointF off = paintOffset();
+    QRectF all;
+    bool anyText = false;
+    for (int i = 0; i < rects.size() && i < texts.size(); ++i) {
+        all |= rects.at(i).translated(off);
+        anyText = anyText || !texts.at(i).isEmpty();
+    }
     const QTransform t = painter->worldTransform();
     const QPaintDevice *device = painter->device();
     // Laying out and rasterising text is the dearest part of painting many shapes:
     // under a plain positive scale the label is rendered once into an image at
-    // screen resolution and blitted while its text, font, colour and scale stay.
-    const bool plain = !text.isEmpty() && t.type() <= QTransform::TxScale && t.m11() > 0 &&
-                       t.m22() > 0 && device && device->devicePixelRatioF() == 1.0;
-    const QRectF dev = plain ? t.mapRect(r) : QRectF();
+    // screen resolution and blitted while its texts, font, colour and scale stay.
+    const bool plain = anyText && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 &&
+                       device && device->devicePixelRatioF() == 1.0;
+    const QRectF dev = plain ? t.mapRect(all) : QRectF();
     if (!plain || dev.width() < 1 || dev.height() < 1 || dev.width() * dev.height() > 4e6) {
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+        for (int i = 0; i < rects.size() && i < texts.size(); ++i)
+            painter->drawText(rects.at(i).translated(off), flags, texts.at(i));
         return;
     }
+    QVector<QRectF> local;
+    local.reserve(rects.size());
+    for (const QRectF &r : rects)
+        local << r.translated(off - all.topLeft());
     const QSize size(int(std::ceil(dev.width())), int(std::ceil(dev.height())));
     const QRgb color = painter->pen().color().rgba();
     const int hints = int(painter->renderHints());
     QCache<quint64, LabelImage> &cache = labelImages();
     PaintCache &pic = paintCache();
     LabelImage *img = nullptr;
-    if (pic.key && pic.text == text && pic.color == color && pic.sx == t.m11() &&
-        pic.sy == t.m22() && pic.size == size && pic.hints == hints && pic.font == font)
+    if (pic.key && pic.color == color && pic.sx == t.m11() && pic.sy == t.m22() &&
+        pic.size == size && pic.hints == hints && pic.flags == flags && pic.texts == texts &&
+        pic.pieces == local && pic.font == font)
         img = cache.object(pic.key);
     if (!img) {
         if (pic.key)
             cache.remove(pic.key);
         pic.key = 0;
-        img = renderLabel(painter, font, t, size, r.size(), text);
+        img = renderLabel(painter, font, t, size, local, texts, flags);
         const qint64 bytes = img ? img->image.sizeInBytes() : 0;
         const int cost = int(std::clamp<qint64>(bytes, 1, INT_MAX));
         const quint64 key = ++nextLabelKey;
         if (!img || !cache.insert(key, img, cost) || !(img = cache.object(key))) {
-            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+            for (int i = 0; i < rects.size() && i < texts.size(); ++i)
+                painter->drawText(rects.at(i).translated(off), flags, texts.at(i));
             return;
         }
         pic.key = key;
-        pic.text = text;
+        pic.texts = texts;
+        pic.pieces = local;
         pic.font = font;
         pic.color = color;
         pic.sx = t.m11();
         pic.sy = t.m22();
         pic.size = size;
         pic.hints = hints;
+        pic.flags = flags;
     }
     if (img->image.isNull())
         return;
@@ -745,6 +806,45 @@ void KvShape::drawLabelText(QPainter *painter, const QRectF &rect, const QString
         QPointF(std::round(dev.x()) + img->origin.x(), std::round(dev.y()) + img->origin.y()),
         img->image);
     painter->setWorldTransform(t);
+}
+
+QList<QRectF> KvShape::boxHandles(QPointF p0, QPointF p1)
+{
+    const double xm = (p0.x() + p1.x()) / 2;
+    const double ym = (p0.y() + p1.y()) / 2;
+    return {handleRectAt(p0),
+            handleRectAt(QPointF(p0.x(), ym)),
+            handleRectAt(QPointF(p0.x(), p1.y())),
+            handleRectAt(QPointF(xm, p0.y())),
+            handleRectAt(QPointF(xm, p1.y())),
+            handleRectAt(QPointF(p1.x(), p0.y())),
+            handleRectAt(QPointF(p1.x(), ym)),
+            handleRectAt(p1)};
+}
+
+QRectF KvShape::paintBoundsAround(const QRectF &drawn) const
+{
+    const double v[] = {drawn.x(), drawn.y(), drawn.width(), drawn.height()};
+    for (double d : v) {
+        if (!std::isfinite(d) || std::fabs(d) > coordLimit)
+            return QRectF();
+    }
+    // A full pen width beyond the geometry covers square caps and joins.
+    const double w = std::max(1.0, makePen().widthF());
+    QRectF b = drawn.normalized().adjusted(-w, -w, w, w);
+    if (selected && !locked) {
+        for (const QPointF &p : points)
+            b |= handleRectAt(p);
+        for (const QPointF &p : auxPoints)
+            b |= handleRectAt(p);
+    }
+    // The label, with room for glyphs that overhang its advance width.
+    const QRectF lr = cachedLabelRect();
+    if (lr.width() != 0.0 || lr.height() != 0.0) {
+        const double m = std::max(2.0, lr.height() / 4.0);
+        b |= lr.adjusted(-m, -m, m, m);
+    }
+    return b;
 }
 
 QRectF KvShape::wholePixelRect(const QRectF &r)
@@ -800,22 +900,5 @@ void KvShape::toShapeInfo(int row, ShapeInfo *out) const
 
 QRegion KvShape::lineHitRegion(QPointF a, QPointF b, int m)
 {
-    a = QPointF(tame(a.x()), tame(a.y()));
-    b = QPointF(tame(b.x()), tame(b.y()));
-    if (std::fabs(a.x() - b.x()) < 1e-6 || std::fabs(a.y() - b.y()) < 1e-6) {
-        const QRectF r = QRectF(a, b).normalized().adjusted(-m, -m, m, m);
-        return QRegion(r.toRect());
-    }
-    const QPointF left = a.x() < b.x() ? a : b;
-    const QPointF right = a.x() < b.x() ? b : a;
-    const QPointF d = right - left;
-    const double len = std::hypot(d.x(), d.y());
-    const QPointF u = d / len;
-    const QPointF n(-u.y(), u.x());
-    const QPointF s = left - m * u;
-    const QPointF e = right + m * u;
-    QPolygon poly;
-    poly << (s + m * n).toPoint() << (e + m * n).toPoint() << (e - m * n).toPoint()
-         << (s - m * n).toPoint();
-    return QRegion(poly, Qt::OddEvenFill);
+    return ShapeGeometry::segmentRegion(a, b, m);
 }

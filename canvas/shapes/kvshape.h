@@ -10,6 +10,8 @@
 #include <QRectF>
 #include <QRegion>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -132,7 +134,8 @@ public:
 
     void toShapeInfo(int row, ShapeInfo *out) const;
 
-    // Whole-pixel region around segment a-b, margin m on every side.
+    // Whole-pixel region around segment a-b, margin m on every side (clipped to a
+    // generous area around the image, so far ends build no giant region).
     static QRegion lineHitRegion(QPointF a, QPointF b, int margin);
     static QRegion segmentOutline(QPointF a, QPointF b, int margin)
     {
@@ -172,8 +175,34 @@ protected:
     KvShape(const KvShape &other);
     KvShape &operator=(const KvShape &) = delete;
 
+    // One line of the label: a MeasureKind and the index of labelLine.
+    struct LabelRow
+    {
+        int kind;
+        int index;
+    };
+    // The lines the label shows now, the lowest (row 0, just above labelAnchor)
+    // first; empty when the shape shows no label. The base labelRect is the union of
+    // their rectangles, each rounded to whole pixels; drawLabelRows paints them.
+    virtual QVector<LabelRow> labelRows() const;
+    // Paints the label rows in the label colour, left-aligned and vertically centred
+    // in their labelLineRect, with antialiasing as given.
+    void drawLabelRows(QPainter *painter, bool antialias = false);
+
     // Draws text left-aligned and vertically centred in rect, at the paint offset.
     void drawLabelText(QPainter *painter, const QRectF &rect, const QString &text) const;
+    // Draws texts into their rectangles (image pixels, before the paint offset) with
+    // the alignment flags, as one picture cached while texts, font, colour and scale
+    // stay the same.
+    void drawLabelPieces(QPainter *painter, const QVector<QRectF> &rects, const QStringList &texts,
+                         int flags) const;
+    // The eight handles of a box given by two opposite corners: the corners and edge
+    // middles in the order P0, left, lower-left, top, bottom, upper-right, right, P1.
+    static QList<QRectF> boxHandles(QPointF p0, QPointF p1);
+    // paintBounds for a shape whose drawing stays inside `drawn` (image pixels): that
+    // area widened by the pen, the control and auxiliary points' handles and the
+    // label.
+    QRectF paintBoundsAround(const QRectF &drawn) const;
     static QPointF paintOffset();
     // The pen for painter: makePen, turned into the equal one-device-pixel cosmetic
     // pen when it is one screen pixel wide under a plain scale, which the raster
@@ -210,14 +239,19 @@ private:
     {
         bool labelTextValid = false;
         QString labelText;
+        // The rows' texts and rectangles of the last paint, with the label text.
+        QStringList rowTexts;
+        QVector<QRectF> rowRects;
         quint64 key = 0; // 0: no picture
-        QString text;
+        QStringList texts;
+        QVector<QRectF> pieces; // relative to the picture's top-left corner
         QFont font;
         QRgb color = 0;
         double sx = 0.0;
         double sy = 0.0;
         QSize size;
         int hints = 0;
+        int flags = 0;
     };
     bool labelCacheFresh() const;
     void handlesInRun(QPainter *painter, bool outerAntialias);

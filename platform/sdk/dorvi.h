@@ -14,6 +14,9 @@
 extern "C" {
 #endif
 
+/* ERROR_DISK_FULL: the video writer found no room left on the disk. */
+#define DORVI_E_DISK_FULL SDK_HR(0x80070070)
+
 /* Opaque handles, each owned by the caller until its close entry. */
 typedef struct DorviDevice *DorviHandle;
 typedef struct DorviVideoWriter *DorviWriterHandle;
@@ -81,11 +84,19 @@ typedef SdkResult (*PFN_dorvi_Init)(DorviEventCallback callback, void *context);
 typedef SdkResult (*PFN_dorvi_Fini)(void);
 typedef void (*PFN_dorvi_Close)(DorviHandle h);
 typedef void (*PFN_dorvi_CloseVideo)(DorviWriterHandle writer);
-/* Null when the file cannot be written. */
+/* The video file writer. codec names the encoder ("libx264": H.264); the file
+ * name's extension chooses the container (MP4 when none is known for it).
+ * frameRate is the expected rate, a hint (below 1: 25); the pace of the file
+ * comes from the frame times. flags: 0. quality: 0 (smallest) to 100 (best).
+ * Null when the codec is unknown, the size unusable or the file cannot be made. */
 typedef DorviWriterHandle (*PFN_dorvi_OpenVideo)(int width, int height, int frameRate, int flags,
                                                  int quality, const char *utf8Path,
                                                  const char *codec);
-/* One frame of the size given at open; timeMs counts from the start of streaming. */
+/* One frame of the size given at open: rows top first, bytes R, G, B, rows
+ * padded to 4 bytes. timeMs counts from the start of streaming; the file starts
+ * at the first frame. S_OK when written; DORVI_E_DISK_FULL when the disk has no
+ * room left, E_FAIL when the writer failed: that frame and every later one are
+ * lost, and _CloseVideo still ends the file with what was written. */
 typedef SdkResult (*PFN_dorvi_WriteVideo)(DorviWriterHandle writer, const uint8_t *pixels,
                                           uint32_t timeMs);
 /* Null when the device does not open. */
@@ -107,9 +118,12 @@ typedef SdkResult (*PFN_dorvi_PriFlag)(int flag, int mask);
 /* Starts recording the device stream to utf8Path; a null path stops it. */
 typedef SdkResult (*PFN_dorvi_Record)(DorviHandle h, const char *utf8Path);
 typedef SdkResult (*PFN_dorvi_get_CapSize)(DorviHandle h, int *width, int *height);
+/* fourcc: DORVI_FOURCC_MJPG or DORVI_FOURCC_H264; null for another code. */
 typedef DorviDecoderHandle (*PFN_MJPGDecoderOpen)(uint32_t fourcc, int width, int height);
-/* Negative: the sample is dropped. Otherwise frame holds the bottom-up BGR
- * picture of the size given at open. */
+/* One sample: a JPEG picture, or an H.264 access unit in Annex B form. Negative:
+ * the sample gave no picture (damaged, of another size, or H.264 needing more).
+ * Otherwise frame holds the picture of the size given at open: rows bottom
+ * first, bytes B, G, R, rows padded to 4 bytes. */
 typedef SdkResult (*PFN_MJPGDecoderDecode)(DorviDecoderHandle decoder, const void *sample,
                                            int length, void *frame);
 typedef void (*PFN_MJPGDecoderClose)(DorviDecoderHandle decoder);

@@ -140,6 +140,8 @@ private slots:
         // The install folder of the build holds i18n/en.xml.
         setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
         createI18nMap();
+        // Data functions may read texts before any window loads them.
+        loadI18n(i18nMap, QStringLiteral("en"));
         binding.kelvo_GigeEnable = fakeGigeEnable;
         binding.kelvo_CtiEnable = fakeCtiEnable;
         binding.dorvi_Init = fakeInit;
@@ -545,8 +547,9 @@ private slots:
         QTest::addColumn<double>("resolution");
         QTest::addColumn<int>("unit");
         QTest::newRow("NA") << 0 << "" << 0.0 << 0;
-        QTest::newRow("first") << 1 << "10x" << 7000.0 << 3;
-        QTest::newRow("second") << 2 << "40x" << 5000.0 << 3;
+        // Choosing a magnification also chooses its calibration's unit.
+        QTest::newRow("first") << 1 << "10x" << 7000.0 << 2;
+        QTest::newRow("second") << 2 << "40x" << 5000.0 << 4;
     }
     void calibrationInForce()
     {

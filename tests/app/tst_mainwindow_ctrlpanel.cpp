@@ -100,7 +100,9 @@ private slots:
     void timedCaptureValues()
     {
         auto w = std::make_unique<MainWindow>(nullptr);
-        QCOMPARE(w->autoCaptureInterval(), 0.0);
+        // Until the panel takes it, the timed-capture dialog's first choices count.
+        QCOMPARE(w->autoCaptureInterval(), 5.0);
+        QCOMPARE(w->autoCaptureCount(), 10);
         QCOMPARE(w->autoCaptureTotalTime(), -1);
         QCOMPARE(w->autoCaptureLightValue(), -1);
         w->setPanelTimedCapture(true);
@@ -119,9 +121,10 @@ private slots:
         QCOMPARE(w->autoCaptureTotalTime(), 0);
         QCOMPARE(w->autoCaptureLightValue(), 3);
 #else
+        // Without the OEM capture panel the dialog's values still count.
         QVERIFY(!w->ctrlPanel->hasOemCapturePanel());
-        QCOMPARE(w->autoCaptureInterval(), 0.0);
-        QCOMPARE(w->autoCaptureCount(), 0);
+        QCOMPARE(w->autoCaptureInterval(), 5.0);
+        QCOMPARE(w->autoCaptureCount(), 10);
 #endif
         w->setPanelTimedCapture(false);
         QVERIFY(w->autoCapAction->isEnabled());

@@ -134,7 +134,9 @@ private slots:
         QCOMPARE(s.shapeDefaults.at(2).lineWidth, 5);
         QCOMPARE(s.shapeDefaults.at(2).lineStyle, 5);
         QCOMPARE(s.shapeDefaults.at(0).lineColor, QColor(Qt::cyan));
-        QVERIFY(!s.shapeDefaults.at(1).lineColor.isValid());
+        // A text that names no colour falls back to the type's default colour.
+        QCOMPARE(s.shapeDefaults.at(1).lineColor,
+                 ShellSettings::builtInShapeDefaults(1, context).lineColor);
         QCOMPARE(s.shapeDefaults.at(3).lineWidth, 0);
         QCOMPARE(s.shapeDefaults.at(3).lineColor, QColor(3, 6, 7));
         QCOMPARE(s.shapeDefaults.at(3).type, 3);

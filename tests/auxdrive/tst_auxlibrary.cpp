@@ -103,7 +103,7 @@ void TstAuxLibrary::internalSymbolsHidden()
     void *lib = dlopen(QFile::encodeName(libraryPath()).constData(), RTLD_NOW | RTLD_LOCAL);
     QVERIFY(lib);
     QVERIFY(!dlsym(lib, "_ZN8auxdrive7LogInitEv"));
-    QVERIFY(!dlsym(lib, "_ZN8auxdrive13DetectPortNumEtt"));
+    QVERIFY(!dlsym(lib, "_ZN8auxdrive13DetectPortNumEttPKc"));
     QVERIFY(!dlsym(lib, "_ZN8auxdrive20setAuxConfigForTestsERKNS_9AuxConfigE"));
 }
 

@@ -70,6 +70,8 @@ class TstAuxStage : public QObject
 
 private slots:
     void detectAndOpen();
+    void portFromEnvironment_data();
+    void portFromEnvironment();
     void openWithoutDeviceFailsQuietly();
     void commandBytes_data();
     void commandBytes();
@@ -112,6 +114,41 @@ void TstAuxStage::detectAndOpen()
     int v = -1;
     QCOMPARE(xy_Get(h, 1, 0, &v), S_OK);
     xy_Close(h);
+}
+
+// A device path in AUXDRIVE_STAGE_PORT stands in for the search by USB ids: its
+// trailing number is the port, and only the stage opens it.
+void TstAuxStage::portFromEnvironment_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("port");
+    QTest::newRow("pseudo-terminal") << "" << -2; // the simulator's own path
+    QTest::newRow("no number") << "/dev/ttyS" << -1;
+    QTest::newRow("too many digits") << "/dev/pts/1234567" << -1;
+}
+
+void TstAuxStage::portFromEnvironment()
+{
+    QFETCH(QString, name);
+    QFETCH(int, port);
+    AuxTestEnv env;
+    SimStage sim;
+    const QByteArray path = name.isEmpty() ? QByteArray::fromStdString(sim.slavePath())
+                                           : name.toUtf8();
+    qputenv(auxdrive::kStagePortVariable, path);
+    const int expected = port == -2 ? path.mid(path.lastIndexOf('/') + 1).toInt() : port;
+    QCOMPARE(xy_DetectPortNum(), expected);
+    QCOMPARE(light_DetectPortNum(), -1);
+    if (expected >= 0) {
+        QVERIFY(!light_Open(expected, 0)); // the light never takes the stage's path
+        XyHandle h = xy_Open(-1, 0, nullptr, nullptr);
+        QVERIFY(h);
+        int v = -1;
+        QCOMPARE(xy_Get(h, 1, 0, &v), S_OK);
+        xy_Close(h);
+    }
+    qunsetenv(auxdrive::kStagePortVariable);
+    QCOMPARE(xy_DetectPortNum(), -1);
 }
 
 void TstAuxStage::openWithoutDeviceFailsQuietly()

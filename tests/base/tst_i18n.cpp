@@ -2,6 +2,7 @@
 #include "base/i18n.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QSettings>
@@ -64,6 +65,28 @@ private slots:
         QTest::newRow("missing") << data("absent.xml");
         QTest::newRow("a folder") << data("pair");
     }
+    // However deep a file nests, the reader keeps a flat stack: a translation
+    // 30,000 elements deep is read like any other, and its sections still count.
+    void deepNestingIsRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("deep.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const int depth = 30000;
+        file.write("<lang><all><str id=\"top\" val=\"kept\"/></all>");
+        for (int i = 0; i < depth; ++i)
+            file.write("<x>");
+        file.write("<string><str id=\"deep\" val=\"found\"/></string>");
+        for (int i = 0; i < depth; ++i)
+            file.write("</x>");
+        file.write("</lang>");
+        file.close();
+        I18nMap map;
+        parseI18nFile(&map, path, 0);
+        QCOMPARE(map, (Entries{{"top", "kept"}, {"deep", "found"}}));
+    }
+
     void badFilesLeaveTheMap()
     {
         QFETCH(QString, path);

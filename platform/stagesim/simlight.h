@@ -2,8 +2,8 @@
 // 88 | command | 00 | hi | lo | FF. Answers the version query and the reads,
 // stores the writes without answering. Faults: silence, a version of choice,
 // answers cut to their first two bytes and the trailer (88 | command | FF).
-#ifndef TESTS_AUXDRIVE_SIMLIGHT_H
-#define TESTS_AUXDRIVE_SIMLIGHT_H
+#ifndef PLATFORM_STAGESIM_SIMLIGHT_H
+#define PLATFORM_STAGESIM_SIMLIGHT_H
 
 #include <map>
 

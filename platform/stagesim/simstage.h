@@ -1,12 +1,19 @@
-// A simulated XY stage controller and its bootloader on a pseudo-terminal.
+// A simulated XY stage controller and its bootloader on a pseudo-terminal (used by
+// the accessory library's tests and by the ostrel-stagesim program).
 // Answers every register command with a frame that echoes the command's access
 // and register bytes, keeps a register file per axis, and sends the results of
 // reset and go-home when the test asks (or at once, with autoResult). Faults on
 // demand: silence, a device error code, a stray byte or a damaged frame instead
 // of a reply, a wrong register in the stop reply, bootloader refusals.
-#ifndef TESTS_AUXDRIVE_SIMSTAGE_H
-#define TESTS_AUXDRIVE_SIMSTAGE_H
+//
+// By default a move changes the position at once and the motion state is a plain
+// register. With a move duration set, each move keeps the axis's motion state at 1
+// (moving) until that many milliseconds of the simulator's clock have passed, as a
+// motor would; the clock can be replaced.
+#ifndef PLATFORM_STAGESIM_SIMSTAGE_H
+#define PLATFORM_STAGESIM_SIMSTAGE_H
 
+#include <functional>
 #include <map>
 
 #include "simserialdevice.h"
@@ -42,6 +49,10 @@ public:
     void setAutoResult(bool on, uint16_t error = 0);
     // Bytes sent just before the reply to the next query (access FF).
     void sendBeforeNextQuery(const Bytes &bytes);
+    // Moves take this long (0: at once, the motion state is then a register).
+    void setMoveDuration(int ms);
+    // The clock of the move duration, in milliseconds (a steady clock by default).
+    void setClock(std::function<int64_t()> nowMs);
 
     // Bootloader behaviour.
     void setBootRefuse(uint8_t command);  // answer this command without '.'
@@ -61,6 +72,12 @@ private:
     void handleRegister(const Bytes &f);
     void handleBoot(uint8_t command, const Bytes &f);
     Bytes answer(const Bytes &f, const Bytes &payload);
+    // Starts a timed move of the axis when a move duration is set (mutex held).
+    void startMove(int axis);
+    // The position a reset or homing ends at, in timed mode (mutex held).
+    void finishMotionCommand(int axis, uint16_t reg);
+    // A register's value as the device reports it now (mutex held).
+    int32_t currentValue(int axis, uint16_t reg);
 
     Reply reply_ = Reply::Normal;
     uint16_t error_ = 0;
@@ -76,6 +93,9 @@ private:
     bool autoResult_ = false;
     uint16_t autoError_ = 0;
     Bytes beforeNextQuery_;
+    int moveMs_ = 0;
+    std::function<int64_t()> nowMs_;
+    std::map<int, int64_t> moveEnd_;
     int bootRefuse_ = -1;
     int packetFailures_ = 0;
     int64_t announced_ = 0;

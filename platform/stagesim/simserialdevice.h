@@ -2,8 +2,8 @@
 // side, the simulator reads and answers on the master side from its own thread.
 // Subclasses parse their protocol's frames in onBytes and answer with send.
 // unplug() closes the master, as if the USB device went away.
-#ifndef TESTS_AUXDRIVE_SIMSERIALDEVICE_H
-#define TESTS_AUXDRIVE_SIMSERIALDEVICE_H
+#ifndef PLATFORM_STAGESIM_SIMSERIALDEVICE_H
+#define PLATFORM_STAGESIM_SIMSERIALDEVICE_H
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,9 +1,12 @@
 #include "base/i18n.h"
+#include "canvas/kvaction.h"
 #include "canvas/kvmeasurebar.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
 #include <QtTest>
 
 // The measure tool bar as the main window reads and sets it.
@@ -85,6 +88,62 @@ private slots:
         QCOMPARE(clicked.size(), 2);
     }
 
+    // A variant chosen from a family's drop-down becomes the family's tool: the bar
+    // reports it, and clicking the family button reports it again.
+    void variantChoice_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("id");
+        QTest::newRow("second angle") << int(BarAngle1) << 1 << int(BarAngle2);
+        QTest::newRow("vertical line") << int(BarLine) << 2 << int(BarVLine);
+        QTest::newRow("three-point circle") << int(BarCircle1) << 2 << int(BarCircle3);
+        QTest::newRow("first perpendicular") << int(BarVertical2) << 0 << int(BarVertical2);
+    }
+    void variantChoice()
+    {
+        QFETCH(int, family);
+        QFETCH(int, entry);
+        QFETCH(int, id);
+        KvMeasureBar bar;
+        bar.setEnabled(true);
+        KvAction *action = bar.toolAction(eActType(family));
+        QVERIFY(action);
+        QVERIFY(action->menu());
+        auto *button = qobject_cast<QToolButton *>(bar.widgetForAction(action));
+        QVERIFY(button);
+        QCOMPARE(button->popupMode(), QToolButton::MenuButtonPopup);
+        QSignalSpy clicked(&bar, &KvMeasureBar::clicked);
+        action->entries().at(entry)->trigger();
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(int(clicked.at(0).at(0).value<eActType>()), id);
+        QVERIFY(action->isChecked());
+        QVERIFY(action->entries().at(entry)->isChecked());
+        QCOMPARE(bar.toolAction(eActType(id)), action);
+        action->trigger();
+        QCOMPARE(clicked.size(), 2);
+        QCOMPARE(int(clicked.at(1).at(0).value<eActType>()), id);
+        // The family keeps its own icon and text; the entries carry icons only.
+        QVERIFY(!action->text().isEmpty() || i18nText("ids_angle").isEmpty());
+        QVERIFY(action->entries().at(entry)->text().isEmpty());
+        QVERIFY(!action->entries().at(entry)->icon().isNull());
+    }
+
+    // Every tool id of the bar belongs to one button, and every button has ids.
+    void everyToolHasItsButton()
+    {
+        KvMeasureBar bar;
+        QSet<QAction *> seen;
+        for (int id = BarSelect; id <= BarText; ++id) {
+            KvAction *action = bar.toolAction(eActType(id));
+            QVERIFY2(action, qPrintable(QString::number(id)));
+            seen << action;
+        }
+        const QList<QAction *> tools = bar.toolGroup()->actions();
+        QCOMPARE(seen, QSet<QAction *>(tools.begin(), tools.end()));
+        QVERIFY(!bar.toolAction(eActType(24)));
+    }
+
     // While a calibration runs the tools and combos are off; layer mode, export
     // and delete all keep their own states.
     void toolsDisabledDuringCalibration()
@@ -102,4 +161,4 @@ private slots:
 };
 
 QTEST_MAIN(TestMeasureBar)
-#include "tst_mainwindow_measurebar.moc"
+#include "tst_measurebar.moc"

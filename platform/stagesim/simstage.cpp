@@ -1,6 +1,14 @@
 #include "simstage.h"
 
+#include <chrono>
+
 namespace {
+
+constexpr uint16_t kRegHomed = 0x0400;
+constexpr uint16_t kRegMotion = 0x0401;
+constexpr uint16_t kRegPosition = 0x0402;
+constexpr uint16_t kRegResetSpan = 0x0210;
+constexpr uint16_t kRegHomePosition = 0x0211;
 
 void putBe16(Bytes &b, uint16_t v)
 {
@@ -29,6 +37,11 @@ bool isCharRegister(uint16_t reg)
 
 SimStage::SimStage()
 {
+    nowMs_ = [] {
+        return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count());
+    };
     start();
 }
 
@@ -121,6 +134,45 @@ void SimStage::sendBeforeNextQuery(const Bytes &bytes)
 {
     std::lock_guard<std::mutex> g(mutex_);
     beforeNextQuery_ = bytes;
+}
+
+void SimStage::setMoveDuration(int ms)
+{
+    std::lock_guard<std::mutex> g(mutex_);
+    moveMs_ = ms > 0 ? ms : 0;
+}
+
+void SimStage::setClock(std::function<int64_t()> nowMs)
+{
+    std::lock_guard<std::mutex> g(mutex_);
+    nowMs_ = std::move(nowMs);
+}
+
+void SimStage::startMove(int axis)
+{
+    if (moveMs_ > 0)
+        moveEnd_[axis] = nowMs_() + moveMs_;
+}
+
+// As a motor would: a reset ends at the middle of the reset span, homing at the
+// home position.
+void SimStage::finishMotionCommand(int axis, uint16_t reg)
+{
+    if (moveMs_ <= 0)
+        return;
+    registers_[{axis, kRegPosition}] = reg == kRegHomed ? registers_[{axis, kRegHomePosition}]
+                                                        : registers_[{axis, kRegResetSpan}] / 2;
+    if (reg == kRegHomed)
+        registers_[{axis, kRegHomed}] = 1;
+}
+
+int32_t SimStage::currentValue(int axis, uint16_t reg)
+{
+    if (reg == kRegMotion && moveMs_ > 0) {
+        auto it = moveEnd_.find(axis);
+        return it != moveEnd_.end() && nowMs_() < it->second ? 1 : 0;
+    }
+    return registers_[{axis, reg}];
 }
 
 void SimStage::setBootRefuse(uint8_t command)
@@ -223,21 +275,23 @@ void SimStage::handleRegister(const Bytes &f)
                 out = answer(f, v);
             } else {
                 Bytes v = head;
-                int32_t value = registers_[{axis, reg}];
+                int32_t value = currentValue(axis, reg);
                 if (isCharRegister(reg))
                     v.push_back(uint8_t(value));
                 else
                     putBe32(v, value);
                 out = answer(f, v);
             }
-        } else if (reg == 0x0000 || reg == 0x0400) {
+        } else if (reg == 0x0000 || reg == kRegHomed) {
             motion = true;
+            startMove(axis);
+            finishMotionCommand(axis, reg);
             if (autoResult_)
                 out = reg == 0x0000 ? resetResult(axis, autoError_, 0, 0)
                                     : homeResult(axis, autoError_);
         } else if (reg == 0x0410) {
             Bytes v = head;
-            putBe32(v, registers_[{axis, 0x0402}]);
+            putBe32(v, registers_[{axis, kRegPosition}]);
             out = frame(access, stopRegister_, v);
         } else if (reg == 0x01FF) {
             Bytes v = {0x00};
@@ -246,10 +300,19 @@ void SimStage::handleRegister(const Bytes &f)
         } else {
             if (reg == 0x0010 && n >= 2)
                 registers_[{axis, reg}] = p[1];
-            else if (reg == 0x0401 && n >= 6)
-                registers_[{axis, 0x0402}] += (p[1] ? 1 : -1) * be32(p + 2);
-            else if (n >= 5)
+            else if (reg == kRegMotion && n >= 6) {
+                // Direction byte and a 32-bit magnitude, up to 2^31: summed in 64
+                // bits and kept as the device's 32-bit position.
+                const int64_t magnitude = uint32_t(be32(p + 2));
+                const int64_t position =
+                    int64_t(registers_[{axis, kRegPosition}]) + (p[1] ? magnitude : -magnitude);
+                registers_[{axis, kRegPosition}] = int32_t(uint32_t(uint64_t(position)));
+                startMove(axis);
+            } else if (n >= 5) {
                 registers_[{axis, reg}] = be32(p + 1);
+                if (reg == kRegPosition)
+                    startMove(axis);
+            }
             out = answer(f, head);
         }
         if (!motion) {

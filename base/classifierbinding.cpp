@@ -1,0 +1,3 @@
+#include "base/classifierbinding.h"
+
+ClassifierBinding *classifierBinding = nullptr;

@@ -1,0 +1,203 @@
+#include "base/settingsguard.h"
+
+#include <QFile>
+#include <QMetaType>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace {
+
+const QByteArray variantPrefix = QByteArrayLiteral("@Variant(");
+
+// The types the program stores as "@Variant" values: colours, and the floating
+// types that the toolkit may write that way. The store's data stream keeps the
+// older type numbering, in which a float is 135.
+bool writtenByProgram(int type)
+{
+    const int storedFloat = 135;
+    return type == QMetaType::QColor || type == QMetaType::Double || type == storedFloat;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Unescapes the toolkit's INI escapes until `want` bytes are produced (or the text
+// ends): \0-\7 octal runs, \x hex runs, the named C escapes, anything else as is.
+QByteArray unescapeBytes(const QByteArray &text, int want)
+{
+    QByteArray out;
+    int i = 0;
+    while (i < text.size() && out.size() < want) {
+        const char c = text.at(i++);
+        if (c != '\\' || i >= text.size()) {
+            out.append(c);
+            continue;
+        }
+        const char e = text.at(i++);
+        if (e == 'x') {
+            unsigned value = 0;
+            while (i < text.size() && hexValue(text.at(i)) >= 0)
+                value = (value * 16 + unsigned(hexValue(text.at(i++)))) & 0xFFFF;
+            out.append(char(value & 0xFF));
+        } else if (e >= '0' && e <= '7') {
+            unsigned value = unsigned(e - '0');
+            while (i < text.size() && text.at(i) >= '0' && text.at(i) <= '7')
+                value = (value * 8 + unsigned(text.at(i++) - '0')) & 0xFFFF;
+            out.append(char(value & 0xFF));
+        } else {
+            static const char named[] = "a\ab\bf\fn\nr\rt\tv\v";
+            char v = e;
+            for (int k = 0; named[k]; k += 2)
+                if (named[k] == e)
+                    v = named[k + 1];
+            out.append(v);
+        }
+    }
+    return out;
+}
+
+// The elements of a stored value as the toolkit splits them: at commas outside
+// quotes; each element without its surrounding blanks and quotes, escapes kept.
+QList<QByteArray> valueElements(const QByteArray &value)
+{
+    QList<QByteArray> elements;
+    QByteArray current;
+    bool quoted = false;
+    for (int i = 0; i < value.size(); ++i) {
+        const char c = value.at(i);
+        if (c == '\\' && i + 1 < value.size()) {
+            current.append(c);
+            current.append(value.at(++i));
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            elements.append(current.trimmed());
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    elements.append(current.trimmed());
+    return elements;
+}
+
+bool carriesForeignVariant(const QByteArray &value)
+{
+    if (!value.contains(variantPrefix))
+        return false;
+    for (const QByteArray &element : valueElements(value)) {
+        if (!element.startsWith(variantPrefix))
+            continue;
+        const int type = storedVariantType(element.mid(variantPrefix.size()));
+        if (!writtenByProgram(type))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int storedVariantType(const QByteArray &escapedPayload)
+{
+    const QByteArray bytes = unescapeBytes(escapedPayload, 4);
+    if (bytes.size() < 4)
+        return -1;
+    const auto b = [&](int i) { return quint32(quint8(bytes.at(i))); };
+    const quint32 type = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+    return type > 0x7FFFFFFF ? -1 : int(type);
+}
+
+QByteArray dropForeignVariants(const QByteArray &ini, QStringList *dropped)
+{
+    QByteArray out;
+    out.reserve(ini.size());
+    QString section = QStringLiteral("General");
+    int pos = 0;
+    while (pos < ini.size()) {
+        // One logical line: physical lines joined while one ends in a backslash.
+        int end = pos;
+        for (;;) {
+            while (end < ini.size() && ini.at(end) != '\n' && ini.at(end) != '\r')
+                ++end;
+            int backslashes = 0;
+            for (int k = end - 1; k >= pos && ini.at(k) == '\\'; --k)
+                ++backslashes;
+            if (end >= ini.size() || backslashes % 2 == 0)
+                break;
+            if (ini.at(end) == '\r' && end + 1 < ini.size() && ini.at(end + 1) == '\n')
+                ++end;
+            ++end;
+        }
+        int next = end;
+        while (next < ini.size() && (ini.at(next) == '\n' || ini.at(next) == '\r'))
+            ++next;
+        const QByteArray line = ini.mid(pos, end - pos);
+        const QByteArray trimmed = line.trimmed();
+        bool keep = true;
+        if (trimmed.startsWith('[')) {
+            const int close = trimmed.indexOf(']');
+            section = QString::fromUtf8(trimmed.mid(1, close > 0 ? close - 1 : -1));
+        } else if (!trimmed.startsWith(';') && !trimmed.startsWith('#')) {
+            const int eq = line.indexOf('=');
+            if (eq > 0 && carriesForeignVariant(line.mid(eq + 1))) {
+                keep = false;
+                if (dropped)
+                    dropped->append(section + QLatin1Char('/') +
+                                    QString::fromUtf8(line.left(eq).trimmed()));
+            }
+        }
+        if (keep)
+            out.append(ini.mid(pos, next - pos));
+        pos = next;
+    }
+    return out;
+}
+
+QStringList guardSettingsFile(const QString &path, bool *writeFailed)
+{
+    if (writeFailed)
+        *writeFailed = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray ini = file.readAll();
+    file.close();
+    if (!ini.contains(variantPrefix))
+        return {};
+    QStringList dropped;
+    const QByteArray kept = dropForeignVariants(ini, &dropped);
+    if (dropped.isEmpty())
+        return dropped;
+    QSaveFile out(path);
+    const bool written =
+        out.open(QIODevice::WriteOnly) && out.write(kept) == kept.size() && out.commit();
+    if (!written && writeFailed)
+        *writeFailed = true;
+    return dropped;
+}
+
+int storedArraySize(QSettings &store, const QString &array)
+{
+    const int stored = store.value(array + QStringLiteral("/size"), 0).toInt();
+    if (stored <= 0)
+        return 0;
+    store.beginGroup(array);
+    const QStringList groups = store.childGroups();
+    store.endGroup();
+    int highest = 0;
+    for (const QString &g : groups) {
+        bool ok = false;
+        const int n = g.toInt(&ok);
+        if (ok && n > highest && n <= stored)
+            highest = n;
+    }
+    return highest;
+}

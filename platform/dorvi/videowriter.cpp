@@ -1,0 +1,237 @@
+#include "videowriter.h"
+
+#include "reservedfile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+
+namespace {
+
+constexpr AVRational millisecond{1, 1000};
+constexpr int maxSide = 16384;
+
+// Room the container's index may still need at the end: a fixed part and a few
+// dozen bytes a packet (sizes, times, key frames and chunk offsets in MP4; cue
+// points in Matroska), plus the I/O buffer not yet written out.
+int64_t indexHeadroom(int64_t packets)
+{
+    return 256 * 1024 + 48 * (packets + 1) + 64 * 1024;
+}
+
+int rowBytes(int width)
+{
+    return ((width * 24 + 31) >> 3) & ~3;
+}
+
+} // namespace
+
+const char *VideoWriter::h264Preset()
+{
+    return "veryfast";
+}
+
+int VideoWriter::crfForQuality(int quality)
+{
+    const int q = std::clamp(quality, 0, 100);
+    return 51 - q * 33 / 100; // 100 gives 18, visually lossless
+}
+
+std::unique_ptr<VideoWriter> VideoWriter::open(const Settings &settings)
+{
+    if (settings.width < 2 || settings.height < 2 || settings.width > maxSide ||
+        settings.height > maxSide || settings.path.empty())
+        return nullptr;
+    std::unique_ptr<VideoWriter> writer(new VideoWriter);
+    if (!writer->start(settings))
+        return nullptr;
+    return writer;
+}
+
+bool VideoWriter::start(const Settings &s)
+{
+    const AVCodec *codec = avcodec_find_encoder_by_name(s.codec.c_str());
+    if (!codec || codec->type != AVMEDIA_TYPE_VIDEO)
+        return false;
+    layout_ = s.layout;
+    width_ = s.width;
+    height_ = s.height;
+    frameRate_ = s.frameRate >= 1 ? s.frameRate : 25;
+
+    // The container the name says; MP4 when FFmpeg knows none for it.
+    if (avformat_alloc_output_context2(&format_, nullptr, nullptr, s.path.c_str()) < 0 || !format_)
+        avformat_alloc_output_context2(&format_, nullptr, "mp4", s.path.c_str());
+    if (!format_)
+        return false;
+
+    codec_ = avcodec_alloc_context3(codec);
+    if (!codec_)
+        return false;
+    // 4:2:0 needs even sides; an odd last column or row is left out.
+    codec_->width = s.width & ~1;
+    codec_->height = s.height & ~1;
+    codec_->time_base = millisecond;
+    codec_->framerate = AVRational{frameRate_, 1};
+    codec_->pix_fmt = AV_PIX_FMT_YUV420P;
+    if (codec->pix_fmts) {
+        bool has420 = false;
+        for (const AVPixelFormat *f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
+            has420 = has420 || *f == AV_PIX_FMT_YUV420P;
+        if (!has420)
+            codec_->pix_fmt = codec->pix_fmts[0];
+    }
+    if (format_->oformat->flags & AVFMT_GLOBALHEADER)
+        codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary *options = nullptr;
+    if (codec->id == AV_CODEC_ID_H264) {
+        av_dict_set(&options, "preset", h264Preset(), 0);
+        av_dict_set_int(&options, "crf", crfForQuality(s.quality), 0);
+    }
+    const int opened = avcodec_open2(codec_, codec, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return false;
+
+    stream_ = avformat_new_stream(format_, nullptr);
+    if (!stream_ || avcodec_parameters_from_context(stream_->codecpar, codec_) < 0)
+        return false;
+    stream_->time_base = millisecond;
+    stream_->avg_frame_rate = codec_->framerate;
+
+    file_ = std::make_unique<ReservedFile>();
+    if (!file_->open(s.path))
+        return false;
+    if (!file_->reserve(indexHeadroom(0)))
+        return false;
+    format_->pb = file_->io();
+    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (avformat_write_header(format_, nullptr) < 0)
+        return false;
+    headerWritten_ = true;
+
+    frame_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    if (!frame_ || !packet_)
+        return false;
+    frame_->format = codec_->pix_fmt;
+    frame_->width = codec_->width;
+    frame_->height = codec_->height;
+    if (av_frame_get_buffer(frame_, 0) < 0)
+        return false;
+    scaler_ = sws_getContext(codec_->width, codec_->height,
+                             layout_ == Layout::TopDownRgb ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_BGR24,
+                             codec_->width, codec_->height, codec_->pix_fmt, SWS_BICUBIC, nullptr,
+                             nullptr, nullptr);
+    return scaler_ != nullptr;
+}
+
+VideoWriter::~VideoWriter()
+{
+    close();
+    sws_freeContext(scaler_);
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+    avcodec_free_context(&codec_);
+    if (format_) {
+        format_->pb = nullptr; // owned by the file
+        avformat_free_context(format_);
+    }
+}
+
+int64_t VideoWriter::frameIntervalMs() const
+{
+    if (frames_ > 1 && lastPts_ > 0)
+        return std::max<int64_t>(1, (lastPts_ + (frames_ - 1) / 2) / (frames_ - 1));
+    return std::max(1, 1000 / frameRate_);
+}
+
+VideoWriter::Status VideoWriter::write(const uint8_t *pixels, uint32_t timeMs)
+{
+    if (closed_ || !pixels)
+        return Failed;
+    if (status_ != Written)
+        return status_;
+
+    int64_t pts = 0;
+    if (frames_ == 0) {
+        firstMs_ = timeMs;
+    } else {
+        // Milliseconds after the first frame, in the 32-bit clock's own arithmetic;
+        // a time before the last one (or a wrap backwards) steps one past it.
+        const uint32_t since = timeMs - firstMs_;
+        pts = since > 0x7FFFFFFFu ? lastPts_ + 1 : int64_t(since);
+        if (pts <= lastPts_)
+            pts = lastPts_ + 1;
+    }
+
+    if (av_frame_make_writable(frame_) < 0)
+        return status_ = Failed;
+    const int stride = rowBytes(width_);
+    const uint8_t *top = pixels;
+    int srcStride = stride;
+    if (layout_ == Layout::BottomUpBgr) {
+        // The top row is the last one in memory; walk the rows backwards.
+        top = pixels + int64_t(height_ - 1) * stride;
+        srcStride = -stride;
+    }
+    const uint8_t *src[4] = {top, nullptr, nullptr, nullptr};
+    const int srcStrides[4] = {srcStride, 0, 0, 0};
+    sws_scale(scaler_, src, srcStrides, 0, codec_->height, frame_->data, frame_->linesize);
+    frame_->pts = pts;
+    lastPts_ = pts;
+    ++frames_;
+    if (avcodec_send_frame(codec_, frame_) < 0)
+        return status_ = Failed;
+    return drain();
+}
+
+VideoWriter::Status VideoWriter::drain()
+{
+    for (;;) {
+        const int r = avcodec_receive_packet(codec_, packet_);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+            return Written;
+        if (r < 0)
+            return status_ = Failed;
+        // Room for this packet and for the index that will describe it, first.
+        if (!file_->reserve(packet_->size + indexHeadroom(packets_ + 1))) {
+            av_packet_unref(packet_);
+            return status_ = DiskFull;
+        }
+        packet_->stream_index = stream_->index;
+        packet_->duration = frameIntervalMs();
+        av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+        const int w = av_interleaved_write_frame(format_, packet_);
+        av_packet_unref(packet_);
+        if (w < 0)
+            return status_ = Failed;
+        ++packets_;
+    }
+}
+
+bool VideoWriter::close()
+{
+    if (closed_)
+        return status_ != Failed;
+    closed_ = true;
+    if (!headerWritten_) {
+        if (file_)
+            file_->finish();
+        return false;
+    }
+    // After a full disk the frames still in the encoder are left out: the room
+    // that is left belongs to the index.
+    if (status_ == Written && avcodec_send_frame(codec_, nullptr) >= 0)
+        drain();
+    const bool trailer = av_write_trailer(format_) >= 0;
+    const bool finished = file_->finish();
+    if (!trailer || !finished)
+        status_ = Failed;
+    return status_ != Failed;
+}

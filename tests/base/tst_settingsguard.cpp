@@ -1,0 +1,132 @@
+#include "base/settingsguard.h"
+
+#include <QColor>
+#include <QFile>
+#include <QPolygon>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The guard reads the toolkit's own INI text: every fixture here is written by
+// the toolkit itself, so a change in how it escapes values shows up here.
+class TestSettingsGuard : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString writeStore(const QString &name, const QVariantMap &values)
+    {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        QSettings store(path, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            store.setValue(it.key(), it.value());
+        store.sync();
+        return path;
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private slots:
+    void keepsWhatTheProgramWrites_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("colour") << QVariant(QColor(Qt::red)) << false;
+        QTest::newRow("colour with hex-digit bytes") << QVariant(QColor(0xAB, 0x0C, 0xDE)) << false;
+        QTest::newRow("double") << QVariant(2.5e6) << false;
+        QTest::newRow("float") << QVariant(1.25f) << false;
+        QTest::newRow("int") << QVariant(7) << false;
+        QTest::newRow("text with @") << QVariant(QStringLiteral("@Variant(no")) << false;
+        QTest::newRow("bytes") << QVariant(QByteArray("\0\1,=;", 5)) << false;
+        QTest::newRow("polygon") << QVariant(QPolygon(QVector<QPoint>{QPoint(7, 5), QPoint(1, 2)}))
+                                 << true;
+        QTest::newRow("map") << QVariant(QVariantMap{{"a", 1}}) << true;
+        QTest::newRow("list of polygons")
+            << QVariant(QVariantList{QPolygon(QVector<QPoint>{QPoint(1, 1)}), QColor(Qt::blue)})
+            << true;
+    }
+    void keepsWhatTheProgramWrites()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, dropped);
+        const QString path =
+            writeStore(QStringLiteral("one.conf"), {{"Group/value", value}, {"SettingLang", "de"}});
+        QStringList keys;
+        const QByteArray before = read(path);
+        const QByteArray kept = dropForeignVariants(before, &keys);
+        QCOMPARE(keys, dropped ? QStringList{"Group/value"} : QStringList{});
+        if (!dropped)
+            QCOMPARE(kept, before);
+        QVERIFY(kept.contains("SettingLang=de"));
+    }
+
+    // The file is rewritten without the foreign value; the toolkit then reads the
+    // rest as before, and a second start finds nothing to drop.
+    void fileRewrittenOnce()
+    {
+        const QString path =
+            writeStore(QStringLiteral("two.conf"),
+                       {{"shape", QVariant(QPolygon(QVector<QPoint>{QPoint(3, 4)}))},
+                        {"Default_Property/1/DefaultColor", QVariant(QColor(Qt::cyan))},
+                        {"DefaultWorkDir", "/data/work"}});
+        bool failed = true;
+        QCOMPARE(guardSettingsFile(path, &failed), QStringList{"General/shape"});
+        QVERIFY(!failed);
+        QSettings store(path, QSettings::IniFormat);
+        QVERIFY(!store.contains("shape"));
+        QCOMPARE(store.value("DefaultWorkDir").toString(), QStringLiteral("/data/work"));
+        QCOMPARE(store.value("Default_Property/1/DefaultColor").value<QColor>(), QColor(Qt::cyan));
+        QCOMPARE(guardSettingsFile(path), QStringList{});
+    }
+
+    void storedTypeOfPayload_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("type");
+        QTest::newRow("octal and hex") << QByteArray("\\0\\0\\0\\x43\\x1)") << 67;
+        QTest::newRow("plain letters") << QByteArray("\\0\\0\\0G\\0)") << 71;
+        QTest::newRow("too short") << QByteArray("\\0\\0") << -1;
+        QTest::newRow("high bit") << QByteArray("\\xff\\0\\0\\0") << -1;
+    }
+    void storedTypeOfPayload()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(int, type);
+        QCOMPARE(storedVariantType(payload), type);
+    }
+
+    void arraySizeBoundedByEntries_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("entries");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("as stored") << 3 << QList<int>{1, 2, 3} << 3;
+        QTest::newRow("huge size") << 100000000 << QList<int>{1, 2} << 2;
+        QTest::newRow("hole kept") << 4 << QList<int>{1, 4} << 4;
+        QTest::newRow("entry beyond size") << 2 << QList<int>{1, 9} << 1;
+        QTest::newRow("negative") << -5 << QList<int>{1} << 0;
+    }
+    void arraySizeBoundedByEntries()
+    {
+        QFETCH(int, size);
+        QFETCH(QList<int>, entries);
+        QFETCH(int, expected);
+        const QString path = dir.filePath(QStringLiteral("array.conf"));
+        QFile::remove(path);
+        QSettings store(path, QSettings::IniFormat);
+        store.setValue("Calibration/size", size);
+        for (int n : entries)
+            store.setValue(QStringLiteral("Calibration/%1/Unit").arg(n), 2);
+        QCOMPARE(storedArraySize(store, QStringLiteral("Calibration")), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsGuard)
+#include "tst_settingsguard.moc"
