@@ -144,3 +144,29 @@ void flipRowsVertically(void *pixels, int width, int height, int bits)
         std::memcpy(b, tmp.data(), size_t(row));
     }
 }
+
+void bgrDibToRgb(const uint8_t *src, uint8_t *dst, int width, int height, bool keepRowOrder,
+                 bool mirror)
+{
+    if (!src || !dst || width <= 0 || height <= 0)
+        return;
+    const int64_t row = frameRowBytes(width, 24);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *s = src + row * (keepRowOrder ? y : height - 1 - y);
+        uint8_t *d = dst + row * y;
+        if (mirror) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t *p = s + 3 * (width - 1 - x);
+                d[3 * x] = p[2];
+                d[3 * x + 1] = p[1];
+                d[3 * x + 2] = p[0];
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                d[3 * x] = s[3 * x + 2];
+                d[3 * x + 1] = s[3 * x + 1];
+                d[3 * x + 2] = s[3 * x];
+            }
+        }
+    }
+}

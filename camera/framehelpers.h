@@ -34,3 +34,9 @@ void mirrorRows(void *pixels, int width, int height, int bits);
 
 // Exchanges row i with row height - 1 - i.
 void flipRowsVertically(void *pixels, int width, int height, int bits);
+
+// One pass from a 24-bit bottom-up BGR frame (rows padded to 4 bytes) to the common
+// form, top-down RGB, into dst of the same row size. keepRowOrder leaves the rows
+// as they are (the frame was already flipped); mirror reverses every row.
+void bgrDibToRgb(const uint8_t *src, uint8_t *dst, int width, int height, bool keepRowOrder,
+                 bool mirror);

@@ -344,6 +344,8 @@ float KvCamera::temperature()
 }
 
 
+void KvCamera::saveParamsToSettings(const QString &) {}
+
 // ---- sessions ------------------------------------------------------------------
 
 void KvCamera::onShowStitchImage(void *, int, int, int, int, int, int, int, float, int, int) {}
@@ -621,13 +623,14 @@ void KvCamera::saveImage(QImage image)
 
 void microsecondsToLog2(int &value)
 {
-    if (value <= 0)
-        return; // no logarithm; the value stays as it is
-    const float seconds = float(value) / 1000000.0f;
+    // Below one microsecond there is no logarithm: the shortest exposure counts.
+    const float seconds = float(std::max(value, 1)) / 1000000.0f;
     value = int(std::trunc(std::log(double(seconds)) / std::log(2.0)));
 }
 
 void log2ToMicroseconds(int &value)
 {
-    value = int(std::trunc(std::pow(2.0, value) * 1000000.0));
+    // Saturates: 2^11 s is the longest time an int of microseconds holds.
+    const double us = std::trunc(std::pow(2.0, value) * 1000000.0);
+    value = us >= double(INT32_MAX) ? INT32_MAX : int(us);
 }

@@ -2,7 +2,9 @@
 
 #include "base/appglobals.h"
 #include "base/sdkbinding.h"
+#include "camera/directshow/kvscmoscamerawin.h"
 #include "camera/kvcamera.h"
+#include "camera/kvscamera.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvvideoview.h"
@@ -296,6 +298,12 @@ void KvCtrlPanel::onCamClicked(const KVCamList &item)
         m_ioLineCount = m_openRecord.model ? m_openRecord.model->ioLineCount : 0;
         m_camera = new KvUCamera(m_openRecord);
         break;
+    case CameraKindScmos:
+        if (item.index < 0 || item.index >= m_scmosDevices.size())
+            return;
+        m_openScmos = m_scmosDevices[item.index];
+        m_camera = new KvSCamera(m_openScmos);
+        break;
     default:
         // The network and DirectShow cameras join here once their classes exist.
         return;
@@ -498,6 +506,22 @@ void KvCtrlPanel::rebuildCameraList()
 {
     ++m_listRebuilds;
     m_camList->refresh({[this] {
-        return sdkBinding ? kelvoCameraRows(*sdkBinding, m_devices) : QList<KVCamList>();
-    }});
+                            return sdkBinding ? kelvoCameraRows(*sdkBinding, m_devices)
+                                              : QList<KVCamList>();
+                        },
+                        [this] { return scmosCameraRows(); }});
+}
+
+// One row per video-class camera of a new enumeration; the enumerator's hot-plug
+// signal is connected exactly once.
+QList<KVCamList> KvCtrlPanel::scmosCameraRows()
+{
+    KVSCMOSCAMERAWIN *enumerator = KVSCMOSCAMERAWIN::instance();
+    m_scmosDevices = enumerator->enumerateDevices();
+    QList<KVCamList> rows;
+    for (int i = 0; i < m_scmosDevices.size(); ++i)
+        rows.append(KVCamList{CameraKindScmos, m_scmosDevices[i].friendlyName, i});
+    disconnect(enumerator, &KVSCMOSCAMERA::scmosHotPlug, this, &KvCtrlPanel::onEventHotPlug);
+    connect(enumerator, &KVSCMOSCAMERA::scmosHotPlug, this, &KvCtrlPanel::onEventHotPlug);
+    return rows;
 }

@@ -3,6 +3,7 @@
 #include "base/kvcameraevents.h"
 #include "base/shellcodes.h"
 #include "base/shelltypes.h"
+#include "camera/directshow/scmosdeviceentry.h"
 #include "panels/kvcamlist.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 #include "kelvo.h"
@@ -119,7 +121,8 @@ public slots:
     void onNetCameraEvent(uint event, uint value);
     void onEventHotPlug(const QString &name);
     // A camera-list row was clicked: kind 1 builds the camera-library camera of
-    // that row and opens it; other kinds are not built yet and do nothing.
+    // that row, kind 3 the video-class camera, and opens it; other kinds are not
+    // built yet and do nothing.
     void onCamClicked(const KVCamList &item);
     // The open camera's sendEvent.
     void handleEvent(eEvent event, int value);
@@ -131,6 +134,7 @@ private:
     void buildScrollArea();
     void indexPanelCaptions();
     void rebuildCameraList();
+    QList<KVCamList> scmosCameraRows();
     void openCamera();
     void connectCamera();
     void disconnectCamera();
@@ -147,6 +151,9 @@ private:
     KvXYPanel *m_xyPanel = nullptr;
     KvCtrlPanelHost *m_host = nullptr;
     std::vector<SdkDeviceRecord> m_devices;
+    // The video-class cameras of the last enumeration and the one opened last.
+    QVector<ScmosDeviceEntry> m_scmosDevices;
+    ScmosDeviceEntry m_openScmos;
     QList<KvPanel *> m_allPanels;
     QList<KvPanel *> m_panels;
     QStringList m_groupCaptions;

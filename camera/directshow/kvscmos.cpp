@@ -1,0 +1,3 @@
+#include "camera/directshow/kvscmos.h"
+
+KvSCMOS::~KvSCMOS() = default;

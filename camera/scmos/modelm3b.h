@@ -1,0 +1,13 @@
+#pragma once
+
+#include "camera/directshow/kvscmosxuwin.h"
+
+// Sensor model M3B: a 3-byte exposure selector (a 16-bit line count), gain as a
+// coarse stage with a fine step, both flips in register 0x3221.
+class ModelM3B : public KVSCMOSXUWIN
+{
+public:
+    int32_t modelRange(int option, int *min, int *max, int *def) override;
+    int32_t modelSet(int option, int value) override;
+    int32_t modelGet(int option, int *value) override;
+};

@@ -1,0 +1,3 @@
+#include "platform/capture/capturedevice.h"
+
+CaptureDevice::~CaptureDevice() = default;

@@ -1,0 +1,3 @@
+#include "platform/capture/captureport.h"
+
+CapturePort::~CapturePort() = default;
