@@ -344,8 +344,6 @@ float KvCamera::temperature()
 }
 
 
-void KvCamera::saveParamsToSettings(const QString &) {}
-
 // ---- sessions ------------------------------------------------------------------
 
 void KvCamera::onShowStitchImage(void *, int, int, int, int, int, int, int, float, int, int) {}

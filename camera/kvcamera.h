@@ -230,8 +230,6 @@ public:
     virtual void startRecording(int width, int height);
     virtual void stopRecording();
     virtual void loadParamsFromSettings(const QString &group, CameraParamBlock *block);
-    // Stores the current block under the camera's settings group.
-    void saveParamsToSettings(const QString &group);
 
 public slots:
     void onShowStitchImage(void *outData, int outW, int outH, int curW, int curH, int posX,
