@@ -1,5 +1,6 @@
 #include "app/kvmainwindowhost.h"
 
+#include "app/kvsetdlg.h"
 #include "app/mainwindow.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvmeasuremanager.h"
@@ -121,6 +122,42 @@ bool KvMainWindowHost::saveSnapshot(const QString &path, const QImage &image, Sn
         path, resolution, shapes == SnapshotShapes::Layer ? viewShapes : QList<KvShape *>());
 }
 
+KvEdfView *KvMainWindowHost::newEdfView(int corner)
+{
+    return mainWindow ? mainWindow->newEdfView(corner) : nullptr;
+}
+
+KvStitchView *KvMainWindowHost::newStitchView()
+{
+    return mainWindow ? mainWindow->newStitchView() : nullptr;
+}
+
+KvView *KvMainWindowHost::activeProcessView()
+{
+    return mainWindow ? mainWindow->activeProcessView() : nullptr;
+}
+
+void KvMainWindowHost::finishProcessView()
+{
+    if (mainWindow)
+        mainWindow->finishProcessView();
+}
+
+StitchSettings KvMainWindowHost::stitchSettings() const
+{
+    return mainWindow ? mainWindow->stitch : StitchSettings();
+}
+
+bool KvMainWindowHost::isStageConnected() const
+{
+    return mainWindow && mainWindow->setDlg && mainWindow->setDlg->isStageConnected();
+}
+
+QWidget *KvMainWindowHost::messageParent()
+{
+    return mainWindow;
+}
+
 // --- The control panel ----------------------------------------------------------
 
 KvVideoView *KvMainWindowHost::newVideoView()
@@ -185,6 +222,10 @@ void KvMainWindowHost::installCanvasServices(KvCanvasServices &s)
         return mainWindow ? mainWindow->measureWithLayer : plain.measureWithLayer();
     };
     s.autoEdge = [] { return mainWindow ? mainWindow->autoEdge : plain.autoEdge(); };
+    s.resetAdvBar = [](bool enabled) {
+        if (mainWindow)
+            mainWindow->resetAdvBar(enabled);
+    };
     s.defaultWorkDir = [] {
         return mainWindow ? mainWindow->defaultWorkDir : plain.defaultWorkDir();
     };

@@ -31,6 +31,13 @@ public:
     TriggerIoOptions triggerIoOptions() const override;
     bool saveSnapshot(const QString &path, const QImage &image, SnapshotShapes shapes,
                       double resolution) override;
+    KvEdfView *newEdfView(int corner) override;
+    KvStitchView *newStitchView() override;
+    KvView *activeProcessView() override;
+    void finishProcessView() override;
+    StitchSettings stitchSettings() const override;
+    bool isStageConnected() const override;
+    QWidget *messageParent() override;
 
     // --- The control panel.
     KvVideoView *newVideoView() override;

@@ -18,11 +18,13 @@
 #include "canvas/files/measurecsv.h"
 #include "canvas/infotable.h"
 #include "canvas/kvcanvasservices.h"
+#include "canvas/kvedfview.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvscalebardlg.h"
+#include "canvas/kvstitchview.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
@@ -68,15 +70,14 @@ KvImageView *MainWindow::newImageView(bool neverSaved)
     return new KvImageView(neverSaved, viewTabs);
 }
 
-// The processing views join when their classes exist.
-KvEdfView *MainWindow::newEdfView(int)
+KvEdfView *MainWindow::newEdfView(int corner)
 {
-    return nullptr;
+    return new KvEdfView(viewTabs, corner);
 }
 
 KvStitchView *MainWindow::newStitchView()
 {
-    return nullptr;
+    return new KvStitchView(viewTabs);
 }
 
 bool MainWindow::addViewTab(KvView *view, QString title, int width, int height, double resolution,

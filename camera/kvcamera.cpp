@@ -50,7 +50,7 @@ KvCamera::KvCamera()
 KvCamera::~KvCamera()
 {
     stopAutoCaptureTimers();
-    stitchSession.reset();
+    endSessionsQuietly();
     delete dfc;
 }
 
@@ -343,29 +343,6 @@ float KvCamera::temperature()
     return -999.0f;
 }
 
-
-// ---- sessions ------------------------------------------------------------------
-
-void KvCamera::onShowStitchImage(void *, int, int, int, int, int, int, int, float, int, int) {}
-void KvCamera::onDoStitchEvent(int) {}
-void KvCamera::onShowEdfImage(int, void *, int, int, int, int) {}
-void KvCamera::onDoEdfEvent(int) {}
-
-void KvCamera::onPlatformPosChanged(int offsetX, int offsetY)
-{
-    stageOffsetX = offsetX;
-    stageOffsetY = offsetY;
-    stageOffsetPending = true;
-}
-
-void KvCamera::toggleStitchEdf(int) {}
-
-void KvCamera::stopStitchEdf() {}
-
-bool KvCamera::isStitchOrEdfActive() const
-{
-    return edfSession != nullptr || stitchSession != nullptr;
-}
 
 // ---- texts ---------------------------------------------------------------------
 

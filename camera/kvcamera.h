@@ -6,6 +6,7 @@
 #include "dorvi.h"
 #include "kelvo.h"
 #include "sdkdefs.h"
+#include "vistra.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -22,9 +23,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class KvDfc;
 class HVistraStitchWrapper;
+class KvView;
 class QTimer;
 
 // Base of every camera. Exactly one camera object exists while a camera is open; the
@@ -52,8 +55,8 @@ public:
     CameraParamBlock defaultParams;
     CameraParamBlock currentParams;
     QElapsedTimer streamClock;
-    void *edfSession = nullptr;
-    std::shared_ptr<HVistraStitchWrapper> stitchSession;
+    HVistraEdf edfSession = nullptr;                     // guarded by sessionMutex
+    std::shared_ptr<HVistraStitchWrapper> stitchSession; // guarded by sessionMutex
     uint32_t frameCount = 0;
     float frameRate = 25.0f;
     float meanFrameRate = 0.0f;
@@ -66,7 +69,7 @@ public:
     std::atomic<bool> snapPending{false};
     std::atomic<bool> roiSavePending{false};
     bool sliderPressed = false;
-    bool stageOffsetPending = true;
+    bool stageOffsetPending = true; // guarded by sessionMutex
     int expMinUs = 0;
     int expMaxUs = 0;
     int sliderMin = 0;
@@ -92,6 +95,7 @@ public:
     QTimer *autoCaptureTimer = nullptr;
     QTimer *lightTimer = nullptr;
     uint8_t *edfBuffer = nullptr;
+    size_t edfBufferSize = 0;
 
     // Virtual operations.
     virtual int pixelFormatIndex(int code);
@@ -297,10 +301,27 @@ public:
     bool startDarkFieldCapture(int frames);
     static void dfcProgressCallback(void *camera, unsigned a, unsigned b, const uint8_t *bytes);
 
-    // Sessions: none is built into this camera yet, so none is ever active.
+    // Stitching (mode 0) and depth-of-field (1) sessions on the live stream: a
+    // toggle ends a running session instead of starting one. The session's
+    // results come back through the signals below on the GUI thread; the frame
+    // road pushes every frame with pushStitchFrame (any delivery thread). Every
+    // kind ends its session in close, and the camera's destruction cuts any
+    // callback of a session the stitching canvas still holds.
     void toggleStitchEdf(int mode);
     void stopStitchEdf();
     bool isStitchOrEdfActive() const;
+    void pushStitchFrame(const void *pixels, int width, int height, int bitDepth);
+    // The failure message; the session ends first, so that no other failure of
+    // it opens a second message meanwhile.
+    void onStitchEdfFailed();
+    // Callbacks of the image-processing library (context: the session's relay).
+    static void stitchImageCallback(void *context, void *outData, void *, int outW, int outH,
+                                    int curW, int curH, int, int posX, int posY, int quality,
+                                    float sharpness, int bupdate, int bsize);
+    static void stitchEventCallback(void *context, int evt);
+    static void edfImageCallback(void *context, int result, void *outData, int stride, int outW,
+                                 int outH, int outType);
+    static void edfEventCallback(void *context, int evt);
 
     // Frame sinks; they run on the thread that delivers the frame.
     void showFrameInView(const void *pixels, int width, int height);
@@ -324,6 +345,22 @@ protected:
     void stopAutoCaptureTimers();
 
 private:
+    struct SessionRelay;
+    void startEdfSession();
+    void startStitchSession();
+    // The view of a session that could not start stays in its tab, not running.
+    void abandonSessionView(KvView *view);
+    void detachSessionRelay();
+    // Without the shell (destruction): the handles go, no view or panel is told.
+    void endSessionsQuietly();
+    // The dark-field engine, which a session's end discards.
+    void dropDarkFieldEngine();
+    // Guards the two session handles and the stage offset against the frame road.
+    mutable std::mutex sessionMutex;
+    std::shared_ptr<SessionRelay> sessionRelay; // GUI thread
+    quint64 sessionGeneration = 0;              // GUI thread
+    bool sessionChanging = false;               // GUI thread: a start or stop is under way
+
     QTimer *lightLeadTimer = nullptr;
     QTimer *lightOffTimer = nullptr;
 };

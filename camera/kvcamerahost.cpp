@@ -62,6 +62,55 @@ bool KvCameraHost::saveSnapshot(const QString &path, const QImage &image, Snapsh
     return image.save(path, nullptr, 100);
 }
 
+KvEdfView *KvCameraHost::newEdfView(int)
+{
+    return nullptr;
+}
+
+KvStitchView *KvCameraHost::newStitchView()
+{
+    return nullptr;
+}
+
+bool KvCameraHost::addViewTab(KvView *, const QString &, int, int, double, bool, int)
+{
+    return false;
+}
+
+KvView *KvCameraHost::currentView()
+{
+    return nullptr;
+}
+
+KvView *KvCameraHost::activeProcessView()
+{
+    return nullptr;
+}
+
+void KvCameraHost::finishProcessView() {}
+
+Calibration KvCameraHost::currentCalibration()
+{
+    return Calibration();
+}
+
+void KvCameraHost::resetAdvBar(bool) {}
+
+StitchSettings KvCameraHost::stitchSettings() const
+{
+    return StitchSettings();
+}
+
+bool KvCameraHost::isStageConnected() const
+{
+    return false;
+}
+
+QWidget *KvCameraHost::messageParent()
+{
+    return nullptr;
+}
+
 namespace {
 KvCameraHost plainHost;
 KvCameraHost *defaultHost = nullptr;

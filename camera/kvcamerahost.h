@@ -7,6 +7,10 @@
 #include <QString>
 
 struct SdkImageRecord;
+class KvEdfView;
+class KvStitchView;
+class KvView;
+class QWidget;
 
 // What a camera needs of the shell and of the current view: the frame road's view
 // sink, the save path of the naming rules, the timed-capture settings and the
@@ -62,6 +66,26 @@ public:
     // its measurements as asked. True when the file was written.
     virtual bool saveSnapshot(const QString &path, const QImage &image, SnapshotShapes shapes,
                               double resolution);
+
+    // --- Stitching and depth-of-field sessions (GUI thread, but isStageConnected,
+    // which the frame road reads).
+    // New processing views, not yet tabs (null when the shell makes none).
+    virtual KvEdfView *newEdfView(int corner);
+    virtual KvStitchView *newStitchView();
+    // Adds view as a tab; false when it was not added (it stays the caller's).
+    virtual bool addViewTab(KvView *view, const QString &title, int width, int height,
+                            double resolution, bool makeCurrent, int imageFormat);
+    virtual KvView *currentView();
+    // The first processing view whose session runs, null when none.
+    virtual KvView *activeProcessView();
+    // Tells the running processing view that its session ended.
+    virtual void finishProcessView();
+    virtual Calibration currentCalibration();
+    virtual void resetAdvBar(bool enabled);
+    virtual StitchSettings stitchSettings() const;
+    virtual bool isStageConnected() const;
+    // Parent of the session's failure message (null: none).
+    virtual QWidget *messageParent();
 };
 
 // The host every camera uses (never null): the installed host, else the default

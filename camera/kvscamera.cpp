@@ -123,6 +123,8 @@ void KvSCamera::close()
         return;
     if (isRecording())
         stopRecording();
+    if (isStitchOrEdfActive())
+        stopStitchEdf();
     saveParamsCfg();
     {
         std::lock_guard<std::mutex> lock(m_frameMutex);
@@ -219,7 +221,9 @@ void KvSCamera::deliverFrame()
     showFrameInView(frameData, width, height);
     if (timedCaptureOn && !autoCaptureTimer)
         autoCaptureFrame();
-    if (!session) {
+    if (session) {
+        pushStitchFrame(frameData, width, height, 8);
+    } else {
         saveSnapFrame(frameData, width, height);
         emitCapturedImage(frameData, width, height);
         saveRoiImage(frameData, saveRoi, roiClassName);

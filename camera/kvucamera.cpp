@@ -369,6 +369,7 @@ void KvUCamera::onLiveFrame()
         autoCaptureFrame();
     if (isStitchOrEdfActive()) {
         // The frame goes to the open session (stitching and depth of field).
+        pushStitchFrame(frameData, w, h, 8);
         returnFrameBuffer(&previous);
         return;
     }

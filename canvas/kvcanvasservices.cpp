@@ -35,6 +35,7 @@ KvCanvasServices makeDefaults()
     s.setDefaultWorkDir = [](const QString &dir) { workDir() = dir; };
     s.defaultImgFmt = [] { return imgFmt(); };
     s.setDefaultImgFmt = [](const QString &fmt) { imgFmt() = fmt; };
+    s.resetAdvBar = [](bool) {};
     s.messageParent = []() -> QWidget * { return nullptr; };
     s.saveFileDialog = [](QWidget *parent, const QString &dir, const QString &filter,
                           QString *selected) {

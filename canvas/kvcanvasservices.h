@@ -30,6 +30,9 @@ struct KvCanvasServices
     std::function<void(const QString &)> setDefaultWorkDir;
     std::function<QString()> defaultImgFmt;
     std::function<void(const QString &)> setDefaultImgFmt;
+    // Ends a processing toggle of the shell's processing bar and enables (true) or
+    // disables its actions; a processing view calls it when its session ended.
+    std::function<void(bool enabled)> resetAdvBar;
     // Parent of the program's message boxes (the main window, or null).
     std::function<QWidget *()> messageParent;
     // The save-file dialog: returns the chosen name (empty when cancelled) and

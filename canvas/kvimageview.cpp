@@ -77,13 +77,7 @@ double KvImageView::zoom()
 
 QString KvImageView::resolutionText()
 {
-    double resolution = 0;
-    if (KvMeasureManager *m = m_canvas->measureManager())
-        resolution = m->resolution;
-    const QString value =
-        resolution > 0 ? QString::number(resolution, 'f', 2) : QStringLiteral("NA");
-    return i18nText("ids_res") + QStringLiteral(": ") + value + QLatin1Char(' ') +
-           i18nText("IDD_CALIBRATE.pm");
+    return managerResolutionText(m_canvas->measureManager());
 }
 
 bool KvImageView::isModified()

@@ -5,6 +5,7 @@
 #include "base/kvmessagebox.h"
 #include "canvas/kvcanvasmath.h"
 #include "canvas/kvcanvasservices.h"
+#include "canvas/kvmeasuremanager.h"
 #include "canvas/measureunits.h"
 
 #include <QHBoxLayout>
@@ -96,6 +97,15 @@ QString KvView::sizeText()
 QString KvView::resolutionText()
 {
     return QString();
+}
+
+QString KvView::managerResolutionText(const KvMeasureManager *manager)
+{
+    const double resolution = manager ? manager->resolution : 0.0;
+    const QString value =
+        resolution > 0 ? QString::number(resolution, 'f', 2) : QStringLiteral("NA");
+    return i18nText("ids_res") + QStringLiteral(": ") + value + QLatin1Char(' ') +
+           i18nText("IDD_CALIBRATE.pm");
 }
 bool KvView::isModified()
 {

@@ -100,6 +100,8 @@ public slots:
     void onHorScrollBarChanged(int x);
 
 protected:
+    // "Resolution: <value> <unit>" from a canvas manager's resolution ("NA" for none).
+    static QString managerResolutionText(const KvMeasureManager *manager);
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // Concrete views insert their canvas at position 0 of this row.

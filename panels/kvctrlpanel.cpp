@@ -453,7 +453,12 @@ void KvCtrlPanel::onStreamStarted(int)
 
 void KvCtrlPanel::onQuickSaveImage() {}
 
-void KvCtrlPanel::onProcess(int) {}
+void KvCtrlPanel::onProcess(int mode)
+{
+    // Stitching and depth of field start or stop on the open camera.
+    if (m_camera && (mode == AdvStitch || mode == AdvEdf))
+        m_camera->toggleStitchEdf(mode);
+}
 
 // A finished stage move, in motor steps, as an offset in image pixels: 1.25 um a
 // step at the calibration in force (pixels per metre).

@@ -37,8 +37,13 @@ void KvPanel::init()
 
 void KvPanel::makeTitle(const char *iconName, const char *captionKey, QWidget *barParent)
 {
+    makeTitle(iconName, i18nText(captionKey), barParent);
+}
+
+void KvPanel::makeTitle(const char *iconName, const QString &caption, QWidget *barParent)
+{
     m_iconPath = QStringLiteral(":/images/") + QLatin1String(iconName) + QStringLiteral(".png");
-    m_caption = i18nText(captionKey);
+    m_caption = caption;
     m_titleBar = new KvNavBar(makeTitleIcon(m_iconPath), m_caption, barParent);
 }
 

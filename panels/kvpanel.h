@@ -57,6 +57,8 @@ protected:
 
     // icon ":/images/<iconName>.png", caption i18nText(captionKey), title bar on barParent.
     void makeTitle(const char *iconName, const char *captionKey, QWidget *barParent);
+    // The same with a caption of its own (already translated, or a literal).
+    void makeTitle(const char *iconName, const QString &caption, QWidget *barParent);
     // A new group box holding the layout becomes the content.
     void setContent(QLayout *layout);
 

@@ -157,7 +157,9 @@ private slots:
         control->onWriteParam(XyParamRelativeMove, 1, 123);
         QCOMPARE(control->param(1, XyParamRelativeMove).value, 123);
         QTest::qWait(50);
-        QVERIFY(sim.stage.frames().empty());
+        // Only the table's queries (access FF) reached the stage: no write.
+        for (const Bytes &f : sim.stage.frames())
+            QCOMPARE(int(f[2]), 0xFF);
         // Stored when the stage closes.
         control.reset();
         QCOMPARE(readSetting("Accessories", "XYRelativeY", 0, 0, 65535), qint64(123));
@@ -232,10 +234,15 @@ private slots:
         sim.stage.clearFrames();
         QSignalSpy moved(control.get(), &KvXYControl::move);
         control->onStepMove(axis, dir);
-        // The relative move is sent as a direction byte and a magnitude.
-        QVERIFY(sim.stage.waitForFrames(1));
-        const Bytes sent = sim.stage.frames().front();
-        QCOMPARE(int(sent.size()), 16);
+        // The relative move is sent as a direction byte and a magnitude (the
+        // simulator may still record the last reply of the table read first).
+        Bytes sent;
+        QTRY_VERIFY([&] {
+            for (const Bytes &f : sim.stage.frames())
+                if (f.size() == 16 && f[3] == 0x04 && f[4] == 0x01)
+                    sent = f;
+            return !sent.empty();
+        }());
         QCOMPARE(int(sent[9]), dir * step >= 0 ? 1 : 0);
         QTRY_COMPARE(moved.size(), 1);
         QCOMPARE((QList<int>{moved.at(0).at(0).toInt(), moved.at(0).at(1).toInt(),

@@ -197,9 +197,9 @@ private slots:
         SimulatedStage sim;
         sim.stage.setMoveDuration(60);
         KvXYControlPanel page;
+        QSignalSpy init(&page, &KvXYControlPanel::initFinished);
         page.show();
         QVERIFY(QTest::qWaitForWindowActive(&page));
-        QSignalSpy init(&page, &KvXYControlPanel::initFinished);
         QTRY_COMPARE(init.size(), 1);
         QVERIFY(init.at(0).at(0).toBool());
         page.controller()->poller()->setTimings(20, 2000);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "canvas/kvproview.h"
+
+class KvEdfWidget;
+
+// The view of a depth-of-field session: the fused result on a KvEdfWidget, the
+// live frames in its side view. Live frames may arrive on a camera's delivery
+// thread; the canvas copies them before the call returns.
+class KvEdfView : public KvProView
+{
+    Q_OBJECT
+public:
+    KvEdfView(QWidget *parent, int corner);
+    ~KvEdfView() override;
+
+    KvEdfWidget *canvas() const { return m_canvas; }
+
+    // The fused result, shown as a live frame is (display-rate cap, size check).
+    void showEdfImage(void *data, int width, int height);
+
+    void initCanvas(int width, int height, int format) override;
+    void syncImageSize() override;
+    KvMeasureManager *measureManager() override;
+    QPointF viewCenter() override;
+    QString resolutionText() override;
+    bool isModified() override;
+    void setRunning(bool running) override;
+    double zoom() override;
+    void showSdkImage(ZenoImagePtr record) override;
+    void showFrame(void *data, int width, int height) override;
+    QImage image() override;
+    void setWatermark(const QString &text) override;
+    QString watermark() override;
+    void setZoom(const double &zoom) override;
+    QSize viewportSize() override;
+    QSize imageSize() override;
+    bool save(const QString &path, const bool &withLayer) override;
+    void setVerticalOffset(const int &y) override;
+    void setHorizontalOffset(const int &x) override;
+    QPoint scrollOffset() override;
+
+private:
+    KvEdfWidget *m_canvas;
+};

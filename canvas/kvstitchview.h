@@ -1,0 +1,56 @@
+#pragma once
+
+#include "canvas/kvproview.h"
+
+#include <memory>
+
+class HVistraStitchWrapper;
+class KvStitchWidget;
+
+// The view of a stitching session: a KvStitchWidget that grows with the
+// panorama. While the session runs the view fits a quarter of the panorama and
+// its zoom and scroll changes are read at the next progress report; in track
+// mode the scroll bars are hidden and follow the frame.
+class KvStitchView : public KvProView
+{
+    Q_OBJECT
+public:
+    explicit KvStitchView(QWidget *parent = nullptr);
+    ~KvStitchView() override;
+
+    KvStitchWidget *canvas() const { return m_canvas; }
+
+    // The canvas's share of the session (the one it held is released).
+    void setStitchSession(std::shared_ptr<HVistraStitchWrapper> session);
+    void showStitchProgress(void *outData, int outW, int outH, int curW, int curH, int posX,
+                            int posY, int quality, float sharpness, int bupdate, int bsize);
+
+    void initCanvas(int width, int height, int format) override;
+    void syncImageSize() override;
+    KvMeasureManager *measureManager() override;
+    QPointF viewCenter() override;
+    QString resolutionText() override;
+    bool isModified() override;
+    void setRunning(bool running) override;
+    double zoom() override;
+    void showSdkImage(ZenoImagePtr record) override;
+    void showFrame(void *data, int width, int height) override;
+    QImage image() override;
+    void setWatermark(const QString &text) override;
+    QString watermark() override;
+    void setZoom(const double &zoom) override;
+    QSize viewportSize() override;
+    QSize imageSize() override;
+    QSize contentSize() override;
+    bool save(const QString &path, const bool &withLayer) override;
+    void setVerticalOffset(const int &y) override;
+    void setHorizontalOffset(const int &x) override;
+    QPoint scrollOffset() override;
+
+private slots:
+    void onCanvasSizeChanged(double scale);
+    void onTrackModeChanged(bool bTrack);
+
+private:
+    KvStitchWidget *m_canvas;
+};
