@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 SimBus &SimBus::instance()
 {
@@ -38,16 +36,8 @@ void SimBus::shutdown()
 void SimBus::reloadLocked()
 {
     std::string text;
-    {
-        std::ifstream f(SimConfig::configPath());
-        if (f) {
-            std::stringstream s;
-            s << f.rdbuf();
-            text = s.str();
-        } else {
-            text = "\x01 no file";
-        }
-    }
+    if (!SimConfig::readFile(SimConfig::configPath(), &text))
+        text = "\x01 no file";
     if (text == configText_)
         return;
     // A different configuration starts a fresh bus: faults count again.

@@ -111,6 +111,14 @@ void add(std::vector<SimParamRange> &to, std::initializer_list<SimParamRange> mo
     to.insert(to.end(), more.begin(), more.end());
 }
 
+// Replaces the common range of a parameter.
+void replace(std::vector<SimParamRange> &in, const SimParamRange &range)
+{
+    for (SimParamRange &r : in)
+        if (r.param == range.param)
+            r = range;
+}
+
 SdkModelRecord record(const char *name, uint64_t flags, uint32_t speed, uint32_t previews,
                       uint32_t stills, uint32_t fan, uint32_t io, float pitch,
                       std::initializer_list<KelvoResolution> res)
@@ -185,6 +193,7 @@ SimModel monoCooled()
     m.blackBalance = true;
     m.temperatureSensor = true;
     m.params = common(10, 60000000, 20000, 100, 1600, 2);
+    replace(m.params, {P::Chrome, 1, 1, 1}); // a monochrome sensor delivers monochrome only
     add(m.params, {{P::Mode, 0, 1, 0},
                    {P::BlackLevel, 0, 248, 8},
                    {P::PixelFormat, 0, 4, 0},

@@ -236,7 +236,7 @@ SdkResult fakeRatio(KelvoHandle, int, int *a, int *b)
 SdkResult fakeTrigger(KelvoHandle, uint16_t count)
 {
     ++fk().triggers;
-    return 0;
+    return fk().triggerStatus;
 }
 
 SdkResult fakeFrameRate(KelvoHandle, unsigned *frames, unsigned *ms, unsigned *total)

@@ -37,6 +37,7 @@ public:
     SdkResult startStatus = 0;
     bool pullFails = false;
     SdkResult snapStatus = 0;
+    SdkResult triggerStatus = 0;
     int resolutionRatioA = 1, resolutionRatioB = 1;
     int eSize = 0;
     SdkResult binningStatus = 0;
