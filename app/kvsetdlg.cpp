@@ -8,6 +8,7 @@
 #include "app/kvstitchsetpanel.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
+#include "canvas/kvcalibmanagerpanel.h"
 #include "panels/xy/kvxycontrolpanel.h"
 
 #include <QApplication>
@@ -78,6 +79,9 @@ KvSetDlg::KvSetDlg(QWidget *parent, const SaveNamingPair &rules) : QDialog(paren
             break;
         case PageCameraSide:
             page = m_camSide = new KvCamSidePanel(m_stack);
+            break;
+        case PageCalibration:
+            page = m_calibManager = new KvCalibManagerPanel(m_stack);
             break;
         case PageXY:
             // Built also without the accessory library; it then holds no controller.

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSize>
 
+class KvCalibManagerPanel;
 class KvCamSidePanel;
 class KvLangPanel;
 class KvOptionPanel;
@@ -54,6 +55,7 @@ public:
     KvShapeSetPanel *shapeSetPanel() const { return m_shapeSet; }
     KvStitchSetPanel *stitchSetPanel() const { return m_stitch; }
     KvCamSidePanel *camSidePanel() const { return m_camSide; }
+    KvCalibManagerPanel *calibManagerPanel() const { return m_calibManager; }
     QButtonGroup *pageButtons() const { return m_buttons; }
 
     // The dialog's fixed size for a default-font line height h and n languages.
@@ -79,5 +81,6 @@ private:
     KvShapeSetPanel *m_shapeSet = nullptr;
     KvStitchSetPanel *m_stitch = nullptr;
     KvCamSidePanel *m_camSide = nullptr;
+    KvCalibManagerPanel *m_calibManager = nullptr;
     KvXYControlPanel *m_xyPage = nullptr;
 };

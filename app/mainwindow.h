@@ -187,9 +187,10 @@ public:
     // force and the shape defaults. Written whenever one of them changes.
     void publishMeasureContext();
     // Enters calibration mode on view's manager and opens the calibration dialog
-    // bound to that view; false (nothing changed) when no dialog can be opened.
+    // bound to that view; false (nothing changed) without a manager.
     bool startCalibration(KvView *view);
     KvView *calibrationView() const;
+    QDialog *calibrationDialog() const;
     bool findHelpFile();
     static QFileInfo findHelpFileFor(const QDir &folder, const QString &code);
     void handleCustomMsg(int row);
@@ -281,6 +282,7 @@ private:
     // The view a running calibration started on, and its dialog.
     QPointer<KvView> m_calibrationView;
     QPointer<QDialog> m_calibrationDlg;
+
     bool m_toldSettingsNotSaved = false;
     // What the window serves to the cameras, the control panel and the canvases.
     std::unique_ptr<KvMainWindowHost> m_host;

@@ -25,6 +25,7 @@
 #include "camera/kvcamera.h"
 #include "canvas/files/measurenoteio.h"
 #include "canvas/files/tiffstripreader.h"
+#include "canvas/kvcalibmanagerpanel.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
@@ -263,7 +264,9 @@ QString MainWindow::aboutText()
                       QString::fromUtf8(buildString());
     const QString web = QString::fromUtf8(webAddress());
     if (web.size() > 1)
-        paragraphs << QStringLiteral("<a href=\"%1\">%1</a>").arg(web.toHtmlEscaped());
+        paragraphs << QStringLiteral("<a href=\"%1\">%2</a>")
+                          .arg(QUrl::fromUserInput(web).toString().toHtmlEscaped(),
+                               web.toHtmlEscaped());
     return paragraphs.join(QStringLiteral("<p>"));
 }
 
@@ -400,6 +403,7 @@ void MainWindow::fillSettingsPages()
     setDlg->optionPanel()->setColumns(measureColumnStates);
     setDlg->shapeSetPanel()->setDefaults(shapeDefaults);
     setDlg->shapeSetPanel()->setAutoEdge(autoEdge);
+    setDlg->calibManagerPanel()->setCalibrations(calibrations);
     setDlg->stitchSetPanel()->setValues(stitch);
     KvCamSidePanel *side = setDlg->camSidePanel();
     side->setPanelArea(panelArea);
@@ -425,6 +429,7 @@ void MainWindow::readSettingsPages()
     measureColumnStates = setDlg->optionPanel()->columns();
     shapeDefaults = setDlg->shapeSetPanel()->defaults();
     autoEdge = setDlg->shapeSetPanel()->autoEdge();
+    calibrations = setDlg->calibManagerPanel()->calibrations();
     // A group without a checked choice keeps the value in force.
     const StitchSettings chosen = setDlg->stitchSetPanel()->values();
     if (chosen.precision >= 0)

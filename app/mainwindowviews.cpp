@@ -17,12 +17,14 @@
 #include "camera/kvcamera.h"
 #include "canvas/files/measurecsv.h"
 #include "canvas/infotable.h"
+#include "canvas/kvcalibrationdlg.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvedfview.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
+#include "canvas/kvreadcalibdlg.h"
 #include "canvas/kvscalebardlg.h"
 #include "canvas/kvstitchview.h"
 #include "canvas/kvtabwidget.h"
@@ -96,7 +98,7 @@ bool MainWindow::addViewTab(KvView *view, QString title, int width, int height, 
     // shows the zoom the view now has.
     connect(view, &KvView::scaleValueChanged, this,
             [this, view](int) { showZoomPercent(int(std::lround(view->zoom() * 100))); });
-    connect(view, &KvView::close, ctrlPanel, &KvCtrlPanel::onViewClose);
+    connect(view, &KvView::close, ctrlPanel, &KvCtrlPanel::onViewClosed);
     connect(view, &KvView::valueWheel, ctrlPanel, &KvCtrlPanel::onValueWheel);
     connect(view, &KvView::canvChanged, this, &MainWindow::updateStatusItems);
     connect(view, &KvView::canUndoChanged, this, &MainWindow::onCanUndoChanged);
@@ -178,7 +180,7 @@ void MainWindow::refreshMeasureTable()
     QList<ShapeInfo> infos;
     manager->collectShapeInfos(infos);
     for (const ShapeInfo &info : qAsConst(infos))
-        measureInfo->insertShapeRow(-1, info);
+        measureInfo->insertShapeRow(info);
 }
 
 void MainWindow::onCurTabChanged(int index)
@@ -318,7 +320,7 @@ void MainWindow::handleCustomMsg(int row)
     if (shape) {
         ShapeInfo info;
         shape->toShapeInfo(row, &info);
-        measureInfo->insertShapeRow(row, info);
+        measureInfo->insertShapeRow(info);
     }
     measureBar->setShapeActionsEnabled(measureInfo->rowCount() > 0);
 }
@@ -423,7 +425,8 @@ void MainWindow::publishMeasureContext()
 
 void MainWindow::onCalibrationClicked()
 {
-    KvView *view = currentView;
+    // The view may close while a question is open.
+    QPointer<KvView> view = currentView;
     if (!view || !view->measureManager())
         return;
     KvCamera *camera = ctrlPanel ? ctrlPanel->camera() : nullptr;
@@ -448,9 +451,8 @@ void MainWindow::onCalibrationClicked()
         if (box.exec() == KvMessageBox::No)
             return;
     }
-    if (!view)
-        return;
-    startCalibration(view);
+    if (view)
+        startCalibration(view);
 }
 
 KvView *MainWindow::calibrationView() const
@@ -458,14 +460,47 @@ KvView *MainWindow::calibrationView() const
     return m_calibrationView.data();
 }
 
+QDialog *MainWindow::calibrationDialog() const
+{
+    return m_calibrationDlg.data();
+}
+
 bool MainWindow::startCalibration(KvView *view)
 {
     KvMeasureManager *manager = view ? view->measureManager() : nullptr;
     if (!manager)
         return false;
-    // The calibration dialog (length, magnification name, unit) joins here with
-    // its class; without it no calibration line is made.
-    return false;
+    // The calibration line starts across the middle of what the view shows.
+    publishMeasureContext();
+    manager->setCalibrationMode(true);
+    if (!manager->calibration()) {
+        // No calibration line can be made (its shape class is missing): nothing
+        // to measure, so no dialog either.
+        manager->setCalibrationMode(false);
+        return false;
+    }
+    measureBar->setToolsEnabled(false);
+    manager->setTool(ActSelect);
+
+    // The dialog is bound to the view it started on (it closes itself when done).
+    auto *dialog = new KvCalibrationDlg(calibrations, view->viewType() == ViewImage, this);
+    m_calibrationView = view;
+    m_calibrationDlg = dialog;
+    const QPoint anchor((view->width() - 1) / 2 - dialog->width() / 2, (view->height() - 1) / 2);
+    dialog->move(view->mapToGlobal(anchor));
+    connect(manager, &KvMeasureManager::calibrationLengthChanged, dialog,
+            &KvCalibrationDlg::onLengthChanged);
+    connect(dialog, &KvCalibrationDlg::calibrationComplete, this,
+            &MainWindow::onCalibrationComplete);
+    connect(dialog, &KvCalibrationDlg::calibrationApply, this, &MainWindow::onCalibrationApply);
+    // Closing the view ends its calibration: the dialog goes, the tools come back.
+    // The view is already half torn down when it reports: it is forgotten first.
+    connect(view, &QObject::destroyed, dialog, [this, dialog] {
+        m_calibrationView = nullptr;
+        dialog->reject();
+    });
+    dialog->show();
+    return true;
 }
 
 void MainWindow::onCalibrationComplete(Calibration calibration)
@@ -552,21 +587,20 @@ void MainWindow::updateTableRow(int row, const ShapeInfo &info)
 {
     if (row < 0 || row >= measureInfo->rowCount())
         return;
-    const QSignalBlocker quiet(measureInfo);
-    measureInfo->removeShapeRow(row);
-    measureInfo->insertShapeRow(row, info);
+    ShapeInfo record = info;
+    record.row = row;
+    measureInfo->updateShapeRow(record);
 }
 
 void MainWindow::selectTableRow(int row, bool additive)
 {
-    QTableWidget *table = measureInfo->table();
-    const QSignalBlocker quiet(table);
-    if (!additive)
-        table->clearSelection();
-    if (row < 0 || row >= table->rowCount())
+    // No current shape: no row stays highlighted either.
+    if (row < 0 && !additive) {
+        measureInfo->table()->clearSelection();
         return;
-    table->selectionModel()->select(table->model()->index(row, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    if (row < measureInfo->rowCount())
+        measureInfo->selectRow(row, !additive);
 }
 
 void MainWindow::onRecvProMsg(int *, int, bool) {}
@@ -594,10 +628,19 @@ void MainWindow::onRecvTableMsg(int msg, int value)
 
 void MainWindow::onResLabelDoubleClicked()
 {
-    // The resolution pick from the calibration list joins here with its dialog.
-    if (!currentView)
+    KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
+    if (!manager)
         return;
+    KvReadCalibDlg dialog(calibrations, manager->resolution, this);
+    measureInfo->selectAllRows();
+    if (dialog.exec() == QDialog::Accepted) {
+        manager->resolution = dialog.resolution();
+        publishMeasureContext();
+        manager->notifyValuesChanged();
+    }
     updateStatusItems();
+    measureInfo->clearSelection();
+    returnFocusToView();
 }
 
 void MainWindow::onExportClicked()

@@ -86,6 +86,9 @@ bool VideoWriter::start(const Settings &s)
         if (!has420)
             codec_->pix_fmt = codec->pix_fmts[0];
     }
+    // No B-frames: frames are stored in the order they came, so a file of uneven
+    // frame times lasts exactly from its first frame to one interval past its last.
+    codec_->max_b_frames = 0;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER)
         codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary *options = nullptr;

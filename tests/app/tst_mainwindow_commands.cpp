@@ -8,13 +8,17 @@
 #include "base/appglobals.h"
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
+#include "canvas/kvcalibrationdlg.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/measuretypes.h"
+#include "canvas/shapes/kvshape.h"
 #include "panels/kvctrlpanel.h"
+
+#include "support/measurefixtures.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,6 +29,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -316,6 +321,42 @@ private slots:
         w->measureBar->setMagnifyIndex(0);
         QCOMPARE(measureContext.resolution, 0.0);
         QCOMPARE(measureContext.unit, 0);
+    }
+
+    // The calibration binds to its view: the line spans the visible image, OK
+    // stores the named calibration, and closing the view mid-way gives the tools back.
+    void calibrationRoad()
+    {
+        // The stand-in calibration line where its class is not built.
+        KvMeasureManager::setShapeFactory(fixtureShape);
+        auto w = makeWindow();
+        w->show();
+        w->onShowImage(QFileInfo(writeImage(QStringLiteral("cal.png"), "PNG", QSize(700, 500))));
+        w->currentView->setZoomPercent(100);
+        w->onCalibrationClicked();
+        auto *dialog = qobject_cast<KvCalibrationDlg *>(w->calibrationDialog());
+        QVERIFY(dialog);
+        QCOMPARE(w->calibrationView(), w->currentView);
+        KvShape *line = w->currentView->measureManager()->calibration();
+        QVERIFY(line);
+        QVERIFY(line->length() > 100);
+        QTRY_VERIFY(dialog->pixelLengthEdit()->text().toDouble() > 100);
+        dialog->magnificationCombo()->setEditText(QStringLiteral("7x"));
+        dialog->actualLengthEdit()->setText(QStringLiteral("5"));
+        QVERIFY(dialog->okButton()->isEnabled());
+        dialog->okButton()->click();
+        QTRY_VERIFY(!w->calibrationDialog());
+        QCOMPARE(w->calibrations.size(), 1);
+        QCOMPARE(w->calibrations.first().magnification, QStringLiteral("7x"));
+        QCOMPARE(w->measureBar->magnifyIndex(), 1);
+        QVERIFY(w->calibrationView() == nullptr);
+
+        w->onCalibrationClicked();
+        QVERIFY(w->calibrationDialog());
+        w->viewTabs->closeAll(-1);
+        QTRY_VERIFY(!w->calibrationDialog());
+        QCOMPARE(w->calibrations.size(), 1);
+        KvMeasureManager::setShapeFactory(nullptr);
     }
 
     // A calibration whose view went away still gives the tools back.

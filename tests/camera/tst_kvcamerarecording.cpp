@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -108,10 +109,20 @@ private slots:
         QCOMPARE(QSize(p.width, p.height), QSize(1920, 1080));
         QCOMPARE(p.packets, times.size());
         QCOMPARE(p.decoded, times.size());
-        // The file lasts from its first frame to one interval past its last.
-        const double interval = double(times.last() - times.first()) / (times.size() - 1);
-        const double expected = (times.last() - times.first() + interval) / 1000.0;
-        QVERIFY2(std::abs(p.durationSeconds - expected) <= interval / 1000.0 + 0.005,
+        // The frames keep the pace they came at: the file's frames are as far apart
+        // as the view saw them come (it sees each just after its write; the first
+        // write also starts the encoder, so the spans are compared from the second
+        // frame on). The file lasts from its first frame to one interval past its
+        // last, within one frame.
+        const double seen = double(times.last() - times.at(1));
+        const double interval = seen / (times.size() - 2);
+        const double stored = double(p.ptsMs.last() - p.ptsMs.at(1));
+        QVERIFY2(std::abs(stored - seen) <= std::max(3 * interval, 0.05 * seen),
+                 qPrintable(QString("%1 ms of frames, %2 ms seen").arg(stored).arg(seen)));
+        const double span = double(p.ptsMs.last() - p.ptsMs.first());
+        const double fileInterval = span / (p.packets - 1);
+        const double expected = (span + fileInterval) / 1000.0;
+        QVERIFY2(std::abs(p.durationSeconds - expected) <= fileInterval / 1000.0,
                  qPrintable(QString("%1 s, expected %2 s").arg(p.durationSeconds).arg(expected)));
     }
 
@@ -141,27 +152,36 @@ private slots:
     }
 
     // The disk fills: the recording ends with flag 1 and what was written plays.
+    // The frames are noise (the simulated specimen compresses too well to fill a
+    // disk quickly), fed to the base recorder as a camera's frame road feeds it.
     void diskFullEndsWithFlagOne()
     {
-        TimingHost host;
-        KvUCamera cam(devices.front());
-        QVERIFY(openAt(cam, 2));
-        QVERIFY(
-            waitUntil([&] { return cam.frameHeader.biWidth == 1280 && !host.shownAt.isEmpty(); }));
+        FakeCameraHost host;
+        KvCamera cam;
+        cam.streamClock.start();
         host.paths << nextFile();
+        const int w = 480, h = 360;
+        QByteArray frame(w * 3 * h, '\0');
+        std::mt19937 random(5);
         QSignalSpy stopped(&cam, &KvCamera::stopedRecVideo);
+        int fed = 0;
         {
-            FileSizeLimit limit(370 * 1024);
-            cam.startRecording(1280, 720);
+            FileSizeLimit limit(2 * 1024 * 1024);
+            cam.startRecording(w, h);
             QVERIFY(cam.isRecording());
-            QVERIFY(waitUntil([&] { return stopped.count() == 1; }, 60000));
+            while (cam.isRecording() && fed < 500) {
+                for (char &c : frame)
+                    c = char(random());
+                cam.writeVideoFrame(frame.constData(), w, h);
+                ++fed;
+            }
         }
+        QCOMPARE(stopped.count(), 1);
         QCOMPARE(stopped.at(0).at(0).toInt(), 1);
-        QVERIFY(!cam.isRecording());
-        cam.close();
+        QVERIFY(fed < 500);
         const VideoProbe p = VideoProbe::read(stopped.at(0).at(1).toString());
         QVERIFY(p.opened);
-        QVERIFY(p.packets > 0);
+        QVERIFY(p.packets > 0 && p.packets < fed);
         QCOMPARE(p.decoded, p.packets);
         QCOMPARE(p.decodeErrors, 0);
     }

@@ -10,6 +10,8 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <memory>
+
 using Msgs = QList<QPair<int, int>>;
 Q_DECLARE_METATYPE(Msgs)
 
@@ -106,8 +108,12 @@ private slots:
         QCOMPARE(m.creationState(), 0);
         QCOMPARE(m.shapeCount(), 1);
         QCOMPARE(m.shapes().first()->points.size(), presses);
-        QCOMPARE(m.shapes().first()->controlPoint(presses - 1),
-                 QPointF(10 + 7 * (presses - 1), 20 + 5 * (presses - 1)));
+        // The last press placed the last point, as the shape keeps it (a constrained
+        // point lands on its line).
+        std::unique_ptr<KvShape> fed(fixtureShape(m.shapes().first()->type));
+        for (int i = 0; i < presses; ++i)
+            fed->setPoint(i, QPointF(10 + 7 * i, 20 + 5 * i));
+        QCOMPARE(m.shapes().first()->controlPoint(presses - 1), fed->points.last());
     }
 
     void rightClicks()
@@ -251,8 +257,7 @@ private slots:
         QTimer::singleShot(0, [] {
             auto *d = qobject_cast<TextEditDialog *>(QApplication::activeModalWidget());
             QVERIFY(d);
-            d->findChild<QPlainTextEdit *>(QStringLiteral("textEdit"))
-                ->setPlainText(QStringLiteral("7 cells"));
+            d->textEdit()->setPlainText(QStringLiteral("7 cells"));
             d->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         });
         KvMeasureManager m;
@@ -299,12 +304,19 @@ private slots:
         QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged)}));
         // Ctrl-click keeps the first selected and reports the second's row.
         spy.clear();
-        measureKeyFlags = 1;
-        clickAt(m, QPointF(50, 50));
-        measureKeyFlags = 0;
+        clickAt(m, QPointF(50, 50), Qt::ControlModifier);
         QCOMPARE(m.current(), b);
         QVERIFY(a->selected && b->selected);
         QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgChanged), msg(MMsgSelectRow, 1)}));
+        // A Ctrl whose release went to another widget does not make a plain click
+        // additive: the click's own keys decide.
+        spy.clear();
+        measureKeyFlags = 1;
+        clickAt(m, QPointF(50, 10));
+        measureKeyFlags = 0;
+        QCOMPARE(m.current(), a);
+        QVERIFY(a->selected && !b->selected);
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged)}));
         // Empty image clears the selection.
         spy.clear();
         clickAt(m, QPointF(300, 250));

@@ -324,8 +324,7 @@ private slots:
             pictures +=
                 sdk.MJPGDecoderDecode(d, sample.constData(), sample.size(), frame.data()) >= 0;
         sdk.MJPGDecoderClose(d);
-        // The encoder reorders pictures, so the decoder holds a few back at first.
-        QVERIFY2(pictures >= count - 4, qPrintable(QString::number(pictures)));
+        QCOMPARE(pictures, count); // one picture a sample, none held back
         // The last picture is one of the stream's, as a player decodes it.
         const QImage last = fromBottomUpBgr(frame, width, height);
         double closest = 255;
