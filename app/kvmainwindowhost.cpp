@@ -3,9 +3,12 @@
 #include "app/kvsetdlg.h"
 #include "app/mainwindow.h"
 #include "canvas/kvcanvasservices.h"
+#include "canvas/kvimageview.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
+
+#include <QStatusBar>
 
 namespace {
 
@@ -167,9 +170,31 @@ bool KvMainWindowHost::addViewTab(KvView *view, const QString &title, int width,
            mainWindow->addViewTab(view, title, width, height, resolution, makeCurrent, imageFormat);
 }
 
+KvImageView *KvMainWindowHost::newImageView()
+{
+    // A captured still has never been saved.
+    return mainWindow ? mainWindow->newImageView(true) : nullptr;
+}
+
 KvView *KvMainWindowHost::currentView()
 {
     return mainView();
+}
+
+KvView *KvMainWindowHost::firstVideoView()
+{
+    return mainWindow ? mainWindow->firstVideoView() : nullptr;
+}
+
+QString KvMainWindowHost::nextAutoCaptureFile()
+{
+    return mainWindow ? mainWindow->nextAutoCaptureFile() : QString();
+}
+
+void KvMainWindowHost::showStatusMessage(const QString &text)
+{
+    if (mainWindow)
+        mainWindow->statusBar()->showMessage(text, 0);
 }
 
 Calibration KvMainWindowHost::currentCalibration()
@@ -195,10 +220,33 @@ void KvMainWindowHost::setAutoCapActionEnabled(bool enabled)
         mainWindow->setAutoCapActionEnabled(enabled);
 }
 
+void KvMainWindowHost::setPanelTimedCapture(bool on)
+{
+    if (mainWindow)
+        mainWindow->setPanelTimedCapture(on);
+}
+
 void KvMainWindowHost::updateStatusItems()
 {
     if (mainWindow)
         mainWindow->updateStatusItems();
+}
+
+void KvMainWindowHost::reLayoutActions()
+{
+    if (mainWindow)
+        mainWindow->reLayoutActions();
+}
+
+void KvMainWindowHost::onMultiTrigger(const QImage &image)
+{
+    if (mainWindow)
+        mainWindow->onMultiTrigger(image);
+}
+
+bool KvMainWindowHost::isStageConnected()
+{
+    return mainWindow && mainWindow->setDlg && mainWindow->setDlg->isStageConnected();
 }
 
 // --- The canvases -----------------------------------------------------------------

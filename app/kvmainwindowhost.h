@@ -27,6 +27,7 @@ public:
     int autoCaptureTotalTime() const override;
     double autoCaptureLightValue() const override;
     double currentResolution() const override;
+    // Both floors ask it.
     bool measureWithLayer() const override;
     bool saveSnapshot(const QString &path, const QImage &image, SnapshotShapes shapes,
                       double resolution) override;
@@ -40,14 +41,22 @@ public:
 
     // --- The control panel.
     KvVideoView *newVideoView() override;
+    KvImageView *newImageView() override;
     bool addViewTab(KvView *view, const QString &title, int width, int height, double resolution,
                     bool makeCurrent, int imageFormat) override;
     KvView *currentView() override;
+    KvView *firstVideoView() override;
     Calibration currentCalibration() override;
+    QString nextAutoCaptureFile() override;
+    void showStatusMessage(const QString &text) override;
     void resetAdvBar(bool enabled) override;
     void resetOemBar(bool enabled) override;
     void setAutoCapActionEnabled(bool enabled) override;
+    void setPanelTimedCapture(bool on) override;
     void updateStatusItems() override;
+    void reLayoutActions() override;
+    void onMultiTrigger(const QImage &image) override;
+    bool isStageConnected() override;
 
     // --- The canvases: replaces the entries of services that the main window
     // serves (save paths, calibration, layer mode, edge snapping, work folder and

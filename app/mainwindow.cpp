@@ -531,7 +531,7 @@ void MainWindow::handleWarning(eWarnings warnings)
         QString minText;
         QString maxText;
         if (ctrlPanel)
-            ctrlPanel->exposureRangeText(&minText, &maxText);
+            ctrlPanel->exposureRangeText(minText, maxText);
         text = exposureWarningText(i18nText("ids_exptimeoutofrange"), minText, maxText);
     } else if (warnings == WarningMakePath) {
         text = QString::fromLatin1(makePathFailedText);

@@ -99,7 +99,7 @@ bool MainWindow::addViewTab(KvView *view, QString title, int width, int height, 
     // shows the zoom the view now has.
     connect(view, &KvView::scaleValueChanged, this,
             [this, view](int) { showZoomPercent(int(std::lround(view->zoom() * 100))); });
-    connect(view, &KvView::close, ctrlPanel, &KvCtrlPanel::onViewClose);
+    connect(view, &KvView::close, ctrlPanel, &KvCtrlPanel::onViewClosed);
     connect(view, &KvView::valueWheel, ctrlPanel, &KvCtrlPanel::onValueWheel);
     connect(view, &KvView::canvChanged, this, &MainWindow::updateStatusItems);
     connect(view, &KvView::canUndoChanged, this, &MainWindow::onCanUndoChanged);

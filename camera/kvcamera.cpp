@@ -378,6 +378,17 @@ bool KvCamera::startDarkFieldCapture(int frames)
                       &KvCamera::dfcProgressCallback, this);
 }
 
+bool KvCamera::hasDarkFrame() const
+{
+    return dfc && dfc->hasDarkFrame();
+}
+
+void KvCamera::setDarkFieldEnabled(bool on)
+{
+    if (dfc)
+        dfc->enabled = on;
+}
+
 void KvCamera::dfcProgressCallback(void *camera, unsigned a, unsigned b, const uint8_t *bytes)
 {
     auto *cam = static_cast<KvCamera *>(camera);

@@ -262,6 +262,14 @@ signals:
     void setPixelFormatName(const char *name);
     void setPrePixelFormat(int index);
     void getBitdepth(int bits, int code, bool pixelFormatMode);
+    // The precise frame-rate range with its value (tenths of frames per second).
+    void preciseFramerate(int minimum, int maximum, int value);
+    // Flat-field and fixed-pattern-noise capture progress (step, total; total 0 at the
+    // end) and the black balance read back (the camera's three values, valid only
+    // during the emission). Only the camera-library camera emits them.
+    void ffcCapture(int step, int total);
+    void fpncCapture(int step, int total);
+    void setBbVal(unsigned short *values);
     void showStitchImage(void *outData, int outW, int outH, int curW, int curH, int posX, int posY,
                          int quality, float sharpness, int bupdate, int bsize);
     void doStitchEvent(int evt);
@@ -293,8 +301,12 @@ public:
     // Dark field: starts a run of that many frames at the frame size (the engine
     // is made on first use); true when a run began, false when a running one was
     // ended instead or the size is not known. Progress and the end come back as
-    // dfcCaptureCallback, (0, 0) at the end.
-    bool startDarkFieldCapture(int frames);
+    // dfcCaptureCallback, (0, 0) at the end. hasDarkFrame: the engine holds a dark
+    // frame; setDarkFieldEnabled switches the correction of live frames (nothing
+    // without an engine).
+    virtual bool startDarkFieldCapture(int frames);
+    virtual bool hasDarkFrame() const;
+    virtual void setDarkFieldEnabled(bool on);
     static void dfcProgressCallback(void *camera, unsigned a, unsigned b, const uint8_t *bytes);
 
     // Stitching (mode 0) and depth-of-field (1) sessions on the live stream: a

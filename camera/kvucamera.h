@@ -79,14 +79,6 @@ public slots:
     void onTriggerSourceChanged(int index) override;
     void onTriggerNumberChanged(int frames) override;
 
-signals:
-    // Correction capture progress (step, total), the black balance read back (the
-    // camera's three values) and the precise frame-rate range with its value.
-    void ffcCapture(int step, int total);
-    void fpncCapture(int step, int total);
-    void setBbVal(unsigned short *values);
-    void preciseFramerate(int minimum, int maximum, int value);
-
 protected:
     void timerEvent(QTimerEvent *event) override;
 

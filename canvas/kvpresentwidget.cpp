@@ -151,16 +151,29 @@ void KvPresentWidget::initCanvasLocked(int width, int height, QImage::Format for
     setSharedImageSize(QSizeF(width, height));
     if (m_withRegions)
         KvAuxRect::setRegionBounds(QSize(width, height));
+    // The frame due next keeps its place, one new interval after the last one.
+    const int oldInterval = KvCanvasMath::displayIntervalMs(m_maxDisplayFps);
     m_maxDisplayFps = KvCanvasMath::displayCapFps(qint64(width) * height);
+    if (m_nextDue >= 0)
+        m_nextDue += KvCanvasMath::displayIntervalMs(m_maxDisplayFps) - oldInterval;
 }
 
 bool KvPresentWidget::passesCap()
 {
+    // A frame is judged against the time the next one is due (the last due time plus
+    // the interval), not against the last frame's arrival: a camera at or below the
+    // cap, whose frames come a fraction early now and then, loses none, and a faster
+    // one is held to the cap's average rate. After a pause (more than an interval
+    // late) the schedule starts afresh from the frame.
     const qint64 now = m_clock();
     const int interval = KvCanvasMath::displayIntervalMs(m_maxDisplayFps);
-    if (m_lastFrameTime >= 0 && now - m_lastFrameTime < interval)
+    if (m_nextDue < 0 || now - m_nextDue > interval) {
+        m_nextDue = now + interval;
+        return true;
+    }
+    if (now + kDisplayCapToleranceMs < m_nextDue)
         return false;
-    m_lastFrameTime = now;
+    m_nextDue += interval;
     return true;
 }
 

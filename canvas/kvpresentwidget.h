@@ -29,6 +29,8 @@ class KvPresentWidget : public KvWidget
     Q_OBJECT
 public:
     using Clock = std::function<qint64()>;
+    // How much earlier than due a frame may come and still be shown.
+    static constexpr qint64 kDisplayCapToleranceMs = 2;
 
     KvPresentWidget(bool withRegionRects, KvView *parent);
     ~KvPresentWidget() override;
@@ -98,7 +100,9 @@ private:
     bool m_dragging = false;
     bool m_classifying = false;
     int m_maxDisplayFps = 25;
-    qint64 m_lastFrameTime = -1;
+    // When the next frame is due by the display-rate cap (milliseconds of the
+    // clock; -1 before the first frame).
+    qint64 m_nextDue = -1;
     KvAuxRect *m_rects[6] = {};
     KvAuxRect *m_activeRect = nullptr;
     QPointF m_edgePoint;

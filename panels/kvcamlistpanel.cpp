@@ -83,14 +83,20 @@ void KvCamListPanel::refresh(const QList<RowSource> &sources)
         addCamera(i18nText("ids_nodevice"), CameraKindNone, 0);
 }
 
+// Copies are emitted: a receiver may rebuild the list, which frees its items while
+// later receivers still read the one handed to them.
 void KvCamListPanel::onCamClicked(int row)
 {
-    if (row >= 0 && row < m_items.size())
-        emit camClicked(m_items.at(row));
+    if (row < 0 || row >= m_items.size())
+        return;
+    const KVCamList item = m_items.at(row);
+    emit camClicked(item);
 }
 
 void KvCamListPanel::onRightClicked(const QPoint &pos, int index)
 {
-    if (index >= 0 && index < m_items.size())
-        emit rightClicked(pos, m_items.at(index));
+    if (index < 0 || index >= m_items.size())
+        return;
+    const KVCamList item = m_items.at(index);
+    emit rightClicked(pos, item);
 }

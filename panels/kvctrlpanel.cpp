@@ -1,14 +1,15 @@
+// The control panel's structure: construction, the panel column and its groups, the
+// panel status in the settings store, the camera list and hot plug, the status timer.
 #include "panels/kvctrlpanel.h"
 
 #include "base/appglobals.h"
 #include "base/sdkbinding.h"
+#include "base/settingshelpers.h"
 #include "camera/directshow/kvscmoscamerawin.h"
 #include "camera/kvcamera.h"
-#include "camera/kvscamera.h"
-#include "camera/kvucamera.h"
-#include "canvas/kvmeasuremanager.h"
-#include "canvas/kvvideoview.h"
+#include "canvas/kvview.h"
 #include "panels/camerarows.h"
+#include "panels/hotplugdecision.h"
 #include "panels/kvafpanel.h"
 #include "panels/kvbbpanel.h"
 #include "panels/kvbitdepthpanel.h"
@@ -42,33 +43,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 namespace {
 
-// Whether the open camera (its title) vanished between two camera lists: every
-// row gone; or fewer rows, and the first old name missing from the new list is
-// part of the title (an empty name, when every old name is still listed, counts
-// as part of any title); or a single row that became the no-device row.
-bool openCameraGone(const QList<KVCamList> &before, const QList<KVCamList> &after,
-                    const QString &title)
-{
-    if (after.isEmpty())
-        return true;
-    if (after.size() < before.size()) {
-        QString missing;
-        for (const KVCamList &old : before) {
-            const bool listed =
-                std::any_of(after.begin(), after.end(),
-                            [&old](const KVCamList &row) { return row.name == old.name; });
-            if (!listed) {
-                missing = old.name;
-                break;
-            }
-        }
-        return title.contains(missing);
-    }
-    return before.size() == 1 && after.size() == 1 && after.front().kind == CameraKindNone &&
-           before.front().kind != CameraKindNone;
-}
+constexpr const char *panelStatusGroup = "PanelStatus";
 
 } // namespace
 
@@ -77,99 +56,132 @@ KvCtrlPanel::KvCtrlPanel(KvCtrlPanelHost *host, QWidget *parent) : QWidget(paren
     static KvCtrlPanelHost plainHost;
     m_host = host ? host : &plainHost;
     setObjectName(QStringLiteral("ctrlPanel"));
+    qRegisterMetaType<eErrors>("eErrors");
+    qRegisterMetaType<eWarnings>("eWarnings");
     buildPanels();
     buildScrollArea();
     enablePanels(false);
+    // Network cameras are not enumerated at start-up.
+    refreshCameraList(true);
 
     // eventHotPlug may come from a library thread: the rebuild runs queued on the
     // panel's own thread.
     connect(this, &KvCtrlPanel::eventHotPlug, this, &KvCtrlPanel::onEventHotPlug,
             Qt::QueuedConnection);
-    connect(m_camList, &KvCamListPanel::camClicked, this, &KvCtrlPanel::onCamClicked);
-    rebuildCameraList();
+}
+
+KvCtrlPanel::~KvCtrlPanel()
+{
+    writePanelStatus();
+    m_destroying = true;
+    closeCamera();
 }
 
 // The panels in the order of the column and of the dock bar's actions. Variants
-// that a camera may choose later start hidden; most panels start collapsed.
+// that a camera may choose later start hidden; the setting panels start collapsed.
 void KvCtrlPanel::buildPanels()
 {
     m_camList = new KvCamListPanel(this);
-    auto *capture = new KvNCapturePanel(this);
-    auto *trigger = new KvTriggerPanel(this);
-    trigger->hide();
-    m_capture = capture;
+    connect(m_camList, &KvCamListPanel::camClicked, this, &KvCtrlPanel::onCamClicked);
+    connect(m_camList, &KvCamListPanel::rightClicked, this, &KvCtrlPanel::onRightClicked);
+
+    m_nCapture = new KvNCapturePanel(this);
+    m_trigger = new KvTriggerPanel(this);
+    m_trigger->hide();
+    m_capture = m_nCapture;
 #if defined(OSTREL_EDITION_Tovik)
     m_oemCapture = new KvOemCapturePanel_TOVIK(this);
     // The OEM panel is built without a parent; as a child of the column it is
     // not hidden, so it counts among the visible panels like the one it replaces.
     m_oemCapture->setParent(this);
-    capture->hide();
+    m_nCapture->hide();
     m_capture = m_oemCapture;
 #endif
-    auto *exposure = new KvNExpPanel(this);
-    auto *lowLight = new KvLLExpPanel(this);
-    lowLight->hide();
-    auto *twb = new KvTWBPanel(this);
-    QList<KvPanel *> hiddenWb = {new KvAWBPanel(this), new KvRGBWBPanel(this, 0),
-                                 new KvRGBWBPanel(this, 1), new KvROIWBPanel(this)};
-    for (KvPanel *p : hiddenWb)
+    m_nExp = new KvNExpPanel(this);
+    m_llExp = new KvLLExpPanel(this);
+    m_llExp->hide();
+    m_exp = m_nExp;
+
+    m_twb = new KvTWBPanel(this);
+    m_awb = new KvAWBPanel(this);
+    m_rgbwb0 = new KvRGBWBPanel(this, 0);
+    m_rgbwb1 = new KvRGBWBPanel(this, 1);
+    m_roiwb = new KvROIWBPanel(this);
+    for (KvPanel *p : std::initializer_list<KvPanel *>{m_awb, m_rgbwb0, m_rgbwb1, m_roiwb})
         p->hide();
-    auto *blackLevel = new KvBlackLevelPanel(this);
-    auto *blackBalance = new KvBBPanel(this);
-    auto *colour = new KvColorPanel(this);
-    auto *power = new KvPowerPanel(this);
-    auto *frame = new KvFramePanel(this);
-    auto *chroma = new KvChromaPanel(this, false);
-    auto *chromaNegative = new KvChromaPanel(this, true);
-    chromaNegative->hide();
-    auto *flip = new KvFlipPanel(this);
-    auto *sample = new KvSamplePanel(this);
-    auto *bitDepth = new KvBitdepthPanel(this);
-    auto *hist = new KvHistPanel(this);
-    auto *dfc = new KvDfcPanel(this);
-    auto *ffc = new KvFfcPanel(this);
-    auto *fpnc = new KvFpncPanel(this);
-    auto *tec = new KvTecPanel(this);
-    auto *heat = new KvHeatPanel(this);
-    auto *misc = new KvMiscPanel(this, false);
-    auto *miscWithoutSharpness = new KvMiscPanel(this, true);
-    miscWithoutSharpness->hide();
-    auto *gain = new KvGainPanel(this);
-    auto *sharp = new KvSharpPanel(this);
-    auto *af = new KvAfPanel(this);
-    auto *bps = new KvBpsPanel(this);
-    auto *binning = new KvHBinningPanel(this);
-    auto *light = new KvLightPanel(this);
+    m_wb = m_twb;
+
+    m_blackLevel = new KvBlackLevelPanel(this);
+    m_bb = new KvBBPanel(this);
+    m_color = new KvColorPanel(this);
+    m_power = new KvPowerPanel(this);
+    m_frame = new KvFramePanel(this);
+    m_chroma0 = new KvChromaPanel(this, false);
+    m_chroma1 = new KvChromaPanel(this, true);
+    m_chroma1->hide();
+    m_chroma = m_chroma0;
+
+    m_flip = new KvFlipPanel(this);
+    m_sample = new KvSamplePanel(this);
+    m_bitdepth = new KvBitdepthPanel(this);
+    m_hist = new KvHistPanel(this);
+    m_dfc = new KvDfcPanel(this);
+    m_ffc = new KvFfcPanel(this);
+    m_fpnc = new KvFpncPanel(this);
+    m_tec = new KvTecPanel(this);
+    m_heat = new KvHeatPanel(this);
+    m_misc0 = new KvMiscPanel(this, false);
+    m_misc1 = new KvMiscPanel(this, true);
+    m_misc1->hide();
+    m_misc = m_misc0;
+
+    m_gain = new KvGainPanel(this);
+    m_sharp = new KvSharpPanel(this);
+    m_af = new KvAfPanel(this);
+    m_bps = new KvBpsPanel(this);
+    m_hbinning = new KvHBinningPanel(this);
+    m_light = new KvLightPanel(this);
     // The stage panel exists only with the accessory library; it shows once the
     // stage is ready (onInitFinished).
     if (sdkBinding && sdkBinding->accessoryLibrary) {
         m_xyPanel = new KvXYPanel(this);
-        m_xyPanel->hide();
         connect(m_xyPanel, &KvXYPanel::btnOptionClicked, this, &KvCtrlPanel::openXYOptionDlg);
         connect(m_xyPanel, &KvXYPanel::stepMove, this, &KvCtrlPanel::moveStep);
-        m_xyPanel->hideGroupBox();
     }
 
     for (KvPanel *p : std::initializer_list<KvPanel *>{
-             exposure, blackBalance, blackLevel, twb,  colour, power, frame,   chroma,
-             flip,     sample,       bitDepth,   hist, dfc,    ffc,   fpnc,    tec,
-             heat,     af,           misc,       gain, sharp,  bps,   binning, light})
-        p->hideGroupBox();
+             m_exp,    m_bb,       m_blackLevel, m_wb,       m_color, m_power, m_frame,
+             m_chroma, m_flip,     m_sample,     m_bitdepth, m_hist,  m_dfc,   m_ffc,
+             m_fpnc,   m_tec,      m_heat,       m_af,       m_misc,  m_gain,  m_sharp,
+             m_bps,    m_hbinning, m_light,      m_xyPanel})
+        if (p)
+            p->hideGroupBox();
 
-    m_allPanels << m_camList << capture << trigger;
+    m_allPanels << m_camList;
+    // The inspection edition's AI and training panels join here, in that order.
+    if (m_predict)
+        m_allPanels << m_predict;
+    if (m_savePanel)
+        m_allPanels << m_savePanel;
+    m_allPanels << m_nCapture << m_trigger;
     if (m_oemCapture)
         m_allPanels << m_oemCapture;
-    m_allPanels << exposure << lowLight << af << twb << hiddenWb << binning << blackLevel
-                << blackBalance << colour << power << bps << light << frame << chroma
-                << chromaNegative << flip << sample << bitDepth << hist << dfc << ffc << fpnc
-                << gain << tec << heat << sharp << misc << miscWithoutSharpness;
+    m_allPanels << m_nExp << m_llExp << m_af << m_twb << m_awb << m_rgbwb0 << m_rgbwb1 << m_roiwb
+                << m_hbinning << m_blackLevel << m_bb << m_color << m_power << m_bps << m_light
+                << m_frame << m_chroma0 << m_chroma1 << m_flip << m_sample << m_bitdepth << m_hist
+                << m_dfc << m_ffc << m_fpnc << m_gain << m_tec << m_heat << m_sharp << m_misc0
+                << m_misc1;
     if (m_xyPanel)
         m_allPanels << m_xyPanel;
+
+    readPanelStatus(true);
+    if (m_xyPanel && !m_host->isStageConnected())
+        m_xyPanel->hide();
     indexPanelCaptions();
-    for (KvPanel *p : qAsConst(m_allPanels)) {
+    m_panels.clear();
+    for (KvPanel *p : qAsConst(m_allPanels))
         if (!p->isHidden())
             m_panels << p;
-    }
 }
 
 void KvCtrlPanel::buildScrollArea()
@@ -216,10 +228,18 @@ void KvCtrlPanel::indexPanelCaptions()
     }
 }
 
-KvCtrlPanel::~KvCtrlPanel()
+// The visible list from the panels a camera shows: user-hidden ones are hidden.
+void KvCtrlPanel::rebuildVisibleList()
 {
-    m_destroying = true;
-    closeCamera();
+    m_panels.clear();
+    for (KvPanel *p : qAsConst(m_allPanels)) {
+        if (p->isHidden())
+            continue;
+        if (p->isUserHidden())
+            p->hide();
+        else
+            m_panels << p;
+    }
 }
 
 QList<PanelGroup> KvCtrlPanel::panelGroupList() const
@@ -233,12 +253,12 @@ QList<PanelGroup> KvCtrlPanel::panelGroupList() const
 void KvCtrlPanel::applyPanelGroupList(const QList<PanelGroup> &groups)
 {
     for (const PanelGroup &element : groups) {
-        auto it = m_groups.find(element.caption);
-        if (it == m_groups.end())
-            continue;
-        it->flags = (it->flags & 3) | (element.flags & 4);
-        for (int i : qAsConst(it->panels))
-            m_allPanels.value(i)->setUserHidden((element.flags & 4) != 0);
+        PanelGroup &group = m_groups[element.caption];
+        group.caption = element.caption;
+        group.flags = (group.flags & 1) | (element.flags & 4) | (group.flags & 2);
+        for (int i : qAsConst(group.panels))
+            if (KvPanel *p = m_allPanels.value(i))
+                p->setUserHidden((element.flags & 4) != 0);
     }
 }
 
@@ -252,138 +272,175 @@ void KvCtrlPanel::restorePanels()
         p->show();
 }
 
-// Without a camera only the camera list is usable.
-void KvCtrlPanel::enablePanels(bool enable)
+// --- Panel status -----------------------------------------------------------------
+
+namespace {
+
+struct StatusKey
 {
-    // The stage panel follows the stage, not the camera (onInitFinished).
-    for (KvPanel *p : qAsConst(m_allPanels)) {
-        if (p != m_camList && p != m_xyPanel)
-            p->setContentEnabled(enable);
+    const char *key;
+    int64_t fallback;
+};
+
+// The keys of the "PanelStatus" group in the order of statusPanels(), with their
+// defaults.
+constexpr StatusKey statusKeys[] = {
+    {"PanelCamList", 0},    {"PanelCapture", 0}, {"PanelExposure", 1},    {"PanelBb", 1},
+    {"PanelBlacklevel", 1}, {"PanelWb", 1},      {"PanelColor", 1},       {"PanelChroma", 1},
+    {"PanelFrameSpeed", 1}, {"PanelFlip", 1},    {"PanelPower", 1},       {"PanelSample", 1},
+    {"PanelBitdepth", 1},   {"PanelHist", 1},    {"PanelDfc", 1},         {"PanelFfc", 1},
+    {"PanelFpnc", 1},       {"PanelMisc", 1},    {"PanelTec", 1},         {"PanelHeat", 1},
+    {"PanelGain", 1},       {"PanelSharp", 1},   {"PanelAf", 1},          {"PanelBps", 1},
+    {"PanelHBinning", 1},   {"PanelLight", 1},   {"PanelSaveCastrel", 1}, {"PanelPredict", 1},
+    {"PanelXYControl", 1},
+};
+static_assert(sizeof(statusKeys) / sizeof(statusKeys[0]) == KvCtrlPanel::StatusKeyCount,
+              "one key per status panel");
+
+} // namespace
+
+// The panel of each status key: the current variants for capture, exposure, white
+// balance, chroma and misc; null for panels that are not built, which are skipped.
+std::array<KvPanel *, KvCtrlPanel::StatusKeyCount> KvCtrlPanel::statusPanels() const
+{
+    return {m_camList,  m_capture, m_exp,       m_bb,      m_blackLevel, m_wb,    m_color, m_chroma,
+            m_frame,    m_flip,    m_power,     m_sample,  m_bitdepth,   m_hist,  m_dfc,   m_ffc,
+            m_fpnc,     m_misc,    m_tec,       m_heat,    m_gain,       m_sharp, m_af,    m_bps,
+            m_hbinning, m_light,   m_savePanel, m_predict, m_xyPanel};
+}
+
+void KvCtrlPanel::readPanelStatus(bool applyVisibility)
+{
+    const auto panels = statusPanels();
+    for (int i = 0; i < StatusKeyCount; ++i) {
+        KvPanel *p = panels[size_t(i)];
+        if (!p)
+            continue;
+        const int64_t bits =
+            readSetting(panelStatusGroup, statusKeys[i].key, statusKeys[i].fallback, 0, 7);
+        if (((bits & 1) != 0) != p->hideStatus())
+            p->hideGroupBox();
+        if (applyVisibility)
+            p->setVisible((bits & 6) == 0);
+        p->setUserHidden((bits & 4) != 0);
     }
 }
+
+void KvCtrlPanel::writePanelStatus() const
+{
+    const auto panels = statusPanels();
+    for (int i = 0; i < StatusKeyCount; ++i)
+        if (KvPanel *p = panels[size_t(i)])
+            writeSetting(panelStatusGroup, statusKeys[i].key,
+                         (p->isHidden() ? 2 : 0) | (p->isUserHidden() ? 4 : 0) |
+                             (p->hideStatus() ? 1 : 0));
+}
+
+// --- Enable state -------------------------------------------------------------------
+
+// Without a camera only the camera list is usable; the correction panels follow the
+// capture mode.
+void KvCtrlPanel::enablePanels(bool on)
+{
+    m_capture->setItemEnabled(0, on);
+    m_capture->setItemEnabled(1, on);
+    m_capture->setItemEnabled(2, on && m_camera && m_camera->resolutionCountsEqual);
+    for (int item : {3, 4, 9, 6, 7, 8, 15, 16})
+        m_capture->setItemEnabled(item, on);
+    for (KvPanel *p :
+         std::initializer_list<KvPanel *>{m_exp, m_bb, m_blackLevel, m_wb, m_color, m_power,
+                                          m_frame, m_chroma, m_flip, m_sample, m_bitdepth, m_hist})
+        p->setContentEnabled(on);
+    const bool video = !m_capture->isTriggerMode();
+    for (KvPanel *p : std::initializer_list<KvPanel *>{m_dfc, m_ffc, m_fpnc})
+        p->setContentEnabled(video);
+    for (KvPanel *p :
+         std::initializer_list<KvPanel *>{m_tec, m_heat, m_misc, m_gain, m_sharp, m_af, m_bps,
+                                          m_hbinning, m_light, m_savePanel, m_predict})
+        if (p)
+            p->setContentEnabled(on);
+}
+
+// --- Camera list and hot plug -----------------------------------------------------
+
+void KvCtrlPanel::refreshCameraList(bool skipNetwork)
+{
+    ++m_listRebuilds;
+    QList<KvCamListPanel::RowSource> sources;
+    sources << [this] {
+        return sdkBinding ? kelvoCameraRows(*sdkBinding, m_devices) : QList<KVCamList>();
+    };
+    sources << [this] {
+        enumScmosCameras();
+        return scmosCameraRows(m_scmosDevices);
+    };
+    if (!skipNetwork)
+        sources << [this] {
+            return sdkBinding ? networkCameraRows(*sdkBinding, m_netDevices) : QList<KVCamList>();
+        };
+    m_camList->refresh(sources);
+}
+
+// The video-class cameras of a new enumeration; the enumerator's hot-plug signal
+// is connected exactly once.
+void KvCtrlPanel::enumScmosCameras()
+{
+    KVSCMOSCAMERAWIN *enumerator = KVSCMOSCAMERAWIN::instance();
+    m_scmosDevices = enumerator->enumerateDevices();
+    disconnect(enumerator, &KVSCMOSCAMERA::scmosHotPlug, this, &KvCtrlPanel::onEventHotPlug);
+    connect(enumerator, &KVSCMOSCAMERA::scmosHotPlug, this, &KvCtrlPanel::onEventHotPlug);
+}
+
+void KvCtrlPanel::enumNetworkCameras()
+{
+    if (sdkBinding)
+        networkCameraRows(*sdkBinding, m_netDevices);
+    else
+        m_netDevices.clear();
+}
+
+// The open camera stays open when it vanished; the user is told and closes its view.
+void KvCtrlPanel::onEventHotPlug(const QString &)
+{
+    const QList<KVCamList> before = m_camList->cameraItems();
+    refreshCameraList(false);
+    if (m_camera && openCameraGone(before, m_camList->cameraItems(), m_openItem))
+        reportError(ErrorCameraRemoved);
+}
+
+// The network library's device list changed: an open network camera that is no
+// longer listed is closed.
+void KvCtrlPanel::onEventEnum()
+{
+    enumNetworkCameras();
+    if (m_camera && m_camera->cameraType() == CameraKindNetwork) {
+        const bool listed =
+            std::any_of(m_netDevices.begin(), m_netDevices.end(), [this](const NetDeviceRecord &r) {
+                return std::memcmp(r.id, m_netOpenRecord.id, sizeof(r.id)) == 0;
+            });
+        if (!listed) {
+            closeCamera();
+            reportError(ErrorCameraRemoved);
+        }
+    }
+    refreshCameraList(false);
+}
+
+void KvCtrlPanel::onNetCameraEvent(uint event, uint value)
+{
+    if (event == 1) {
+        onEventEnum();
+        return;
+    }
+    if (m_camera && m_camera->cameraType() == CameraKindNetwork)
+        emit m_camera->eventOccurred(event, value);
+}
+
+// --- Status texts -------------------------------------------------------------------
 
 QString KvCtrlPanel::cameraInfoText() const
 {
     return m_camera ? m_camera->statusText() : QString();
-}
-
-int KvCtrlPanel::exposureRangeText(QString *, QString *) const
-{
-    return 0;
-}
-
-void KvCtrlPanel::applyIoControl(const TriggerIoOptions &options)
-{
-    if (m_camera)
-        m_camera->applyIoControl(options);
-}
-
-void KvCtrlPanel::resetIoCounter()
-{
-    if (m_camera)
-        m_camera->resetIoCounter();
-}
-
-// --- Camera life ------------------------------------------------------------
-
-void KvCtrlPanel::onCamClicked(const KVCamList &item)
-{
-    if (m_camera)
-        return;
-    switch (item.kind) {
-    case CameraKindKelvo:
-        if (item.index < 0 || size_t(item.index) >= m_devices.size())
-            return;
-        m_openRecord = m_devices[size_t(item.index)];
-        m_ioLineCount = m_openRecord.model ? m_openRecord.model->ioLineCount : 0;
-        m_camera = new KvUCamera(m_openRecord);
-        break;
-    case CameraKindScmos:
-        if (item.index < 0 || item.index >= m_scmosDevices.size())
-            return;
-        m_openScmos = m_scmosDevices[item.index];
-        m_camera = new KvSCamera(m_openScmos);
-        break;
-    default:
-        // The network and DirectShow cameras join here once their classes exist.
-        return;
-    }
-    openCamera();
-}
-
-void KvCtrlPanel::openCamera()
-{
-    m_statusTimer = new QTimer(this);
-    m_statusTimer->setInterval(1000);
-    connect(m_statusTimer, &QTimer::timeout, this, &KvCtrlPanel::onShowVideoInfo);
-
-    KvVideoView *view = m_host->newVideoView();
-    const BITMAPINFOHEADER &frame = m_camera->frameHeader;
-    if (!view || m_camera->open() != 0 ||
-        !m_host->addViewTab(view, m_camera->title(), frame.biWidth, frame.biHeight,
-                            m_host->currentCalibration().resolution, true, QImage::Format_RGB888)) {
-        // The view never became a tab: it is ours to delete.
-        delete view;
-        closeCamera();
-        emit errorOccured(ErrorOpenFailed);
-        return;
-    }
-    m_cameraView = view;
-    m_host->resetAdvBar(true);
-    m_host->resetOemBar(true);
-    m_host->setAutoCapActionEnabled(true);
-    enablePanels(true);
-    connectCamera();
-
-    KvCamera *cam = m_camera;
-    m_cameraLinks << connect(view, &KvView::mousePress, cam, &KvCamera::onAfRectChanged)
-                  << connect(view, &KvVideoView::auxRectChanged, cam, &KvCamera::onAuxRectChanged)
-                  << connect(view, &KvVideoView::auxRectChangedFini, cam,
-                             &KvCamera::onAuxRectChangedFini);
-    m_statusTimer->start();
-}
-
-// The camera's reports to the panel. The settings panels' wiring joins here.
-void KvCtrlPanel::connectCamera()
-{
-    m_cameraLinks << connect(m_camera, &KvCamera::sendEvent, this, &KvCtrlPanel::handleEvent);
-}
-
-void KvCtrlPanel::disconnectCamera()
-{
-    for (const QMetaObject::Connection &link : qAsConst(m_cameraLinks))
-        disconnect(link);
-    m_cameraLinks.clear();
-}
-
-void KvCtrlPanel::closeCamera()
-{
-    m_capture->stopTrigger();
-    if (!m_destroying) {
-        m_host->resetAdvBar(false);
-        m_host->resetOemBar(false);
-        m_host->setAutoCapActionEnabled(false);
-    }
-    delete m_statusTimer;
-    m_statusTimer = nullptr;
-    // Taken out first: whatever close() reports cannot reach this camera again.
-    if (KvCamera *cam = m_camera) {
-        m_camera = nullptr;
-        cam->close();
-        disconnectCamera();
-        // Inside handleEvent the camera's own emission is still on the stack.
-        if (m_eventDepth > 0)
-            cam->deleteLater();
-        else
-            delete cam;
-    }
-    m_cameraView = nullptr;
-    enablePanels(false);
-}
-
-KvVideoView *KvCtrlPanel::cameraView() const
-{
-    return m_cameraView.data();
 }
 
 void KvCtrlPanel::onShowVideoInfo()
@@ -395,138 +452,4 @@ void KvCtrlPanel::onShowVideoInfo()
     emit notifyTempInfo(m_camera->temperatureText(true));
     emit notifyRecordInfo(m_camera->recordInfoText());
     emit notifyAutoCapInfo(m_camera->autoCaptureInfoText());
-}
-
-// --- Camera events ------------------------------------------------------------
-
-void KvCtrlPanel::handleEvent(eEvent event, int value)
-{
-    using Effect = void (KvCtrlPanel::*)(int);
-    static const struct
-    {
-        eEvent code;
-        Effect effect;
-    } effects[] = {
-        {EventError, &KvCtrlPanel::onCameraError},
-        {EventWarning, &KvCtrlPanel::onCameraWarning},
-        {EventStreamStarted, &KvCtrlPanel::onStreamStarted},
-    };
-    for (const auto &e : effects) {
-        if (e.code == event) {
-            ++m_eventDepth;
-            (this->*e.effect)(value);
-            --m_eventDepth;
-            return;
-        }
-    }
-}
-
-// Camera-library cameras keep running after an error and only report it.
-void KvCtrlPanel::onCameraError(int value)
-{
-    if (m_camera && m_camera->cameraType() != 1)
-        closeCamera();
-    emit errorOccured(eErrors(value));
-}
-
-void KvCtrlPanel::onCameraWarning(int value)
-{
-    emit warnOccured(eWarnings(value));
-}
-
-// Streaming restarted, perhaps at another frame size: the live view starts over
-// at the camera's size.
-void KvCtrlPanel::onStreamStarted(int)
-{
-    if (!m_camera)
-        return;
-    KvView *view = m_host->currentView();
-    if (!view || view->viewType() != ViewVideo)
-        return;
-    if (KvMeasureManager *manager = view->measureManager())
-        manager->clearShapesAndHistory();
-    view->initCanvas(m_camera->frameHeader.biWidth, m_camera->frameHeader.biHeight,
-                     QImage::Format_RGB888);
-    view->fitWindow();
-    m_host->updateStatusItems();
-}
-
-void KvCtrlPanel::onQuickSaveImage() {}
-
-void KvCtrlPanel::onProcess(int mode)
-{
-    // Stitching and depth of field start or stop on the open camera.
-    if (m_camera && (mode == AdvStitch || mode == AdvEdf))
-        m_camera->toggleStitchEdf(mode);
-}
-
-// A finished stage move, in motor steps, as an offset in image pixels: 1.25 um a
-// step at the calibration in force (pixels per metre).
-void KvCtrlPanel::onMovePlatform(int, int offsetX, int offsetY)
-{
-    const double pixelsPerMicrometre = m_host->currentCalibration().resolution / 1000000.0;
-    emit platformPosChanged(int(offsetX * 1.25 * pixelsPerMicrometre),
-                            int(offsetY * 1.25 * pixelsPerMicrometre));
-}
-
-// The stage became ready or was lost.
-void KvCtrlPanel::onInitFinished(bool ok)
-{
-    if (!m_xyPanel)
-        return;
-    m_xyPanel->setControlsEnabled(ok);
-    m_xyPanel->setVisible(ok);
-}
-
-void KvCtrlPanel::onValueWheel(int) {}
-
-// A closed video view closes the camera; a closed processing view gives the
-// processing actions back to an open camera.
-void KvCtrlPanel::onViewClose(int type)
-{
-    if (type == ViewVideo) {
-        closeCamera();
-        m_capture->clearResolutions();
-    } else if (type == ViewProcess) {
-        m_host->resetAdvBar(m_camera != nullptr);
-    }
-}
-
-void KvCtrlPanel::onNetCameraEvent(uint event, uint)
-{
-    if (event == 1)
-        rebuildCameraList();
-}
-
-// The camera stays open when it vanished; the user is told and closes its view.
-void KvCtrlPanel::onEventHotPlug(const QString &)
-{
-    const QList<KVCamList> before = m_camList->cameraItems();
-    rebuildCameraList();
-    if (m_camera && openCameraGone(before, m_camList->cameraItems(), m_camera->title()))
-        emit errorOccured(ErrorCameraRemoved);
-}
-
-void KvCtrlPanel::rebuildCameraList()
-{
-    ++m_listRebuilds;
-    m_camList->refresh({[this] {
-                            return sdkBinding ? kelvoCameraRows(*sdkBinding, m_devices)
-                                              : QList<KVCamList>();
-                        },
-                        [this] { return scmosCameraRows(); }});
-}
-
-// One row per video-class camera of a new enumeration; the enumerator's hot-plug
-// signal is connected exactly once.
-QList<KVCamList> KvCtrlPanel::scmosCameraRows()
-{
-    KVSCMOSCAMERAWIN *enumerator = KVSCMOSCAMERAWIN::instance();
-    m_scmosDevices = enumerator->enumerateDevices();
-    QList<KVCamList> rows;
-    for (int i = 0; i < m_scmosDevices.size(); ++i)
-        rows.append(KVCamList{CameraKindScmos, m_scmosDevices[i].friendlyName, i});
-    disconnect(enumerator, &KVSCMOSCAMERA::scmosHotPlug, this, &KvCtrlPanel::onEventHotPlug);
-    connect(enumerator, &KVSCMOSCAMERA::scmosHotPlug, this, &KvCtrlPanel::onEventHotPlug);
-    return rows;
 }

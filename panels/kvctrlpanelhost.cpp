@@ -7,6 +7,11 @@ KvVideoView *KvCtrlPanelHost::newVideoView()
     return nullptr;
 }
 
+KvImageView *KvCtrlPanelHost::newImageView()
+{
+    return nullptr;
+}
+
 bool KvCtrlPanelHost::addViewTab(KvView *, const QString &, int, int, double, bool, int)
 {
     return false;
@@ -17,10 +22,27 @@ KvView *KvCtrlPanelHost::currentView()
     return nullptr;
 }
 
+KvView *KvCtrlPanelHost::firstVideoView()
+{
+    return nullptr;
+}
+
 Calibration KvCtrlPanelHost::currentCalibration()
 {
     return Calibration();
 }
+
+bool KvCtrlPanelHost::measureWithLayer() const
+{
+    return true;
+}
+
+QString KvCtrlPanelHost::nextAutoCaptureFile()
+{
+    return QString();
+}
+
+void KvCtrlPanelHost::showStatusMessage(const QString &) {}
 
 void KvCtrlPanelHost::resetAdvBar(bool) {}
 
@@ -28,4 +50,15 @@ void KvCtrlPanelHost::resetOemBar(bool) {}
 
 void KvCtrlPanelHost::setAutoCapActionEnabled(bool) {}
 
+void KvCtrlPanelHost::setPanelTimedCapture(bool) {}
+
 void KvCtrlPanelHost::updateStatusItems() {}
+
+void KvCtrlPanelHost::reLayoutActions() {}
+
+void KvCtrlPanelHost::onMultiTrigger(const QImage &) {}
+
+bool KvCtrlPanelHost::isStageConnected()
+{
+    return false;
+}

@@ -109,13 +109,24 @@ void KvTecPanel::setTargetTemperature(int value, int min, int max)
     m_target->setValue(value / 10);
 }
 
+// The radios change silently and the status runs once: the camera hears the same
+// report (and, when on, the fan follows to its maximum) whatever the radios showed
+// before, on a fresh panel as on one a previous camera used.
 void KvTecPanel::setTecOn(bool on)
 {
-    setCheckedSilently(on ? m_on : m_off, true);
-    updateTargetEnabled();
+    {
+        const QSignalBlocker blockOn(m_on);
+        const QSignalBlocker blockOff(m_off);
+        (on ? m_on : m_off)->setChecked(true);
+    }
+    onTecStatusChanged();
 }
 
+// The range changes silently (a value clamped by the old range is not a level of
+// the camera); the new level then goes out like a user's, and level 0 switches the
+// cooler off.
 void KvTecPanel::setFanSpeed(int value, int min, int max)
 {
-    setSliderSilently(m_fan.slider, value, min, max);
+    setSliderRangeSilently(m_fan.slider, min, max);
+    m_fan.slider->setValue(value);
 }

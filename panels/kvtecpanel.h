@@ -10,9 +10,9 @@ class QSpinBox;
 // Thermo-electric cooler (on / off, target temperature with an explicit apply) and fan
 // speed level. Switching the cooler on drives the fan to its maximum.
 //
-// The setters show the camera's state and send nothing back: in particular switching
-// the cooler on from the camera does not drive the fan, whose range may not yet be the
-// camera's, so no out-of-range fan level can reach the device while a camera loads.
+// setTecOn and setFanSpeed report like the user's switch and slider: the control
+// panel's load order (cooler, then fan) lets a cooler that is on drive the fan to its
+// maximum before the camera's own fan level is applied.
 class KvTecPanel : public KvPanel
 {
     Q_OBJECT
@@ -24,8 +24,11 @@ public:
     // Tenths of a degree: range min / 10 .. max / 10 (when either is non-zero), then
     // value / 10, truncating toward zero.
     void setTargetTemperature(int value, int min, int max);
+    // Checks the radio and reports the status once (tecStatusChanged; when on, the
+    // fan moves to its maximum).
     void setTecOn(bool on);
-    // Range first (when min or max is non-zero), then the level; emits nothing.
+    // Range first (when min or max is non-zero, silently), then the level, which a
+    // change reports (fanSpeedLevelChanged; level 0 switches the cooler off first).
     void setFanSpeed(int value, int min, int max);
 
     QRadioButton *onRadio() const { return m_on; }

@@ -161,10 +161,10 @@ void KvAWBPanel::enableWBButtons(bool on)
     m_defaults->setEnabled(on);
 }
 
+// A real change of the box is reported like the user's (stateAutoWBChanged).
 void KvAWBPanel::setAutoWB(int state)
 {
-    // A state from the camera must not travel back to it.
-    setCheckedSilently(m_auto, state != 0);
+    m_auto->setChecked(state != 0);
     enableWBTemp(state == 0);
     enableWBTint(state == 0);
 }

@@ -124,6 +124,7 @@ public:
     explicit KvAWBPanel(QWidget *parent = nullptr);
     void enableAutoWB(bool on) override;
     void enableWBButtons(bool on) override;
+    // A real change of the box goes out as stateAutoWBChanged.
     void setAutoWB(int state) override;
     bool isAutoWB() const override;
 

@@ -822,6 +822,20 @@ QList<QRectF> KvShape::boxHandles(QPointF p0, QPointF p1)
             handleRectAt(p1)};
 }
 
+QPen KvShape::dashedPen(const QPen &pen)
+{
+    QPen dashed = pen;
+    dashed.setStyle(Qt::DashLine);
+    return dashed;
+}
+
+void KvShape::drawSegment(QPainter *painter, QPointF a, QPointF b)
+{
+    QLineF l;
+    if (ShapeGeometry::clipSegment(a, b, ShapeGeometry::clipArea(64, a), &l))
+        painter->drawLine(l.translated(paintOffset()));
+}
+
 QRectF KvShape::paintBoundsAround(const QRectF &drawn) const
 {
     const double v[] = {drawn.x(), drawn.y(), drawn.width(), drawn.height()};

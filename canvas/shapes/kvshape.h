@@ -199,6 +199,12 @@ protected:
     // The eight handles of a box given by two opposite corners: the corners and edge
     // middles in the order P0, left, lower-left, top, bottom, upper-right, right, P1.
     static QList<QRectF> boxHandles(QPointF p0, QPointF p1);
+    // The pen with its style switched to dashes.
+    static QPen dashedPen(const QPen &pen);
+    // Draws segment a-b given in image pixels, at the paint offset, clipped to the
+    // area around the image (derived points such as where two lines meet may lie
+    // anywhere).
+    static void drawSegment(QPainter *painter, QPointF a, QPointF b);
     // paintBounds for a shape whose drawing stays inside `drawn` (image pixels): that
     // area widened by the pen, the control and auxiliary points' handles and the
     // label.

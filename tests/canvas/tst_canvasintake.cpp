@@ -2,7 +2,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -67,6 +69,8 @@ class TestCanvasIntake : public QObject
 private slots:
     void displayCap_data();
     void displayCap();
+    void jitteredFramesAtTheCap_data();
+    void jitteredFramesAtTheCap();
     void sizeMismatchRestartsInterval();
     void copiesPaddedRows();
     void lentBufferIsCopied();
@@ -103,6 +107,44 @@ void TestCanvasIntake::displayCap()
     QCOMPARE(canvas.pixelAt(2591, 1943), (secondShown ? b : a).pixel(2591, 1943));
 }
 
+// A camera at or below the cap whose frames jitter by a fraction of a millisecond
+// (the clock reads whole milliseconds) loses none; a faster camera is held to the
+// cap's rate on average.
+void TestCanvasIntake::jitteredFramesAtTheCap_data()
+{
+    QTest::addColumn<double>("cameraFps");
+    QTest::addColumn<double>("shownFps");
+    // 5440 x 3648: cap 15, interval 66 ms.
+    QTest::newRow("at the cap") << 15.0 << 15.0;
+    QTest::newRow("below the cap") << 12.0 << 12.0;
+    QTest::newRow("twice the cap") << 30.0 << 1000.0 / 66;
+}
+
+void TestCanvasIntake::jitteredFramesAtTheCap()
+{
+    QFETCH(double, cameraFps);
+    QFETCH(double, shownFps);
+    ManualClock clock;
+    KvPresentWidget canvas(true, nullptr);
+    canvas.setClock(clock.clock());
+    canvas.initCanvas(5440, 3648, QImage::Format_RGB888);
+    QCOMPARE(canvas.maxDisplayFps(), 15);
+    Frame frame(5440, 3648, 5);
+    const int frames = 150;
+    const double start = 5000.0;
+    for (int i = 0; i < frames; ++i) {
+        // Up to 0.6 ms early or late, in a fixed pattern.
+        const double jitter = 0.6 * ((i * 37) % 11 - 5) / 5.0;
+        clock.now = qint64(std::floor(start + i * 1000.0 / cameraFps + jitter));
+        canvas.showFrame(frame.bytes.data(), 5440, 3648);
+    }
+    const double seconds = (frames - 1) / cameraFps;
+    const double expected = 1 + seconds * shownFps;
+    QVERIFY2(std::abs(double(canvas.acceptedFrames()) - std::min(expected, double(frames))) <= 1.5,
+             qPrintable(QString::number(canvas.acceptedFrames())));
+    QCOMPARE(canvas.acceptedFrames() + canvas.droppedFrames(), quint64(frames));
+}
+
 void TestCanvasIntake::sizeMismatchRestartsInterval()
 {
     ManualClock clock;
@@ -110,14 +152,14 @@ void TestCanvasIntake::sizeMismatchRestartsInterval()
     canvas.setClock(clock.clock());
     canvas.initCanvas(7, 5, QImage::Format_RGB888); // cap 50: 20 ms
     Frame good(7, 5, 3), other(5, 7, 9);
-    canvas.showFrame(good.bytes.data(), 7, 5);
+    canvas.showFrame(good.bytes.data(), 7, 5); // the next one is due at 20 ms
     clock.now += 25;
     canvas.showFrame(other.bytes.data(), 5, 7); // passes the cap, dropped for its size
-    clock.now += 15;                            // 40 ms after the first, 15 after the other
+    clock.now += 5; // 30 ms: the other frame took the slot, the next is due at 40
     canvas.showFrame(good.bytes.data(), 7, 5);
     QCOMPARE(canvas.acceptedFrames(), quint64(1));
     QCOMPARE(canvas.droppedFrames(), quint64(2));
-    clock.now += 5;
+    clock.now += 10;
     canvas.showFrame(good.bytes.data(), 7, 5);
     QCOMPARE(canvas.acceptedFrames(), quint64(2));
 }
@@ -224,16 +266,18 @@ void TestCanvasIntake::workerThreadIntake()
     canvas.setZoom(0.75);
     canvas.show();
 
-    // Which frames the cap and the size check let through, worked out beforehand.
+    // Which frames the cap and the size check let through, worked out beforehand:
+    // a frame passes when it comes no more than the tolerance before it is due,
+    // and the next is due one interval later.
     quint64 expectedAccepted = 0;
     int lastGood = -1;
     {
-        qint64 last = -1;
+        qint64 due = -1;
         for (int i = 0; i < frames; ++i) {
             const qint64 t = qint64(i) * 12;
-            if (last >= 0 && t - last < 20)
+            if (due >= 0 && t + KvPresentWidget::kDisplayCapToleranceMs < due)
                 continue;
-            last = t;
+            due = due < 0 ? t + 20 : due + 20;
             if (i % 3 != 2) {
                 ++expectedAccepted;
                 lastGood = i;

@@ -10,6 +10,8 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <memory>
+
 using Msgs = QList<QPair<int, int>>;
 Q_DECLARE_METATYPE(Msgs)
 
@@ -106,8 +108,12 @@ private slots:
         QCOMPARE(m.creationState(), 0);
         QCOMPARE(m.shapeCount(), 1);
         QCOMPARE(m.shapes().first()->points.size(), presses);
-        QCOMPARE(m.shapes().first()->controlPoint(presses - 1),
-                 QPointF(10 + 7 * (presses - 1), 20 + 5 * (presses - 1)));
+        // The last press placed the last point, as the shape keeps it (a constrained
+        // point lands on its line).
+        std::unique_ptr<KvShape> fed(fixtureShape(m.shapes().first()->type));
+        for (int i = 0; i < presses; ++i)
+            fed->setPoint(i, QPointF(10 + 7 * i, 20 + 5 * i));
+        QCOMPARE(m.shapes().first()->controlPoint(presses - 1), fed->points.last());
     }
 
     void rightClicks()

@@ -51,7 +51,7 @@ void putF64(QByteArray &b, int off, double v)
     std::memcpy(&bits, &v, 8);
     qToLittleEndian(bits, b.data() + off);
 }
-[[maybe_unused]] double getF64(const QByteArray &b, int off)
+double getF64(const QByteArray &b, int off)
 {
     const quint64 bits = qFromLittleEndian<quint64>(b.constData() + off);
     double v;
@@ -205,6 +205,29 @@ private slots:
         QTest::newRow("v line") << int(ShapeVLine) << QList<QPointF>{{17, 41.7}, {17, 3}} << 225;
         QTest::newRow("line") << int(ShapeArbLine) << QList<QPointF>{{7, 5}, {300, 211}} << 225;
         QTest::newRow("arrow") << int(ShapeArrow) << QList<QPointF>{{70, 50}, {30, 110}} << 225;
+        QTest::newRow("rect") << int(ShapeRect) << QList<QPointF>{{70.2, 50}, {30, 110.9}} << 225;
+        QTest::newRow("ellipse") << int(ShapeEllipse) << QList<QPointF>{{7, 5}, {31, 110}} << 225;
+        QTest::newRow("polygon") << int(ShapePolygon)
+                                 << QList<QPointF>{{7, 5}, {31, 110}, {90, 47}, {60, 3}}
+                                 << 201 + 8 * 4;
+        QTest::newRow("point") << int(ShapePoint) << QList<QPointF>{{70.2, 50.7}} << 201;
+        QTest::newRow("angle") << int(ShapeAngle) << QList<QPointF>{{7, 5}, {31, 110}, {90, 47}}
+                               << 221;
+        QTest::newRow("four-point angle")
+            << int(Shape4PtAngle) << QList<QPointF>{{7, 5}, {31, 110}, {90, 47}, {60, 3}} << 230;
+        // Points that keep their constraints when truncated.
+        QTest::newRow("parallel") << int(ShapeParallel)
+                                  << QList<QPointF>{{10, 40}, {110, 60}, {30, 73}, {80, 83}} << 297;
+        QTest::newRow("two parallels")
+            << int(ShapeTwoParallels)
+            << QList<QPointF>{{10, 10},  {110, 10},  {10, 30},  {90, 30},
+                              {20, 100}, {140, 100}, {20, 130}, {120, 130}}
+            << 297;
+        QTest::newRow("perpendicular")
+            << int(ShapeVertical) << QList<QPointF>{{10, 10}, {110, 60.5}, {40.7, 80}} << 297;
+        QTest::newRow("four-point perpendicular")
+            << int(Shape4PtVertical) << QList<QPointF>{{10, 40}, {110, 40}, {60, 20}, {60, 97}}
+            << 297;
     }
     void roundTrip()
     {
@@ -234,6 +257,86 @@ private slots:
         QCOMPARE(b->text(), s->text());
         QCOMPARE(b->shownBits, s->shownBits);
         QVERIFY(b->name.isNull());
+    }
+
+    // A text of two characters: three UTF-16 units with the closing 0.
+    void textRecord()
+    {
+        Owned o;
+        KvShape *t = make(ShapeText, {{40.5, 50}, {140, 90.9}});
+        t->setText(QString::fromUtf8("a\xc2\xb5"));
+        t->penColor = QColor(10, 200, 30);
+        t->labelOffset = QPointF(5, 5);
+        o.list << t;
+        const QByteArray record = MeasureNoteIo::instance()->serialize(o.list, 0);
+        QCOMPARE(getI32(record, 192), 307);
+        QCOMPARE(getI32(record, 192 + 24), 0);
+        QCOMPARE(getI32(record, 192 + 297), 3);
+        QCOMPARE(getI32(record, 192 + 61), 40); // the first point, not the label offset
+        QCOMPARE(qFromLittleEndian<quint16>(record.constData() + 192 + 303), quint16(0xb5));
+        QCOMPARE(qFromLittleEndian<quint16>(record.constData() + 192 + 305), quint16(0));
+        QCOMPARE(MeasureNoteIo::instance()->recordSize(o.list), 156 + 307);
+        double res = 0;
+        Owned back;
+        back.list = MeasureNoteIo::instance()->parse(record, &res);
+        QCOMPARE(back.list.size(), 1);
+        QCOMPARE(back.list.first()->text(), t->text());
+        QCOMPARE(back.list.first()->penColor, QColor(10, 200, 30));
+        QCOMPARE(back.list.first()->points, QList<QPointF>({{40, 50}, {140, 90}}));
+        QCOMPARE(back.list.first()->labelOffset, QPointF(40, 50));
+    }
+
+    // A scale bar keeps its pixel length without a calibration, its length in metres
+    // with one.
+    void scaleBarRecord_data()
+    {
+        QTest::addColumn<double>("resolution");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<double>("back");
+        QTest::newRow("no calibration") << 0.0 << 120 << 0.0 << 120.0;
+        QTest::newRow("2000 px/m") << 2000.0 << -1 << 0.06035 << 120.7;
+    }
+    void scaleBarRecord()
+    {
+        QFETCH(double, resolution);
+        QFETCH(int, pixels);
+        QFETCH(double, metres);
+        QFETCH(double, back);
+        Owned o;
+        KvShape *s = createShape(ShapeScaleBar);
+        dynamic_cast<KvScaleLength *>(s)->setBar(120.7, 1);
+        s->setPoint(0, QPointF(200.5, 150));
+        o.list << s;
+        const QByteArray record = MeasureNoteIo::instance()->serialize(o.list, resolution);
+        QCOMPARE(getI32(record, 192), 229);
+        QCOMPARE(getI32(record, 192 + 217), pixels);
+        QVERIFY(std::fabs(getF64(record, 192 + 209) - metres) < 1e-12);
+        double res = 0;
+        Owned read;
+        read.list = MeasureNoteIo::instance()->parse(record, &res);
+        QCOMPARE(read.list.size(), 1);
+        QVERIFY(std::fabs(read.list.first()->length() - back) < 1e-9);
+        QCOMPARE(read.list.first()->points, QList<QPointF>({{200, 150}}));
+        QCOMPARE(read.list.first()->decorationPoints.size(), 4);
+    }
+
+    // The perpendicular stores its foot beside its points and reads back three.
+    void perpendicularFoot()
+    {
+        Owned o;
+        o.list << make(ShapeVertical, {{10, 10}, {110, 60}, {40, 80}});
+        const QByteArray record = MeasureNoteIo::instance()->serialize(o.list, 0);
+        QCOMPARE(getI32(record, 192 + 201), 4);
+        QCOMPARE(getI32(record, 192 + 205 + 24), 62); // the foot (62, 36) in slot 3
+        QCOMPARE(getI32(record, 192 + 205 + 28), 36);
+        QCOMPARE(getI32(record, 192 + 269), 1);
+        QCOMPARE(getI32(record, 192 + 273), 2);
+        double res = 0;
+        Owned back;
+        back.list = MeasureNoteIo::instance()->parse(record, &res);
+        QCOMPARE(back.list.first()->points.size(), 3);
+        QCOMPARE(back.list.first()->auxPoint(0), QPointF(62, 36));
     }
 
     void resolutionOnly()
@@ -332,6 +435,9 @@ private slots:
         QTest::newRow("unknown kind") << 4 << 99 << 2; // skipped by its size
         QTest::newRow("unknown sub-kind") << 197 << 1 << 2;
         QTest::newRow("polygon count huge") << 4 << 6 << 2;
+        QTest::newRow("parallel count") << 201 << 9 << 2;
+        QTest::newRow("parallel negative count") << 201 << -1 << 2;
+        QTest::newRow("text unit count") << 297 << 0x40000000 << 2;
     }
     void inconsistent()
     {
@@ -339,7 +445,17 @@ private slots:
         QFETCH(int, value);
         QFETCH(int, shapes);
         Owned o;
-        o.list << make(ShapeArbLine, {{7, 5}, {70, 50}}) << make(ShapeHLine, {{3, 9}, {40, 9}})
+        // The middle record is a line, or a parallel for the offsets of its payload.
+        KvShape *middle = make(ShapeHLine, {{3, 9}, {40, 9}});
+        if (offset == 201) {
+            delete middle;
+            middle = make(ShapeParallel, {{3, 9}, {40, 9}, {3, 20}, {40, 20}});
+        } else if (offset == 297) {
+            delete middle;
+            middle = make(ShapeText, {{3, 9}, {40, 20}});
+            middle->setText(QStringLiteral("ab"));
+        }
+        o.list << make(ShapeArbLine, {{7, 5}, {70, 50}}) << middle
                << make(ShapeVLine, {{30, 9}, {30, 90}});
         QByteArray record = MeasureNoteIo::instance()->serialize(o.list, 0);
         const int second = 192 + 225;

@@ -34,8 +34,9 @@ class TestCoolingPanels : public QObject
 private slots:
     void coolerSwitchByUser();
     void fanToZeroSwitchesOff();
-    void cameraLoadSendsNothing_data();
-    void cameraLoadSendsNothing();
+    void cameraLoadReports_data();
+    void cameraLoadReports();
+    void fanLevelZeroFromCamera();
     void targetTemperature_data();
     void targetTemperature();
     void availability();
@@ -84,43 +85,62 @@ void TestCoolingPanels::fanToZeroSwitchesOff()
     QVERIFY(!p.applyButton()->isEnabled());
 }
 
-void TestCoolingPanels::cameraLoadSendsNothing_data()
+void TestCoolingPanels::cameraLoadReports_data()
 {
+    QTest::addColumn<int>("before"); // -1 a fresh panel, 0 a previous camera's cooler off, 1 on
     QTest::addColumn<bool>("coolerOn");
-    QTest::addColumn<int>("fanLevel");
-    QTest::addColumn<int>("fanMax");
-    QTest::newRow("on, small fan range") << true << 3 << 5;
-    QTest::newRow("on, fan off") << true << 0 << 4;
-    QTest::newRow("off") << false << 2 << 7;
+    for (int before : {-1, 0, 1})
+        for (bool on : {true, false})
+            QTest::addRow("%s, %s",
+                          before < 0 ? "fresh"
+                          : before   ? "was on"
+                                     : "was off",
+                          on ? "on" : "off")
+                << before << on;
 }
 
-void TestCoolingPanels::cameraLoadSendsNothing()
+void TestCoolingPanels::cameraLoadReports()
 {
-    // The control panel's load order: the cooler is switched on before the fan gets its
-    // range. Nothing may reach the camera, least of all a fan level beyond its range.
+    // The cooler state set by the control panel reaches the camera once, whatever the
+    // radios showed before; a cooler that is on drives the fan to its maximum, and the
+    // camera's own fan level follows.
+    QFETCH(int, before);
     QFETCH(bool, coolerOn);
-    QFETCH(int, fanLevel);
-    QFETCH(int, fanMax);
-    for (int camera = 0; camera < 2; ++camera) {
-        KvTecPanel p;
-        if (camera == 1)
-            p.setFanSpeed(50, 0, 99); // a previous camera with a wider fan range
-        QSignalSpy status(&p, &KvTecPanel::tecStatusChanged);
-        QSignalSpy fan(&p, &KvTecPanel::fanSpeedLevelChanged);
-        p.setTecAvailable(true);
-        p.setFanEnabled(true);
-        p.setTargetTemperature(-150, -500, 300);
-        p.setTecOn(coolerOn);
-        p.setFanSpeed(fanLevel, 0, fanMax);
-        QCOMPARE(status.count(), 0);
-        QCOMPARE(fan.count(), 0);
-        QCOMPARE(p.fanSlider()->value(), fanLevel);
-        QCOMPARE(p.fanSlider()->maximum(), fanMax);
-        QCOMPARE(p.onRadio()->isChecked(), coolerOn);
-        QCOMPARE(p.offRadio()->isChecked(), !coolerOn);
-        QCOMPARE(p.targetSpin()->isEnabled(), coolerOn);
-        QCOMPARE(p.applyButton()->isEnabled(), coolerOn);
-    }
+    KvTecPanel p;
+    p.setFanSpeed(2, 0, 9);
+    if (before >= 0)
+        (before ? p.onRadio() : p.offRadio())->click();
+    p.fanSlider()->setValue(2);
+    p.setTargetTemperature(-150, -500, 300);
+    QSignalSpy status(&p, &KvTecPanel::tecStatusChanged);
+    QSignalSpy fan(&p, &KvTecPanel::fanSpeedLevelChanged);
+    p.setTecOn(coolerOn);
+    QCOMPARE(statusCalls(status), (QList<QPair<bool, int>>{{coolerOn, coolerOn ? -15 : 0}}));
+    QCOMPARE(ints(fan), coolerOn ? QList<int>{9} : QList<int>{});
+    QCOMPARE(p.onRadio()->isChecked(), coolerOn);
+    QCOMPARE(p.offRadio()->isChecked(), !coolerOn);
+    QCOMPARE(p.targetSpin()->isEnabled(), coolerOn);
+
+    fan.clear();
+    p.setFanSpeed(3, 0, 7);
+    QCOMPARE(ints(fan), QList<int>{3});
+    QCOMPARE(p.fanSlider()->maximum(), 7);
+}
+
+void TestCoolingPanels::fanLevelZeroFromCamera()
+{
+    // A range that clamps the old level reports nothing; level 0 switches the cooler off.
+    KvTecPanel p;
+    p.setFanSpeed(0, 0, 9);
+    p.setTecOn(true);
+    QCOMPARE(p.fanSlider()->value(), 9);
+    QSignalSpy status(&p, &KvTecPanel::tecStatusChanged);
+    QSignalSpy fan(&p, &KvTecPanel::fanSpeedLevelChanged);
+    p.setFanSpeed(0, 0, 4);
+    QCOMPARE(ints(fan), QList<int>{0});
+    QVERIFY(p.offRadio()->isChecked());
+    QCOMPARE(statusCalls(status).last(), qMakePair(false, 0));
+    QCOMPARE(p.fanSlider()->maximum(), 4);
 }
 
 void TestCoolingPanels::targetTemperature_data()

@@ -35,6 +35,7 @@ private slots:
     void mouseButtons();
     void clearResetsRows();
     void clearFromClickHandlerDeletesLater();
+    void laterReceiversReadTheClickedItem();
     void refreshOrderAndNoDevice();
     void kelvoRowsFromEnumeration();
 };
@@ -172,6 +173,34 @@ void TestKvCamListPanel::clearFromClickHandlerDeletesLater()
     QCOMPARE(spy.count(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!label);
+    QCOMPARE(p.cameraItems().size(), 1);
+}
+
+void TestKvCamListPanel::laterReceiversReadTheClickedItem()
+{
+    // A first receiver rebuilds the list (as the control panel's open road may); a
+    // later one still reads the row that was clicked, not freed list memory.
+    KvCamListPanel p;
+    p.addCamera(QStringLiteral("clicked row"), 1, 6);
+    p.show();
+    auto rebuild = [&p] {
+        p.refresh({[] { return QList<KVCamList>{{2, QStringLiteral("other"), 3}}; }});
+    };
+    connect(&p, &KvCamListPanel::camClicked, &p, rebuild);
+    connect(&p, &KvCamListPanel::rightClicked, &p, rebuild);
+    KVCamList seen;
+    connect(&p, &KvCamListPanel::camClicked, &p, [&seen](const KVCamList &item) { seen = item; });
+    KVCamList seenRight;
+    connect(&p, &KvCamListPanel::rightClicked, &p,
+            [&seenRight](const QPoint &, const KVCamList &item) { seenRight = item; });
+    p.onCamClicked(0);
+    QCOMPARE(seen.name, QStringLiteral("clicked row"));
+    QCOMPARE(seen.index, 6);
+    QCOMPARE(seen.kind, 1);
+    p.addCamera(QStringLiteral("right row"), 3, 9);
+    p.onRightClicked(QPoint(4, 5), 1);
+    QCOMPARE(seenRight.name, QStringLiteral("right row"));
+    QCOMPARE(seenRight.index, 9);
     QCOMPARE(p.cameraItems().size(), 1);
 }
 

@@ -1,6 +1,8 @@
 // The (value, min, max) setters of the camera setting panels: the range comes first,
 // so a value outside the control's old range is not clamped, and nothing is emitted,
-// so no clamped or echoed value can reach the camera.
+// so no clamped or echoed value can reach the camera. The fan level is the exception
+// the control panel's wiring relies on: its new level is reported once (never a
+// clamped one).
 #include "panels/kvafpanel.h"
 #include "panels/kvbbpanel.h"
 #include "panels/kvblacklevelpanel.h"
@@ -72,6 +74,8 @@ struct SetterCase
     std::function<QSlider *(KvPanel *)> slider;
     std::function<void(KvPanel *, int, int, int)> set;
     std::function<QString(KvPanel *)> label; // empty function: no value label
+    // The one signal a new value emits; empty: the setter is silent.
+    QString reports = QString();
 };
 
 template <class P> P *as(KvPanel *p)
@@ -115,7 +119,8 @@ SetterCase setterCase(const QString &name)
             [] { return new KvTecPanel; },
             [](KvPanel *p) { return as<KvTecPanel>(p)->fanSlider(); },
             [](KvPanel *p, int v, int lo, int hi) { as<KvTecPanel>(p)->setFanSpeed(v, lo, hi); },
-            {}};
+            {},
+            QStringLiteral("fanSpeedLevelChanged(int)")};
     if (name == "heater")
         return {
             [] { return new KvHeatPanel; },
@@ -229,7 +234,7 @@ void TestRangeSetters::rangeFirstAndSilent()
     QCOMPARE(slider->value(), value);
     if (c.label)
         QCOMPARE(c.label(panel.get()), text);
-    QCOMPARE(spies.emitted(), QStringList());
+    QCOMPARE(spies.emitted(), c.reports.isEmpty() ? QStringList() : QStringList{c.reports});
     QVERIFY(!slider->signalsBlocked());
 
     // A user move still reaches the camera.
@@ -257,7 +262,7 @@ void TestRangeSetters::eventValueKeepsRangeAndStaysSilent()
     QCOMPARE(slider->minimum(), 1);
     QCOMPARE(slider->maximum(), 7);
     QCOMPARE(slider->value(), 5);
-    QCOMPARE(spies.emitted(), QStringList());
+    QCOMPARE(spies.emitted(), c.reports.isEmpty() ? QStringList() : QStringList{c.reports});
 }
 
 void TestRangeSetters::everyPanelBuildsInTheColumn()

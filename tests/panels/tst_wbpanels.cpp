@@ -180,13 +180,18 @@ void TestWbPanels::autoPanel()
     for (const auto &a : state)
         states << a.at(0).toInt();
     QCOMPARE(states, (QList<int>{1, 1, 0}));
+    // Set by the control panel: a real change is reported like the user's.
+    state.clear();
     p.setAutoWB(1);
     QVERIFY(p.isAutoWB());
     QVERIFY(!p.row(KvWBPanel::Temp).slider->isEnabled());
+    p.setAutoWB(1);
     p.setAutoWB(0);
     QVERIFY(!p.isAutoWB());
     QVERIFY(p.row(KvWBPanel::Temp).slider->isEnabled());
-    QCOMPARE(state.count(), 3); // set by the camera: no signal
+    QCOMPARE(state.count(), 2);
+    QCOMPARE(state.at(0).at(0).toInt(), 1);
+    QCOMPARE(state.at(1).at(0).toInt(), 0);
     QCOMPARE(p.wbTintPosition(), 0); // no tint in this variant
 }
 
