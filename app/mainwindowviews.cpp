@@ -181,7 +181,7 @@ void MainWindow::refreshMeasureTable()
     QList<ShapeInfo> infos;
     manager->collectShapeInfos(infos);
     for (const ShapeInfo &info : qAsConst(infos))
-        measureInfo->insertShapeRow(-1, info);
+        measureInfo->insertShapeRow(info);
 }
 
 void MainWindow::onCurTabChanged(int index)
@@ -321,7 +321,7 @@ void MainWindow::handleCustomMsg(int row)
     if (shape) {
         ShapeInfo info;
         shape->toShapeInfo(row, &info);
-        measureInfo->insertShapeRow(row, info);
+        measureInfo->insertShapeRow(info);
     }
     measureBar->setShapeActionsEnabled(measureInfo->rowCount() > 0);
 }
@@ -588,21 +588,20 @@ void MainWindow::updateTableRow(int row, const ShapeInfo &info)
 {
     if (row < 0 || row >= measureInfo->rowCount())
         return;
-    const QSignalBlocker quiet(measureInfo);
-    measureInfo->removeShapeRow(row);
-    measureInfo->insertShapeRow(row, info);
+    ShapeInfo record = info;
+    record.row = row;
+    measureInfo->updateShapeRow(record);
 }
 
 void MainWindow::selectTableRow(int row, bool additive)
 {
-    QTableWidget *table = measureInfo->table();
-    const QSignalBlocker quiet(table);
-    if (!additive)
-        table->clearSelection();
-    if (row < 0 || row >= table->rowCount())
+    // No current shape: no row stays highlighted either.
+    if (row < 0 && !additive) {
+        measureInfo->table()->clearSelection();
         return;
-    table->selectionModel()->select(table->model()->index(row, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    if (row < measureInfo->rowCount())
+        measureInfo->selectRow(row, !additive);
 }
 
 void MainWindow::onRecvProMsg(int *, int, bool) {}

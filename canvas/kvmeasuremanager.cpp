@@ -1,5 +1,6 @@
 #include "canvas/kvmeasuremanager.h"
 
+#include "canvas/infodialog.h"
 #include "canvas/kvcommand.h"
 #include "canvas/measureunits.h"
 #include "canvas/shapes/kvshape.h"
@@ -17,7 +18,7 @@
 namespace {
 
 KvMeasureManager::TextEntryHook textEntryHook = &TextEditDialog::run;
-KvMeasureManager::PropertyDialogHook propertyDialogHook;
+KvMeasureManager::PropertyDialogHook propertyDialogHook = &InfoDialog::run;
 KvMeasureManager::ShapeFactory shapeFactory;
 QWidget *dialogParent = nullptr;
 
@@ -176,7 +177,8 @@ void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
     switch (tool) {
     case ActSelect:
         event->accept();
-        pressSelect(p);
+        // Ctrl as held at this click, not as last seen by some key handler.
+        pressSelect(p, event->modifiers() & Qt::ControlModifier);
         return;
     case ActPolygon:
         event->accept();
@@ -242,7 +244,7 @@ void KvMeasureManager::pressLeft(QMouseEvent *event, QPointF p)
     endCreation();
 }
 
-void KvMeasureManager::pressSelect(QPointF p)
+void KvMeasureManager::pressSelect(QPointF p, bool additive)
 {
     if (currentShape && currentShape->hitHandle(p)) {
         handleDrag = true;
@@ -257,7 +259,7 @@ void KvMeasureManager::pressSelect(QPointF p)
             lastPoint = lastLabelPoint = p;
             return;
         }
-        if (measureKeyFlags & 1) {
+        if (additive) {
             const int row = indexOf(q);
             KvShape *s = row >= 0 ? shapeList.at(row) : currentShape;
             if (s) {

@@ -137,8 +137,9 @@ public:
     QPointF savedLabelOffsetValue() const { return savedLabelOffset; }
     double resolution = 0.0; // of this canvas's image, pixels per metre; 0 when none
 
-    // Dialog hooks. The text entry is TextEditDialog unless replaced; a null hook
-    // counts as rejected. Without a property hook the property dialog does not open. The text hook
+    // Dialog hooks. The text entry is TextEditDialog and the property dialog
+    // InfoDialog unless replaced; a null text hook counts as rejected, and without a
+    // property hook the property dialog does not open. The text hook
     // gets the initial text and returns whether it was accepted with *text set; the property hook
     // edits the record in place.
     using TextEntryHook =
@@ -167,7 +168,7 @@ private:
     void post(eMMsg msg, int v1 = -1, int v2 = -1) { emit postMeasureMsg(msg, v1, v2); }
     void pressLeft(QMouseEvent *event, QPointF p);
     void pressRight(QMouseEvent *event);
-    void pressSelect(QPointF p);
+    void pressSelect(QPointF p, bool additive);
     void startShape(int type, QPointF p);
     void toolReset();
     void resizeByHandle(KvShape *s, int handle, QPointF p);

@@ -306,6 +306,16 @@ double parseTypedNumber(const QString &text, bool *ok)
     return v;
 }
 
+QPointF clampedPoint(QPointF p)
+{
+    if (p.x() == 0.0 && p.y() == 0.0)
+        return p;
+    // The cells hold values in the unit in force; the image size is in pixels.
+    const double f = currentUnitFactor();
+    return QPointF(qBound(0.0, p.x(), ShapeSpace.imageWidth * f),
+                   qBound(0.0, p.y(), ShapeSpace.imageHeight * f));
+}
+
 QString twoDecimals(double value)
 {
     return QString::number(value, 'f', 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,10 @@ QString toHalfWidth(const QString &text);
 // conversion (a point as decimal separator). Text that is not a number, and "inf" or
 // "nan", give 0 with *ok false.
 double parseTypedNumber(const QString &text, bool *ok = nullptr);
+// A point typed into the table or the property dialog, in the unit in force, kept
+// inside the image: each coordinate within 0 and the image size (ShapeSpace) times
+// the unit factor in force; (0, 0), the point that does not apply, stays.
+QPointF clampedPoint(QPointF p);
 // Fixed notation with two decimals, as dialogs and cells show numbers.
 QString twoDecimals(double value);
 // True for the suffixes jpg, jpeg, png, tiff and tif (case-sensitive). Otherwise,

@@ -3,20 +3,25 @@
 #include <QDialog>
 #include <QString>
 
-class QPlainTextEdit;
+class QTextEdit;
 
-// The text entry of a new text shape: an initial text, OK and Cancel. exec() gives
-// 1 when accepted and 0 when rejected; text() is the entered text.
+// Edits the text of a text shape: the text, Cancel and OK. OK with an empty text
+// counts as Cancel. exec() gives 1 when accepted and 0 when rejected; text() is the
+// entered text (plain).
 class TextEditDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TextEditDialog(const QString &initial, QWidget *parent = nullptr);
+    explicit TextEditDialog(const QString &text, QWidget *parent = nullptr);
     QString text() const;
+    QTextEdit *textEdit() const { return m_edit; }
 
     // Runs the dialog modally; the manager's default text entry.
     static bool run(QWidget *parent, const QString &initial, QString *text);
 
+public slots:
+    void onAccept();
+
 private:
-    QPlainTextEdit *m_edit = nullptr;
+    QTextEdit *m_edit = nullptr;
 };

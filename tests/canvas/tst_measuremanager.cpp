@@ -257,8 +257,7 @@ private slots:
         QTimer::singleShot(0, [] {
             auto *d = qobject_cast<TextEditDialog *>(QApplication::activeModalWidget());
             QVERIFY(d);
-            d->findChild<QPlainTextEdit *>(QStringLiteral("textEdit"))
-                ->setPlainText(QStringLiteral("7 cells"));
+            d->textEdit()->setPlainText(QStringLiteral("7 cells"));
             d->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         });
         KvMeasureManager m;
@@ -305,12 +304,19 @@ private slots:
         QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged)}));
         // Ctrl-click keeps the first selected and reports the second's row.
         spy.clear();
-        measureKeyFlags = 1;
-        clickAt(m, QPointF(50, 50));
-        measureKeyFlags = 0;
+        clickAt(m, QPointF(50, 50), Qt::ControlModifier);
         QCOMPARE(m.current(), b);
         QVERIFY(a->selected && b->selected);
         QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgChanged), msg(MMsgSelectRow, 1)}));
+        // A Ctrl whose release went to another widget does not make a plain click
+        // additive: the click's own keys decide.
+        spy.clear();
+        measureKeyFlags = 1;
+        clickAt(m, QPointF(50, 10));
+        measureKeyFlags = 0;
+        QCOMPARE(m.current(), a);
+        QVERIFY(a->selected && !b->selected);
+        QCOMPARE(messagesOf(spy), (Msgs{msg(MMsgCurrentChanged)}));
         // Empty image clears the selection.
         spy.clear();
         clickAt(m, QPointF(300, 250));

@@ -101,9 +101,7 @@ void run(KvMeasureManager &m, int op)
         break;
     case DragTwoSelected:
         clickAt(m, QPointF(80, 40));
-        measureKeyFlags = 1;
-        clickAt(m, QPointF(200, 120));
-        measureKeyFlags = 0;
+        clickAt(m, QPointF(200, 120), Qt::ControlModifier);
         dragFromTo(m, QPointF(200, 120), QPointF(207, 115));
         break;
     case HandleVLine:
@@ -142,9 +140,7 @@ void run(KvMeasureManager &m, int op)
     }
     case RemoveSelected:
         clickAt(m, QPointF(80, 40));
-        measureKeyFlags = 1;
-        clickAt(m, QPointF(290, 230));
-        measureKeyFlags = 0;
+        clickAt(m, QPointF(290, 230), Qt::ControlModifier);
         m.removeSelectedShapes();
         break;
     case RemoveAll:
@@ -562,9 +558,7 @@ private slots:
         m.setCalibrationMode(true);
         m.selectShapeAtRow(0, false);
         QCOMPARE(m.shapeAt(grab), m.calibration());
-        measureKeyFlags = 1;
-        dragFromTo(m, grab, grab + QPointF(5, 7));
-        measureKeyFlags = 0;
+        dragFromTo(m, grab, grab + QPointF(5, 7), Qt::ControlModifier);
         QCOMPARE(m.current(), h);
         QCOMPARE(h->labelOffset, QPointF(8, 11));
         m.undoStack()->undo();

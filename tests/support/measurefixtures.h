@@ -153,9 +153,10 @@ inline void resetMeasureFixture()
     (*i18nMap)[QStringLiteral("ids_abbrum")] = QString::fromUtf8("\xc2\xb5m");
 }
 
-inline void pressAt(KvMeasureManager &m, QPointF p, Qt::MouseButton b = Qt::LeftButton)
+inline void pressAt(KvMeasureManager &m, QPointF p, Qt::MouseButton b = Qt::LeftButton,
+                    Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
-    QMouseEvent e(QEvent::MouseButtonPress, p, b, b, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonPress, p, b, b, keys);
     m.onMousePress(&e, p);
 }
 
@@ -165,15 +166,16 @@ inline void releaseAt(KvMeasureManager &m, QPointF p, Qt::MouseButton b = Qt::Le
     m.onMouseRelease(&e, p);
 }
 
-inline void clickAt(KvMeasureManager &m, QPointF p)
+inline void clickAt(KvMeasureManager &m, QPointF p, Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
-    pressAt(m, p);
+    pressAt(m, p, Qt::LeftButton, keys);
     releaseAt(m, p);
 }
 
-inline void dragFromTo(KvMeasureManager &m, QPointF a, QPointF b)
+inline void dragFromTo(KvMeasureManager &m, QPointF a, QPointF b,
+                       Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
-    pressAt(m, a);
+    pressAt(m, a, Qt::LeftButton, keys);
     m.onMouseMove((a + b) / 2);
     m.onMouseMove(b);
     releaseAt(m, b);
