@@ -159,7 +159,7 @@ void KvCtrlPanel::openCamera()
                    << connect(view, &KvVideoView::auxRectChangedFini, cam,
                               &KvCamera::onAuxRectChangedFini);
     m_statusTimer->start();
-    // The inspection edition reads its projects and the camera's project index here.
+    openInspection();
 }
 
 // --- Panel variants -------------------------------------------------------------
@@ -535,7 +535,7 @@ void KvCtrlPanel::closeCamera()
     if (KvCamera *cam = m_camera) {
         m_camera = nullptr;
         cam->close();
-        // The inspection edition stores the camera's project index here.
+        closeInspection(cam);
         disconnectCamera();
         for (const QMetaObject::Connection &link : qAsConst(m_sessionLinks))
             disconnect(link);
