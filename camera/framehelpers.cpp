@@ -1,5 +1,8 @@
 #include "camera/framehelpers.h"
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -150,23 +153,14 @@ void bgrDibToRgb(const uint8_t *src, uint8_t *dst, int width, int height, bool k
 {
     if (!src || !dst || width <= 0 || height <= 0)
         return;
-    const int64_t row = frameRowBytes(width, 24);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t *s = src + row * (keepRowOrder ? y : height - 1 - y);
-        uint8_t *d = dst + row * y;
-        if (mirror) {
-            for (int x = 0; x < width; ++x) {
-                const uint8_t *p = s + 3 * (width - 1 - x);
-                d[3 * x] = p[2];
-                d[3 * x + 1] = p[1];
-                d[3 * x + 2] = p[0];
-            }
-        } else {
-            for (int x = 0; x < width; ++x) {
-                d[3 * x] = s[3 * x + 2];
-                d[3 * x + 1] = s[3 * x + 1];
-                d[3 * x + 2] = s[3 * x];
-            }
-        }
-    }
+    const size_t row = size_t(frameRowBytes(width, 24));
+    const cv::Mat in(height, width, CV_8UC3, const_cast<uint8_t *>(src), row);
+    cv::Mat out(height, width, CV_8UC3, dst, row);
+    // Rows turned (and mirrored) by the flip, then the colour order in place: two
+    // vectorised passes, rows split over the worker threads.
+    if (keepRowOrder && !mirror)
+        in.copyTo(out);
+    else
+        cv::flip(in, out, keepRowOrder ? 1 : mirror ? -1 : 0);
+    cv::cvtColor(out, out, cv::COLOR_BGR2RGB);
 }

@@ -6,10 +6,12 @@
 #include "canvas/kvview.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QtConcurrent>
 
 #include <cstring>
 
@@ -107,10 +109,17 @@ KvPresentWidget::KvPresentWidget(bool withRegionRects, KvView *parent)
             connect(rect, &KvAuxRect::sizeChangedFini, this, &KvPresentWidget::auxRectChangedFini);
         }
     }
+    m_watcher = new QFutureWatcher<TaskResult>(this);
+    connect(m_watcher, &QFutureWatcherBase::finished, this, &KvPresentWidget::taskFinished);
 }
 
 KvPresentWidget::~KvPresentWidget()
 {
+    m_watcher->waitForFinished();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        releaseEdgeDetectorLocked();
+    }
     for (KvAuxRect *&rect : m_rects) {
         delete rect;
         rect = nullptr;
@@ -156,6 +165,12 @@ void KvPresentWidget::initCanvasLocked(int width, int height, QImage::Format for
     m_maxDisplayFps = KvCanvasMath::displayCapFps(qint64(width) * height);
     if (m_nextDue >= 0)
         m_nextDue += KvCanvasMath::displayIntervalMs(m_maxDisplayFps) - oldInterval;
+    // A detector serves one image size: one that exists is made again for this one.
+    if (m_edge) {
+        releaseEdgeDetectorLocked();
+        const uchar *bits = nullptr;
+        edgeDetectorLocked(KvCanvasServices::instance().autoEdge().radius, &bits);
+    }
 }
 
 bool KvPresentWidget::passesCap()
@@ -328,11 +343,128 @@ void KvPresentWidget::setPredictClasses(int kind, const QHash<QString, QColor> &
         m_rects[AuxRectPredict - 1]->setClassColors(classes);
 }
 
+namespace {
+
+// The edge detector's pixel format for an image format; -1 for the formats it
+// does not read (those are searched in an 8-bit RGB copy).
+int edgeFormatOf(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB888:
+        return VISTRA_EDGE_RGB888;
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return VISTRA_EDGE_RGBX64;
+    default:
+        return -1;
+    }
+}
+
+// The classifier's pixel type: 3 for 8-bit RGB, 9 for the 64-bit formats.
+int classPixelTypeOf(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB888:
+        return 3;
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return 9;
+    default:
+        return 0;
+    }
+}
+
+constexpr int kClassTextBytes = 1024;
+
+} // namespace
+
+void KvPresentWidget::releaseEdgeDetectorLocked()
+{
+    vistra_edge_delete(m_edge);
+    m_edge = nullptr;
+    m_edgeCopy = QImage();
+    m_edgeCopySerial = ~quint64(0);
+}
+
+HVistraEdge KvPresentWidget::edgeDetectorLocked(int radius, const uchar **bits)
+{
+    if (m_image.isNull())
+        return nullptr;
+    int format = edgeFormatOf(m_image.format());
+    *bits = m_image.constBits();
+    if (format < 0) {
+        // Never a buffer of another layout than the detector reads.
+        if (m_edgeCopySerial != m_frameSerial) {
+            m_edgeCopy = m_image.convertToFormat(QImage::Format_RGB888);
+            m_edgeCopySerial = m_frameSerial;
+        }
+        format = VISTRA_EDGE_RGB888;
+        *bits = m_edgeCopy.constBits();
+    }
+    if (m_edge && (m_edgeSize != m_image.size() || m_edgeFormat != format))
+        releaseEdgeDetectorLocked();
+    if (!m_edge) {
+        m_edge = vistra_edge_new(format, m_image.width(), m_image.height(), radius);
+        m_edgeSize = m_image.size();
+        m_edgeFormat = format;
+    }
+    return m_edge;
+}
+
+bool KvPresentWidget::hasEdgeDetector() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_edge != nullptr;
+}
+
 QPointF KvPresentWidget::snapToEdge(const QPointF &p)
 {
-    // Hook: edge search comes with the image-processing library's edge detector;
-    // until it is bound (and whenever snapping is off) points stay where they are.
-    return p;
+    return snapToEdgeWith(p, KvCanvasServices::instance().autoEdge());
+}
+
+QPointF KvPresentWidget::snapToEdgeWith(const QPointF &p, const AutoEdgeSettings &edge)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!edge.enable) {
+        releaseEdgeDetectorLocked();
+        return p;
+    }
+    const uchar *bits = nullptr;
+    HVistraEdge detector = edgeDetectorLocked(edge.radius, &bits);
+    if (!detector || !bits)
+        return p; // the next call tries again
+    int x = int(p.x()), y = int(p.y());
+    vistra_edge_get(detector, bits, &x, &y, edge.radius);
+    return QPointF(x, y);
+}
+
+bool KvPresentWidget::classifyPredictRegion(const QRect &region,
+                                            const KvCanvasServices::Classifier &classify,
+                                            QString *text)
+{
+    if (!m_withRegions || !classify)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int type = classPixelTypeOf(m_image.format());
+    // The rectangle as placed may reach beyond the image: only its part inside
+    // is copied.
+    const QRect r = region.intersected(m_image.rect());
+    if (type == 0 || r.isEmpty())
+        return false;
+    const size_t c = size_t(m_image.depth() / 8);
+    const size_t row = c * size_t(r.width());
+    const size_t bytes = row * size_t(r.height());
+    if (m_classBuffer.size() < bytes)
+        m_classBuffer.resize(bytes, 0);
+    for (int i = 0; i < r.height(); ++i)
+        std::memcpy(m_classBuffer.data() + row * size_t(i),
+                    m_image.constScanLine(r.y() + i) + c * size_t(r.x()), row);
+    char result[kClassTextBytes] = {};
+    classify(m_classBuffer.data(), r.width(), r.height(), type, result);
+    *text = QString::fromUtf8(result, int(strnlen(result, sizeof(result))));
+    return true;
 }
 
 void KvPresentWidget::startClassification()
@@ -343,11 +475,38 @@ void KvPresentWidget::startClassification()
     if (!m_withRegions || m_classifying)
         return;
     const AutoEdgeSettings edge = KvCanvasServices::instance().autoEdge();
-    if (!edge.prediction && m_rects[AuxRectPredict - 1]->isHidden())
+    KvAuxRect *predict = m_rects[AuxRectPredict - 1];
+    if (!edge.prediction && predict->isHidden())
         return;
-    // Hook: the task itself (snap marker under the cursor, classification of the
-    // prediction region on the thread pool) comes with the edge detector and the
-    // classifier binding.
+    m_classifying = true;
+    // What the task needs of the widget, read here on the GUI thread.
+    const bool follow = edge.prediction;
+    const QPointF cursor = mapToImage(QPointF(mapFromGlobal(QCursor::pos())));
+    const KvCanvasServices::Classifier classifier = predict->isHidden()
+                                                        ? KvCanvasServices::Classifier()
+                                                        : KvCanvasServices::instance().classify;
+    const QRect region = predict->rect();
+    m_watcher->setFuture(QtConcurrent::run([this, follow, edge, cursor, classifier, region] {
+        TaskResult result;
+        if (follow) {
+            result.moved = true;
+            result.edgePoint = snapToEdgeWith(cursor, edge);
+        }
+        if (classifier)
+            result.classified = classifyPredictRegion(region, classifier, &result.text);
+        return result;
+    }));
+}
+
+void KvPresentWidget::taskFinished()
+{
+    m_classifying = false;
+    const TaskResult result = m_watcher->result();
+    if (result.moved)
+        m_edgePoint = result.edgePoint;
+    if (result.classified)
+        m_rects[AuxRectPredict - 1]->setStatusText(result.text);
+    update();
 }
 
 bool KvPresentWidget::managerCreating() const
@@ -412,8 +571,11 @@ void KvPresentWidget::mouseMoveEvent(QMouseEvent *event)
         }
     }
     if (!m_activeRect) {
-        if (KvCanvasServices::instance().autoEdge().prediction)
+        if (KvCanvasServices::instance().autoEdge().prediction) {
             m_edgePoint = snapToEdge(p);
+            if (hasEdgeDetector())
+                update();
+        }
         m_manager->onMouseMove(p);
     }
     QWidget::mouseMoveEvent(event);
@@ -499,6 +661,12 @@ void KvPresentWidget::paintEvent(QPaintEvent *event)
                         Qt::ReplaceClip);
     m_manager->paint(&painter, event->region());
     painter.setClipping(false);
+    if (KvCanvasServices::instance().autoEdge().prediction && hasEdgeDetector()) {
+        // The predicted snap point.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(Qt::red));
+        painter.drawEllipse(QRectF(m_edgePoint.x() - c.x() - 3, m_edgePoint.y() - c.y() - 3, 6, 6));
+    }
     if (!m_overlayText.isEmpty()) {
         painter.setPen(QColor(Qt::green));
         QFont font = painter.font();

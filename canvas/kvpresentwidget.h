@@ -1,9 +1,13 @@
 #pragma once
 
 #include "canvas/kvauxrect.h"
+#include "canvas/kvcanvasservices.h"
 #include "canvas/kvwidget.h"
 
+#include "vistra.h"
+
 #include <QColor>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 
@@ -11,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class KvView;
 
@@ -65,11 +70,26 @@ public:
     KvAuxRect *regionRectAt(const QPointF &p) const;
     void setPredictClasses(int kind, const QHash<QString, QColor> &classes);
 
-    // Edge snapping of pressed points; returns p unchanged while snapping is off
-    // or no edge search is available.
+    // Edge snapping of pressed points: p moved to the strongest edge within the
+    // settings' radius, or unchanged while snapping is off (the edge detector is
+    // then released) or no detector can be made. Any thread; the detector and
+    // the image are used under the canvas mutex.
     QPointF snapToEdge(const QPointF &p);
-    // Background task after every accepted frame; always runs on the GUI thread.
+    QPointF snapToEdgeWith(const QPointF &p, const AutoEdgeSettings &settings);
+    bool hasEdgeDetector() const;
+    QPointF edgePoint() const { return m_edgePoint; }
+    // Background task after every accepted frame, started on the GUI thread: the
+    // predicted snap point under the cursor and the classification of the
+    // prediction rectangle (when a classifier is bound). What it needs of the
+    // widget is read here, before it starts; its result is applied on the GUI
+    // thread.
     void startClassification();
+    bool classifying() const { return m_classifying; }
+    // Classifies the prediction rectangle's pixels (clipped to the image) with the
+    // bound classifier; false when it did not run (no classifier, a hidden or
+    // empty rectangle, a pixel format it does not take). Any thread.
+    bool classifyPredictRegion(const QRect &region, const KvCanvasServices::Classifier &classify,
+                               QString *text);
 
 signals:
     void mousePress(QPointF newPos);
@@ -96,6 +116,19 @@ private:
     bool managerCreating() const;
     void drawImage(QPainter &painter, const QRect &target);
 
+    struct TaskResult
+    {
+        bool moved = false;
+        QPointF edgePoint;
+        bool classified = false;
+        QString text;
+    };
+    void taskFinished();
+    // The detector of the image's size and format (made on demand), with the
+    // bits it searches; null when none can be made. Canvas mutex held.
+    HVistraEdge edgeDetectorLocked(int radius, const uchar **bits);
+    void releaseEdgeDetectorLocked();
+
     bool m_withRegions;
     bool m_dragging = false;
     bool m_classifying = false;
@@ -114,6 +147,14 @@ private:
     // it twice. A standard mutex, so thread checkers see the hand-over.
     mutable std::mutex m_mutex;
     quint64 m_frameSerial = 0;
+    HVistraEdge m_edge = nullptr;
+    QSize m_edgeSize;
+    int m_edgeFormat = -1;
+    // Images of other formats are searched in an 8-bit RGB copy of this frame.
+    QImage m_edgeCopy;
+    quint64 m_edgeCopySerial = ~quint64(0);
+    std::vector<uchar> m_classBuffer; // grows only; the task's
+    QFutureWatcher<TaskResult> *m_watcher = nullptr;
     // The image scaled to the zoom, made at most once per frame (GUI thread only).
     QImage m_scaled;
     quint64 m_scaledSerial = ~quint64(0);

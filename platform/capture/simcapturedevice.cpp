@@ -160,6 +160,8 @@ void SimCaptureDevice::buildTables()
         addProps(family56Props, std::size(family56Props));
         addRegs(family56Regs, std::size(family56Regs));
         m_regs[20].value = m_regs[20].def = m_spec.firmwareVersion;
+        if (m_spec.personality == SimPersonality::Family6) // red gain alone
+            m_props[{cc, 6}] = Prop{{0, 255, 1, 128, 2}, 128};
         break;
     }
     if (m_spec.personality == SimPersonality::Model) {

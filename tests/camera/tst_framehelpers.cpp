@@ -178,6 +178,42 @@ private slots:
         QCOMPARE(int(line[6]), 65000);
         QVERIFY(frameToImage(nullptr, 3, 1, QImage::Format_RGB888).isNull());
     }
+
+    void bgrDibToRgb_data()
+    {
+        QTest::addColumn<bool>("keepRowOrder");
+        QTest::addColumn<bool>("mirror");
+        QTest::addColumn<int>("sourceX"); // the source pixel that lands top left
+        QTest::addColumn<int>("sourceY");
+        QTest::newRow("turned upright") << false << false << 0 << 1;
+        QTest::newRow("upright and mirrored") << false << true << 2 << 1;
+        QTest::newRow("already flipped") << true << false << 0 << 0;
+        QTest::newRow("flipped and mirrored") << true << true << 2 << 0;
+    }
+
+    // A 3 x 2 bottom-up BGR frame (rows of 12 bytes, 3 of padding) into top-down RGB.
+    void bgrDibToRgb()
+    {
+        QFETCH(bool, keepRowOrder);
+        QFETCH(bool, mirror);
+        QFETCH(int, sourceX);
+        QFETCH(int, sourceY);
+        uint8_t src[24] = {};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                uint8_t *p = src + 12 * y + 3 * x;
+                p[0] = uint8_t(10 * x + y); // blue
+                p[1] = 100;
+                p[2] = uint8_t(200 + x + 10 * y); // red
+            }
+        uint8_t dst[24];
+        std::memset(dst, 0xEE, sizeof(dst));
+        ::bgrDibToRgb(src, dst, 3, 2, keepRowOrder, mirror);
+        const uint8_t *want = src + 12 * sourceY + 3 * sourceX;
+        QCOMPARE(int(dst[0]), int(want[2]));
+        QCOMPARE(int(dst[1]), 100);
+        QCOMPARE(int(dst[2]), int(want[0]));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFrameHelpers)
