@@ -196,7 +196,9 @@ bool KvShape::hitHandle(QPointF p) const
 
 void KvShape::move(QPointF delta)
 {
-    const QRectF b = boundingRect();
+    // The control points stay inside the image (a circle's rim may reach past it,
+    // a scale bar's ends too).
+    const QRectF b = ShapeGeometry::pointSpan(points);
     const double W = ShapeSpace.imageWidth;
     const double H = ShapeSpace.imageHeight;
     double dx = delta.x();
@@ -834,6 +836,49 @@ void KvShape::drawSegment(QPainter *painter, QPointF a, QPointF b)
     QLineF l;
     if (ShapeGeometry::clipSegment(a, b, ShapeGeometry::clipArea(64, a), &l))
         painter->drawLine(l.translated(paintOffset()));
+}
+
+namespace {
+
+// A circle drawn as its visible arcs: polylines at most 2 pixels a step.
+void drawLargeArc(QPainter *painter, QPointF c, double r, double from, double to)
+{
+    const QPointF off(ShapeSpace.offsetX, ShapeSpace.offsetY);
+    const QRectF clip = ShapeGeometry::clipArea(64, c + QPointF(r, 0));
+    for (const auto &arc : ShapeGeometry::visibleArcs(c, r, clip, from, to))
+        painter->drawPolyline(
+            ShapeGeometry::arcPoints(c, r, arc.first, arc.second, 2.0).translated(off));
+}
+
+bool drawableCircle(QPointF c, double r)
+{
+    return 2 * r <= ShapeGeometry::largeCircle && std::fabs(c.x()) < coordLimit &&
+           std::fabs(c.y()) < coordLimit;
+}
+
+} // namespace
+
+void KvShape::drawCircle(QPainter *painter, QPointF c, double r)
+{
+    if (!(r >= 0) || !ShapeGeometry::finite(c) || !std::isfinite(r))
+        return;
+    if (drawableCircle(c, r))
+        painter->drawEllipse(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).translated(paintOffset()));
+    else
+        drawLargeArc(painter, c, r, 0, 360);
+}
+
+void KvShape::drawArc(QPainter *painter, QPointF c, double r, int start16, int span16)
+{
+    if (!(r >= 0) || !ShapeGeometry::finite(c) || !std::isfinite(r))
+        return;
+    if (drawableCircle(c, r)) {
+        painter->drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).translated(paintOffset()),
+                         start16, span16);
+        return;
+    }
+    const double a = start16 / 16.0, b = (start16 + span16) / 16.0;
+    drawLargeArc(painter, c, r, std::min(a, b), std::max(a, b));
 }
 
 QRectF KvShape::paintBoundsAround(const QRectF &drawn) const

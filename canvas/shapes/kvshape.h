@@ -205,6 +205,12 @@ protected:
     // area around the image (derived points such as where two lines meet may lie
     // anywhere).
     static void drawSegment(QPainter *painter, QPointF a, QPointF b);
+    // Draws the circle of centre c and radius r (image pixels) at the paint offset,
+    // or its arc from start16 over span16 sixteenths of a degree (the painter's
+    // convention). A circle too large to draw as an ellipse (three points almost on
+    // a line) is drawn as its arcs inside the area around the image.
+    static void drawCircle(QPainter *painter, QPointF c, double r);
+    static void drawArc(QPainter *painter, QPointF c, double r, int start16, int span16);
     // paintBounds for a shape whose drawing stays inside `drawn` (image pixels): that
     // area widened by the pen, the control and auxiliary points' handles and the
     // label.

@@ -1,12 +1,17 @@
 #include "canvas/shapes/shapefactory.h"
 
+#include "canvas/shapes/kvarc.h"
 #include "canvas/shapes/kvareashapes.h"
 #include "canvas/shapes/kvcalibrationshape.h"
+#include "canvas/shapes/kvcircleshapes.h"
+#include "canvas/shapes/kvcrosslines.h"
+#include "canvas/shapes/kvcurve.h"
 #include "canvas/shapes/kvlineshapes.h"
 #include "canvas/shapes/kvparallelshapes.h"
 #include "canvas/shapes/kvpointshapes.h"
 #include "canvas/shapes/kvscalebar.h"
 #include "canvas/shapes/kvtext.h"
+#include "canvas/shapes/kvtwocircleshapes.h"
 
 #include <functional>
 
@@ -17,7 +22,7 @@ template <typename T> KvShape *make()
     return new T;
 }
 
-// By ShapeType; null where the class is not built yet.
+// By ShapeType.
 using Maker = KvShape *(*)();
 const Maker makers[ShapeTypeCount] = {
     make<KvRect>,             // 0
@@ -34,19 +39,19 @@ const Maker makers[ShapeTypeCount] = {
     make<KvTwoParallels>,     // 11
     make<KvVertical>,         // 12
     make<Kv4PtVertical>,      // 13
-    nullptr,                  // 14 circle
-    nullptr,                  // 15 two-point circle
-    nullptr,                  // 16 three-point circle
-    nullptr,                  // 17 curve
-    nullptr,                  // 18 annulus
-    nullptr,                  // 19 two circles
-    nullptr,                  // 20 two three-point circles
-    nullptr,                  // 21 arc
+    make<KvCircle>,           // 14
+    make<Kv2PtCircle>,        // 15
+    make<Kv3PtCircle>,        // 16
+    make<KvCurve>,            // 17
+    make<KvAnnulus>,          // 18
+    make<KvTwoCircles>,       // 19
+    make<Kv3PtTwoCircles>,    // 20
+    make<KvArc>,              // 21
     make<KvText>,             // 22
     make<KvScaleBar>,         // 23
     make<KvCalibrationShape>, // 24
-    nullptr,                  // 25 horizontal cross line
-    nullptr,                  // 26 vertical cross line
+    make<KvCrossHLine>,       // 25
+    make<KvCrossVLine>,       // 26
 };
 
 } // namespace

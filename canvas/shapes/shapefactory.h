@@ -2,6 +2,6 @@
 
 class KvShape;
 
-// The shape factory: a new shape of the class of `type` built with its defaults, or
-// null for an id that is unknown or whose class is not built yet.
+// The shape factory: a new shape of the class of `type` (0 to 26) built with its
+// defaults, or null for any other id.
 KvShape *createShape(int type);

@@ -228,6 +228,26 @@ private slots:
         QTest::newRow("four-point perpendicular")
             << int(Shape4PtVertical) << QList<QPointF>{{10, 40}, {110, 40}, {60, 20}, {60, 97}}
             << 297;
+        QTest::newRow("circle") << int(ShapeCircle) << QList<QPointF>{{100, 100}, {130.5, 140}}
+                                << 269;
+        QTest::newRow("two-point circle")
+            << int(Shape2PtCircle) << QList<QPointF>{{50, 100}, {150, 110}} << 269;
+        QTest::newRow("three-point circle")
+            << int(Shape3PtCircle) << QList<QPointF>{{107, 45}, {57, 95}, {7, 45}} << 269;
+        QTest::newRow("annulus") << int(ShapeAnnulus)
+                                 << QList<QPointF>{{150, 150}, {200, 150}, {150, 120}} << 269;
+        QTest::newRow("two circles")
+            << int(ShapeTwoCircles)
+            << QList<QPointF>{{100, 100}, {130, 100}, {250, 120}, {270, 120}} << 269;
+        QTest::newRow("two circles by three points")
+            << int(Shape3PtTwoCircles)
+            << QList<QPointF>{{107, 45}, {57, 95}, {7, 45}, {200, 80}, {230, 110}, {260, 80}}
+            << 269;
+        QTest::newRow("arc") << int(ShapeArc) << QList<QPointF>{{140, 100}, {100, 60.5}, {60, 100}}
+                             << 269;
+        QTest::newRow("curve") << int(ShapeCurve)
+                               << QList<QPointF>{{20, 20}, {30, 24}, {45, 31}, {61, 33}, {70, 40}}
+                               << 201 + 8 * 5;
     }
     void roundTrip()
     {
@@ -321,6 +341,36 @@ private slots:
         QCOMPARE(read.list.first()->decorationPoints.size(), 4);
     }
 
+    // The circle family's point groups: A, the count, B, the centres.
+    void circleGroups_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("xs"); // x of A0..A2, B0..B2, extra 0 and 1
+        QTest::newRow("circle") << int(ShapeCircle) << 0 << QList<int>{11, 13, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("two-point")
+            << int(Shape2PtCircle) << 2 << QList<int>{11, 13, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("three-point")
+            << int(Shape3PtCircle) << 3 << QList<int>{11, 13, 17, 0, 0, 0, 0, 0};
+        QTest::newRow("two circles")
+            << int(ShapeTwoCircles) << 4 << QList<int>{11, 13, 0, 17, 19, 0, 0, 0};
+        QTest::newRow("by three points")
+            << int(Shape3PtTwoCircles) << 6 << QList<int>{11, 13, 17, 19, 23, 29, 14, 24};
+    }
+    void circleGroups()
+    {
+        QFETCH(int, type);
+        QFETCH(int, count);
+        QFETCH(QList<int>, xs);
+        Owned o;
+        o.list << make(type, {{11, 40}, {13, 60}, {17, 40}, {19, 90}, {23, 95}, {29, 90}});
+        const QByteArray record = MeasureNoteIo::instance()->serialize(o.list, 0);
+        QCOMPARE(getI32(record, 192 + 225), count);
+        const int at[] = {201, 209, 217, 229, 237, 245, 253, 261};
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(getI32(record, 192 + at[i]), xs.at(i));
+    }
+
     // The perpendicular stores its foot beside its points and reads back three.
     void perpendicularFoot()
     {
@@ -355,7 +405,7 @@ private slots:
     void unstoredTypes()
     {
         Owned o;
-        o.list << new FakePolyShape(ShapeCrossHLine) << make(ShapeHLine, {{1, 2}, {30, 2}})
+        o.list << make(ShapeCrossHLine, {{0, 2}, {90, 2}}) << make(ShapeHLine, {{1, 2}, {30, 2}})
                << new FakePolyShape(ShapeCalibration);
         const QByteArray record = MeasureNoteIo::instance()->serialize(o.list, 0);
         QCOMPARE(getI32(record, 56), 1);

@@ -4,11 +4,13 @@
 
 #include "canvas/kvpresentwidget.h"
 #include "canvas/shapes/kvlineshapes.h"
-#include "support/measurefixtures.h"
+#include "support/shapetestkit.h"
 
 #include <QImage>
 #include <QPicture>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -123,6 +125,131 @@ private slots:
             const QImage run = render(true);
             QCOMPARE(run, each);
         }
+    }
+
+    // Every shape type in one run: the same pixels as drawing each, with dashed and
+    // wide pens, selections and a hidden shape among them.
+    void everyTypeInOneRun_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("zoom 1") << 1.0;
+        QTest::newRow("zoom 2") << 2.0;
+        QTest::newRow("zoom 0.7") << 0.7;
+    }
+    void everyTypeInOneRun()
+    {
+        QFETCH(double, zoom);
+        measureContext.hasView = true;
+        measureContext.zoom = zoom;
+        ShapeSpace.offsetX = 3;
+        ShapeSpace.offsetY = -2;
+        QList<KvShape *> list = everyShape();
+        for (int i = 0; i < list.size(); ++i) {
+            list[i]->selected = i % 3 == 0;
+            list[i]->penStyle = i % 5;
+            list[i]->penWidth = i % 4 == 1 ? 3 : 0;
+            list[i]->shownBits = list[i]->availableBits;
+        }
+        list[9]->visible = false;
+        KvMeasureManager m;
+        m.setShapes(list);
+        const QSize size(int(400 * zoom), int(300 * zoom));
+        auto render = [&](bool run) {
+            QImage img(size, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(zoom, zoom);
+            if (run) {
+                m.paint(&p);
+            } else {
+                for (KvShape *s : m.shapes())
+                    s->draw(&p);
+            }
+            return img;
+        };
+        for (int pass = 0; pass < 2; ++pass)
+            QCOMPARE(render(true), render(false));
+    }
+
+    // What each shape paints lies inside its paint bounds, so culling never cuts
+    // it: selected with handles, labels shown, at two zooms.
+    void paintBoundsHoldThePaint_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("zoom");
+        for (int t = 0; t < ShapeTypeCount; ++t) {
+            for (double zoom : {1.0, 2.5})
+                QTest::newRow(qPrintable(QStringLiteral("type %1 zoom %2").arg(t).arg(zoom)))
+                    << t << zoom;
+        }
+    }
+    void paintBoundsHoldThePaint()
+    {
+        QFETCH(int, type);
+        QFETCH(double, zoom);
+        measureContext.hasView = true;
+        measureContext.zoom = zoom;
+        ShapeSpace.offsetX = 5;
+        ShapeSpace.offsetY = 7;
+        QList<KvShape *> all = everyShape();
+        KvShape *s = all.takeAt(type);
+        qDeleteAll(all);
+        std::unique_ptr<KvShape> owned(s);
+        s->shownBits = s->availableBits;
+        s->penWidth = 2;
+        QImage img(int(420 * zoom), int(320 * zoom), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(zoom, zoom);
+            s->syncLabelFont();
+            s->draw(&p);
+        }
+        const QRectF bounds = s->paintBounds();
+        if (!bounds.isValid())
+            return; // always drawn
+        const QRect allowed = QTransform::fromScale(zoom, zoom)
+                                  .mapRect(bounds.translated(5, 7))
+                                  .toAlignedRect()
+                                  .adjusted(-2, -2, 2, 2);
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                if (img.pixel(x, y) != qRgb(255, 255, 255) && !allowed.contains(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 outside").arg(x).arg(y)));
+            }
+        }
+    }
+
+    // Every type paints and hit-tests at the zooms the views use, from far out to
+    // far in, without a fault.
+    void everyTypeAtEveryZoom_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("0.25") << 0.25;
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("16") << 16.0;
+    }
+    void everyTypeAtEveryZoom()
+    {
+        QFETCH(double, zoom);
+        measureContext.hasView = true;
+        measureContext.zoom = zoom;
+        KvMeasureManager m;
+        m.setShapes(everyShape());
+        QImage img(800, 600, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.scale(zoom, zoom);
+        m.paint(&p);
+        p.end();
+        QVERIFY(img != QImage(800, 600, QImage::Format_ARGB32_Premultiplied));
+        for (KvShape *s : m.shapes()) {
+            for (const QPointF &pt : s->points)
+                s->hitTest(pt + QPointF(0.5, 0.5));
+        }
+        QVERIFY(m.shapeAt(QPointF(320, 40)) == m.shapes().at(ShapeVLine));
     }
 
     // Culling by the exposed area: what reaches into it is painted there exactly as

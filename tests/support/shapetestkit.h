@@ -88,3 +88,49 @@ inline bool aboutTheSame(const QRect &a, const QRect &b)
     return std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 &&
            std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
 }
+
+// One shape of every type 0 to 26 with its points, spread over a 400 x 300 image.
+inline QList<KvShape *> everyShape()
+{
+    const QList<QList<QPointF>> pts = {
+        {{20, 20}, {70, 50}},                            // rectangle
+        {{90, 20}, {150, 60}},                           // ellipse
+        {{170, 20}, {220, 30}, {190, 70}},               // polygon
+        {{240, 25}, {300, 25}},                          // horizontal line
+        {{320, 15}, {320, 70}},                          // vertical line
+        {{340, 20}, {390, 60}},                          // line
+        {{20, 90}, {70, 120}},                           // arrow
+        {{95, 100}},                                     // point
+        {{120, 130}, {140, 90}, {180, 120}},             // angle
+        {{200, 90}, {240, 95}, {260, 80}, {270, 130}},   // four-point angle
+        {{290, 90}, {340, 100}, {290, 120}, {340, 130}}, // parallel
+        {{20, 150}, {60, 150}, {20, 160}, {60, 160}, {20, 180}, {60, 180}, {20, 190}, {60, 190}},
+        {{80, 150}, {130, 160}, {100, 190}},                     // perpendicular
+        {{150, 150}, {200, 150}, {170, 140}, {170, 190}},        // four-point perpendicular
+        {{240, 170}, {260, 170}},                                // circle
+        {{290, 160}, {330, 170}},                                // two-point circle
+        {{350, 150}, {370, 170}, {350, 190}},                    // three-point circle
+        {{20, 220}, {30, 230}, {45, 225}, {60, 240}, {70, 235}}, // curve
+        {{110, 240}, {135, 240}, {110, 228}},                    // annulus
+        {{160, 230}, {170, 240}, {200, 230}, {210, 235}},        // two circles
+        {{230, 220}, {250, 240}, {230, 260}, {270, 220}, {290, 240}, {270, 260}},
+        {{340, 240}, {360, 220}, {380, 240}}, // arc
+        {{20, 260}, {120, 290}},              // text
+        {{200, 280}},                         // scale bar
+        {{150, 270}, {250, 270}},             // calibration line
+        {{0, 205}, {400, 205}},               // horizontal cross line
+        {{390, 0}, {390, 300}},               // vertical cross line
+    };
+    QList<KvShape *> out;
+    for (int type = 0; type < ShapeTypeCount; ++type) {
+        KvShape *s = createShape(type);
+        if (type == ShapeScaleBar)
+            dynamic_cast<KvScaleLength *>(s)->setBar(80, 1);
+        for (int i = 0; i < pts.at(type).size(); ++i)
+            s->setPoint(i, pts.at(type).at(i));
+        if (type == ShapeText)
+            s->setText(QStringLiteral("Cell 7 of 5"));
+        out << s;
+    }
+    return out;
+}
