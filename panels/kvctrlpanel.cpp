@@ -2,6 +2,8 @@
 // panel status in the settings store, the camera list and hot plug, the status timer.
 #include "panels/kvctrlpanel.h"
 
+#include "panels/inspection/kvpredictpanel.h"
+#include "panels/inspection/kvsavepanel_castrel.h"
 #include "base/appglobals.h"
 #include "base/sdkbinding.h"
 #include "base/settingshelpers.h"

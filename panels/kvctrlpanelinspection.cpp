@@ -44,8 +44,7 @@ void KvCtrlPanel::buildInspectionPanels()
             &KvCtrlPanel::onCurProjectChanged);
     connect(m_predict, &KvPredictPanel::clickedPredictEnable, this, &KvCtrlPanel::predictEnable);
     connect(m_predict, &KvPredictPanel::clickedBtnInit, this, &KvCtrlPanel::onInitPredictModel);
-    connect(m_predict, &KvPredictPanel::curProjectChanged, this,
-            &KvCtrlPanel::onCurProjectChanged);
+    connect(m_predict, &KvPredictPanel::curProjectChanged, this, &KvCtrlPanel::onCurProjectChanged);
     connect(this, &KvCtrlPanel::initPredictModelFini, m_predict,
             &KvPredictPanel::onInitPredictModelFini);
 }
@@ -184,9 +183,9 @@ void KvCtrlPanel::onCurProjectChanged(int index)
     if (m_predict->projectCombo()->currentIndex() != index)
         m_predict->setCurrentProject(index, false);
     if (auto *view = qobject_cast<KvVideoView *>(m_host->firstVideoView()))
-        view->setPredictClasses(AuxRectPredict,
-                                m_savePanel->projects().value(m_savePanel->currentProject())
-                                    .typeColours);
+        view->setPredictClasses(
+            AuxRectPredict,
+            m_savePanel->projects().value(m_savePanel->currentProject()).typeColours);
 }
 
 void KvCtrlPanel::onInitPredictModel(QString name)

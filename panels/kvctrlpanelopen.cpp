@@ -2,6 +2,8 @@
 // panel variants and visibility for that camera, its values into the panels, close.
 #include "panels/kvctrlpanel.h"
 
+#include "panels/inspection/kvpredictpanel.h"
+#include "panels/inspection/kvsavepanel_castrel.h"
 #include "base/i18n.h"
 #include "camera/kvcamera.h"
 #include "camera/kvscamera.h"
@@ -280,7 +282,7 @@ void KvCtrlPanel::showCameraPanels()
     m_light->setVisible(valid(p, ParamLightSource) && !m_oemCapture);
     if (m_xyPanel)
         m_xyPanel->setVisible(m_host->isStageConnected());
-    for (KvPanel *panel : {m_savePanel, m_predict})
+    for (KvPanel *panel : std::initializer_list<KvPanel *>{m_savePanel, m_predict})
         if (panel)
             panel->setVisible(classifierBound());
 }

@@ -9,6 +9,7 @@
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
 #include "camera/kvcamera.h"
+#include "canvas/kvauxrect.h"
 #include "canvas/kvpresentwidget.h"
 #include "canvas/kvvideoview.h"
 #include "panels/inspection/kvpredictpanel.h"
@@ -118,8 +119,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(pngsIn(folder + QStringLiteral("/PASS")).size(), i + 1,
                                       waitMs);
             QTest::mouseClick(training->captureButton(QStringLiteral("NG")), Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(pngsIn(folder + QStringLiteral("/NG")).size(), i + 1,
-                                      waitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(pngsIn(folder + QStringLiteral("/NG")).size(), i + 1, waitMs);
         }
         QTRY_COMPARE(training->countLabel(QStringLiteral("PASS"))->text(), QStringLiteral("3/50"));
         const QImage image(folder + QStringLiteral("/PASS/") +
@@ -139,6 +139,12 @@ private slots:
         QCOMPARE(predictRect.size(), 1);
         QCOMPARE(predictRect.at(0).at(0).toRect(), rect);
         QCOMPARE(enable.last().at(0).toBool(), true);
+
+        // The live picture is classified in the prediction rectangle.
+        KvAuxRect *predictRegion = view->canvas()->auxRect(AuxRectPredict);
+        QVERIFY(predictRegion);
+        QTRY_VERIFY_WITH_TIMEOUT(!predictRegion->statusText().isEmpty(), waitMs);
+        QVERIFY(QStringList({"PASS", "NG"}).contains(predictRegion->statusText()));
 
         // The camera's project index is kept for the next opening.
         const QString title = panel->camera()->title();
