@@ -96,6 +96,11 @@ bool KvMainWindowHost::measureWithLayer() const
     return mainWindow ? mainWindow->measureWithLayer : true;
 }
 
+TriggerIoOptions KvMainWindowHost::triggerIoOptions() const
+{
+    return mainWindow ? mainWindow->triggerIo : TriggerIoOptions();
+}
+
 bool KvMainWindowHost::saveSnapshot(const QString &path, const QImage &image, SnapshotShapes shapes,
                                     double resolution)
 {

@@ -52,6 +52,11 @@ bool KvCameraHost::measureWithLayer() const
     return true;
 }
 
+TriggerIoOptions KvCameraHost::triggerIoOptions() const
+{
+    return TriggerIoOptions();
+}
+
 bool KvCameraHost::saveSnapshot(const QString &path, const QImage &image, SnapshotShapes, double)
 {
     return image.save(path, nullptr, 100);

@@ -52,6 +52,8 @@ public:
 
     virtual double currentResolution() const;
     virtual bool measureWithLayer() const;
+    // The trigger and IO options of the trigger dialog, written when trigger mode starts.
+    virtual TriggerIoOptions triggerIoOptions() const;
 
     // How a snapshot carries the view's measurements.
     enum class SnapshotShapes

@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,17 +154,66 @@ std::string SimConfig::configPath()
     if (dladdr(reinterpret_cast<void *>(&SimConfig::configPath), &info) && info.dli_fname) {
         std::string lib = info.dli_fname;
         const size_t slash = lib.rfind('/');
-        return (slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) + "/kelvo.ini";
+        return (slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) +
+               "/kelvo.ini";
     }
     return "kelvo.ini";
 }
 
+namespace {
+
+// One message per refused path (the bus reads the file at every enumeration).
+void refuse(const std::string &path, const char *why)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (told.insert(path).second)
+        std::fprintf(stderr, "kelvo: configuration %s %s; the default cameras are used\n",
+                     path.c_str(), why);
+}
+
+} // namespace
+
+bool SimConfig::readFile(const std::string &path, std::string *text)
+{
+    // Non-blocking, so that opening a pipe without a writer does not wait for one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        refuse(path, "is not a regular file");
+        ok = false;
+    } else if (ok && size_t(st.st_size) > kMaxConfigBytes) {
+        refuse(path, "is larger than 1 MiB");
+        ok = false;
+    }
+    std::string out;
+    char buffer[16384];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        out.append(buffer, size_t(n));
+        if (out.size() > kMaxConfigBytes) { // grew while being read
+            refuse(path, "is larger than 1 MiB");
+            ok = false;
+        }
+    }
+    ::close(fd);
+    if (ok)
+        *text = std::move(out);
+    return ok;
+}
+
 SimConfig SimConfig::load()
 {
-    std::ifstream f(configPath());
-    if (!f)
-        return defaults();
-    std::stringstream text;
-    text << f.rdbuf();
-    return parse(text.str());
+    std::string text;
+    return readFile(configPath(), &text) ? parse(text) : defaults();
 }

@@ -2,7 +2,9 @@
 // they inject. Read from the file named by the environment variable
 // KELVO_CONFIG, else from "kelvo.ini" beside the library; without a file the
 // three default models appear. Lines the parser does not understand are
-// skipped, values out of range are clamped.
+// skipped, values out of range are clamped. Only a regular file of at most
+// kMaxConfigBytes is read (a device, a pipe or a huge file would never end or
+// fill the memory): anything else gives the defaults and one message on stderr.
 //
 //   [library]
 //   models = KV-C2600, KV-M400C     ; cameras in list order (a name may repeat)
@@ -24,10 +26,10 @@ struct SimModel;
 struct SimFaults
 {
     int openFails = 0;
-    long errorAfterFrames = 0;   // 0: never
-    long unplugAfterFrames = 0;  // 0: never
-    long unplugAfterMs = 0;      // 0: never
-    long replugAfterMs = 2000;   // <0: never comes back
+    long errorAfterFrames = 0;  // 0: never
+    long unplugAfterFrames = 0; // 0: never
+    long unplugAfterMs = 0;     // 0: never
+    long replugAfterMs = 2000;  // <0: never comes back
 };
 
 struct SimCameraConfig
@@ -51,4 +53,8 @@ struct SimConfig
     // The file named by KELVO_CONFIG, else kelvo.ini beside the library, else defaults.
     static SimConfig load();
     static std::string configPath();
+    // The text of a configuration file: false when there is none, or when it is not
+    // a regular file or larger than kMaxConfigBytes (nothing is read then).
+    static bool readFile(const std::string &path, std::string *text);
+    static constexpr size_t kMaxConfigBytes = 1 << 20;
 };

@@ -364,11 +364,13 @@ private slots:
         QCOMPARE(wb, QRect(QPoint(480, 270), QPoint(959, 539)));
         QCOMPARE(QSize(c.camera->frameHeader.biWidth, c.camera->frameHeader.biHeight),
                  QSize(1920, 1080));
-        // Stored scaled to the largest preview size, read back at the next open.
+        // Stored scaled to the largest preview size, read back at the next open (which
+        // comes back at the stored preview resolution).
         c.camera->close();
         QCOMPARE(c.camera->open(), 0);
+        QCOMPARE(c.camera->currentParams[ParamResPre].value, qint64(1));
         c.camera->getAuxRects(nullptr, &ae, &wb);
-        QCOMPARE(wb, accepted);
+        QCOMPARE(wb, QRect(QPoint(480, 270), QPoint(959, 539)));
     }
 
     void failedRestartIsAnError()
