@@ -53,7 +53,8 @@ class TestOpenRoad : public QObject
     QStringList boxTexts;
     std::unique_ptr<QTemporaryDir> configDir;
 
-    // The simulated library lists the cameras of this configuration from now on.
+    // The simulated library lists the cameras of this configuration from now on;
+    // the network library lists none.
     void useConfig(const QByteArray &text)
     {
         configDir = std::make_unique<QTemporaryDir>();
@@ -63,6 +64,12 @@ class TestOpenRoad : public QObject
         f.write(text);
         f.close();
         qputenv("KELVO_CONFIG", QFile::encodeName(path));
+        const QString net = configDir->filePath(QStringLiteral("dorvi.ini"));
+        QFile n(net);
+        QVERIFY(n.open(QIODevice::WriteOnly));
+        n.write("[library]\ncameras =\n");
+        n.close();
+        qputenv("DORVI_CONFIG", QFile::encodeName(net));
     }
 
     std::unique_ptr<MainWindow> showWindow()
@@ -107,6 +114,7 @@ private slots:
         KvMessageBox::setTestResponder(nullptr);
         sdkBinding = nullptr;
         qunsetenv("KELVO_CONFIG");
+        qunsetenv("DORVI_CONFIG");
         destroyI18nMap();
     }
 
