@@ -40,6 +40,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -326,14 +327,18 @@ void KvCtrlPanel::readPanelStatus(bool applyVisibility)
     }
 }
 
+// One store for all keys: it is written to disk once, not once a key.
 void KvCtrlPanel::writePanelStatus() const
 {
+    QSettings store;
+    store.beginGroup(QLatin1String(panelStatusGroup));
     const auto panels = statusPanels();
     for (int i = 0; i < StatusKeyCount; ++i)
         if (KvPanel *p = panels[size_t(i)])
-            writeSetting(panelStatusGroup, statusKeys[i].key,
-                         (p->isHidden() ? 2 : 0) | (p->isUserHidden() ? 4 : 0) |
-                             (p->hideStatus() ? 1 : 0));
+            store.setValue(QLatin1String(statusKeys[i].key),
+                           qlonglong((p->isHidden() ? 2 : 0) | (p->isUserHidden() ? 4 : 0) |
+                                     (p->hideStatus() ? 1 : 0)));
+    store.endGroup();
 }
 
 // --- Enable state -------------------------------------------------------------------

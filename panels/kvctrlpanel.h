@@ -129,6 +129,10 @@ public:
 
     // The open camera, null when none.
     KvCamera *camera() const { return m_camera; }
+    // Chooses the panel variants for the open camera, shows its panels, wires them
+    // to it and loads its values; run by the open road and again after a project
+    // changed the camera's parameters (the device stays open).
+    void setupCameraPanels();
     // The open camera's status text, empty without a camera.
     QString cameraInfoText() const;
     // Appends the open camera's trigger exposure limits as texts ("1m5s", "100us");
@@ -206,6 +210,11 @@ public:
     // The camera library's histogram callback: context is the control panel.
     // Called on the library's thread; the bins reach the histogram panel on the GUI
     // thread, and only while it is showing.
+    // The exports of the open camera-library camera's context menu: its settings to a
+    // file, its dark-field data to an address typed in, or to the default address.
+    void exportCameraConfig();
+    void exportDfcToAddress();
+    void exportDfcToDefault();
     // The name a configuration export writes: the chosen filter's suffix (".ini",
     // ".json") appended unless the name ends in it (any case); the all-files filter
     // keeps the name.
@@ -303,7 +312,6 @@ private:
     // Open and close (kvctrlpanelopen.cpp).
     KvCamera *defaultCameraFor(const KVCamList &item);
     void openCamera();
-    void setupCameraPanels();
     void chooseVariants(int type);
     void showCameraPanels();
     void loadCameraValues();
@@ -331,10 +339,6 @@ private:
     void reportError(eErrors error);
     void reportWarning(eWarnings warning);
 
-    // Exports (kvctrlpanelcapture.cpp).
-    void exportCameraConfig();
-    void exportDfcToAddress();
-    void exportDfcToDefault();
     // The live view among the tabs, when it is the current one.
     KvView *currentVideoView() const;
 
