@@ -2,6 +2,8 @@
 // panel status in the settings store, the camera list and hot plug, the status timer.
 #include "panels/kvctrlpanel.h"
 
+#include "panels/inspection/kvpredictpanel.h"
+#include "panels/inspection/kvsavepanel_castrel.h"
 #include "base/appglobals.h"
 #include "base/sdkbinding.h"
 #include "base/settingshelpers.h"
@@ -149,12 +151,13 @@ void KvCtrlPanel::buildPanels()
         connect(m_xyPanel, &KvXYPanel::btnOptionClicked, this, &KvCtrlPanel::openXYOptionDlg);
         connect(m_xyPanel, &KvXYPanel::stepMove, this, &KvCtrlPanel::moveStep);
     }
+    buildInspectionPanels();
 
     for (KvPanel *p : std::initializer_list<KvPanel *>{
              m_exp,    m_bb,       m_blackLevel, m_wb,       m_color, m_power, m_frame,
              m_chroma, m_flip,     m_sample,     m_bitdepth, m_hist,  m_dfc,   m_ffc,
              m_fpnc,   m_tec,      m_heat,       m_af,       m_misc,  m_gain,  m_sharp,
-             m_bps,    m_hbinning, m_light,      m_xyPanel})
+             m_bps,    m_hbinning, m_light,      m_xyPanel, m_savePanel, m_predict})
         if (p)
             p->hideGroupBox();
 
