@@ -136,8 +136,12 @@ void BM_MjpgSampleToView(benchmark::State &state)
     state.SetLabel("1920x1080 JPEG");
 }
 
+// Sizes of the conversion: 1080p, and 4K (above the cache).
+const int convSizes[][2] = {{W, H}, {3840, 2160}};
+
 void BM_MemcpyBgr(benchmark::State &state)
 {
+    const int W = convSizes[state.range(0)][0], H = convSizes[state.range(0)][1];
     const size_t bytes = size_t(((W * 24 + 31) >> 3) & ~3) * H;
     std::vector<uint8_t> src(bytes, 7), dst(bytes);
     for (auto _ : state) {
@@ -150,6 +154,7 @@ void BM_MemcpyBgr(benchmark::State &state)
 
 void BM_YuyvToBgr(benchmark::State &state)
 {
+    const int W = convSizes[state.range(0)][0], H = convSizes[state.range(0)][1];
     const size_t bytes = size_t(((W * 24 + 31) >> 3) & ~3) * H;
     std::vector<uint8_t> src(size_t(W) * 2 * H), dst(bytes);
     for (size_t i = 0; i < src.size(); ++i)
@@ -166,8 +171,8 @@ void BM_YuyvToBgr(benchmark::State &state)
 
 BENCHMARK(BM_DecodeJpegOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MjpgSampleToView)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyBgr)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_YuyvToBgr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyBgr)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YuyvToBgr)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
