@@ -2,13 +2,13 @@
 // panel variants and visibility for that camera, its values into the panels, close.
 #include "panels/kvctrlpanel.h"
 
-#include "panels/inspection/kvpredictpanel.h"
-#include "panels/inspection/kvsavepanel_castrel.h"
 #include "base/i18n.h"
 #include "camera/kvcamera.h"
 #include "camera/kvscamera.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvvideoview.h"
+#include "panels/inspection/kvpredictpanel.h"
+#include "panels/inspection/kvsavepanel_castrel.h"
 #include "panels/kvafpanel.h"
 #include "panels/kvbbpanel.h"
 #include "panels/kvbitdepthpanel.h"

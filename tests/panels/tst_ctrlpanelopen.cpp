@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -390,9 +391,17 @@ private slots:
         QTEST(openCameraGone(before, after, open), "gone");
     }
 
-    // The list is rebuilt; only the open camera's own row vanishing is reported.
-    void hotPlugReports()
+    // The list is rebuilt; only the open camera's own row vanishing is reported, once,
+    // and the camera closes with its view, so that it opens again when it is back.
+    void hotPlugRemoval_data()
     {
+        QTest::addColumn<bool>("byDeviceError");
+        QTest::newRow("device change") << false;
+        QTest::newRow("the camera's device error") << true;
+    }
+    void hotPlugRemoval()
+    {
+        QFETCH(bool, byDeviceError);
         SdkBinding fake;
         fake.DllEnumCamera = &twoKelvo;
         sdkBinding = &fake;
@@ -403,13 +412,43 @@ private slots:
         rig.panel->onEventHotPlug(QString());
         QCOMPARE(rig.panel->cameraListRebuilds(), rebuilds + 1);
         QVERIFY(errors.isEmpty());
+        QVERIFY(rig.panel->camera());
+
         fake.DllEnumCamera = &noKelvo;
+        QPointer<KvCamera> camera = rig.panel->camera();
+        if (byDeviceError)
+            emit rig.camera->sendEvent(EventError, ErrorDevice);
+        else
+            rig.panel->onEventHotPlug(QString());
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toInt(), int(ErrorCameraRemoved));
+        QVERIFY(!rig.panel->camera());
+        QCOMPARE(rig.host.tabs->count(), 0);
+        QTRY_VERIFY(camera.isNull());
         rig.panel->onEventHotPlug(QString());
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first().first().toInt(), int(ErrorCameraRemoved));
-        QVERIFY(rig.panel->camera()); // the user closes its view
+
+        // Back on the bus: its row opens it again.
+        fake.DllEnumCamera = &twoKelvo;
+        rig.panel->onEventHotPlug(QString());
+        QVERIFY(rig.open());
+        QCOMPARE(rig.host.tabs->count(), 1);
         rig.panel.reset();
         sdkBinding = &binding;
+    }
+
+    // A device error of a camera still listed is reported as such; a camera of the
+    // camera library stays open.
+    void deviceErrorOfListedCamera()
+    {
+        CtrlPanelRig rig;
+        QSignalSpy errors(rig.panel.get(), &KvCtrlPanel::errorOccured);
+        QVERIFY(rig.open());
+        emit rig.camera->sendEvent(EventError, ErrorDevice);
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toInt(), int(ErrorDevice));
+        QVERIFY(rig.panel->camera());
+        QCOMPARE(rig.host.tabs->count(), 1);
     }
 
     // --- Panel status -------------------------------------------------------------

@@ -105,6 +105,7 @@ struct CtrlPanelRig
 
     CtrlPanelRig() : panel(std::make_unique<KvCtrlPanel>(&host))
     {
+        host.panel = panel.get();
         panel->setCameraFactory([this](const KVCamList &) {
             camera = new RecordingCamera(type);
             camera->currentParams = params;
