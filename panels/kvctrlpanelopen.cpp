@@ -2,6 +2,8 @@
 // panel variants and visibility for that camera, its values into the panels, close.
 #include "panels/kvctrlpanel.h"
 
+#include "panels/inspection/kvpredictpanel.h"
+#include "panels/inspection/kvsavepanel_castrel.h"
 #include "base/i18n.h"
 #include "camera/kvcamera.h"
 #include "camera/kvncamera.h"
@@ -160,7 +162,7 @@ void KvCtrlPanel::openCamera()
                    << connect(view, &KvVideoView::auxRectChangedFini, cam,
                               &KvCamera::onAuxRectChangedFini);
     m_statusTimer->start();
-    // The inspection edition reads its projects and the camera's project index here.
+    openInspection();
 }
 
 // --- Panel variants -------------------------------------------------------------
@@ -281,7 +283,7 @@ void KvCtrlPanel::showCameraPanels()
     m_light->setVisible(valid(p, ParamLightSource) && !m_oemCapture);
     if (m_xyPanel)
         m_xyPanel->setVisible(m_host->isStageConnected());
-    for (KvPanel *panel : {m_savePanel, m_predict})
+    for (KvPanel *panel : std::initializer_list<KvPanel *>{m_savePanel, m_predict})
         if (panel)
             panel->setVisible(classifierBound());
 }
@@ -536,7 +538,7 @@ void KvCtrlPanel::closeCamera()
     if (KvCamera *cam = m_camera) {
         m_camera = nullptr;
         cam->close();
-        // The inspection edition stores the camera's project index here.
+        closeInspection(cam);
         disconnectCamera();
         for (const QMetaObject::Connection &link : qAsConst(m_sessionLinks))
             disconnect(link);

@@ -1,4 +1,5 @@
 #include "app/kvautocapturedlg.h"
+#include "app/savenaming.h"
 #include "app/kvsavepanel.h"
 #include "app/kvsetdlg.h"
 #include "app/kvshapesetpanel.h"
@@ -21,6 +22,7 @@
 #include "support/measurefixtures.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -29,6 +31,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QToolButton>
 #include <QtTest>
 
@@ -222,6 +225,71 @@ private slots:
         w->zoomCombo->setCurrentIndex(15);
         const int applied = int(std::lround(w->currentView->zoom() * 100));
         QCOMPARE(w->zoomCombo->currentText(), QString::number(applied) + QLatin1Char('%'));
+    }
+
+    // Drawing on an opened image marks its tab and enables Save; undoing clears both.
+    void undoStateFollowsTheView()
+    {
+        KvMeasureManager::setShapeFactory(fixtureShape);
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(writeImage(QStringLiteral("u.png"), "PNG")));
+        KvMeasureManager *m = w->currentView->measureManager();
+        m->setTool(ActArbLine);
+        clickAt(*m, QPointF(1, 1));
+        clickAt(*m, QPointF(6, 4));
+        QCOMPARE(m->shapeCount(), 1);
+        QCOMPARE(w->viewTabs->tabText(0), QStringLiteral("u.png*"));
+        QVERIFY(w->saveAction->isEnabled());
+        m->undoStack()->undo();
+        QCOMPARE(w->viewTabs->tabText(0), QStringLiteral("u.png"));
+        QVERIFY(!w->saveAction->isEnabled());
+        KvMeasureManager::setShapeFactory(nullptr);
+    }
+
+    // The timed-capture dialog keeps its choices between two runs; its rule
+    // becomes the shell's image rule when accepted, and the values read back.
+    void timedCaptureAcrossRuns()
+    {
+        auto w = makeWindow();
+        QTimer::singleShot(0, w->autoCapDlg, [&] {
+            w->autoCapDlg->intervalSpin()->setValue(7);
+            w->autoCapDlg->totalBox()->setChecked(false);
+            w->autoCapDlg->savePanel()->setRule(
+                SaveNamingPair{SaveNamingRule{dir.path(), 0, QStringLiteral("tc"), 4, 9, 2, 0},
+                               SaveNamingRule{}});
+            w->autoCapDlg->accept();
+        });
+        w->onAutoCap();
+        QCOMPARE(w->autoCapAction->text(), i18nText("ids_videostoptimelapse"));
+        QCOMPARE(w->imageSaveRule.prefix, QStringLiteral("tc"));
+        QCOMPARE(w->autoCaptureInterval(), 7.0);
+        QCOMPARE(w->autoCaptureCount(), 0);
+        const QString first = w->nextAutoCaptureFile();
+        QVERIFY(first.endsWith(QStringLiteral("tc0009.jpg")));
+        QCOMPARE(w->imageSaveRule.number, 11);
+        int shownInterval = 0;
+        QTimer::singleShot(0, w->autoCapDlg, [&] {
+            shownInterval = w->autoCapDlg->intervalSpin()->value();
+            w->autoCapDlg->reject();
+        });
+        w->onAutoCap();
+        QCOMPARE(shownInterval, 7);
+        QVERIFY(!w->autoCapDlg->countSpin()->isEnabled());
+    }
+
+    // Help opens the help file found, through the desktop's handler.
+    void helpOpensTheFile()
+    {
+        auto w = makeWindow();
+        QList<QUrl> opened;
+        MainWindow::setUrlOpener([&](const QUrl &url) { opened << url; });
+        w->helpFilePath = dir.filePath(QStringLiteral("missing.pdf"));
+        w->onOpenHelp();
+        QVERIFY(opened.isEmpty());
+        w->helpFilePath = writeImage(QStringLiteral("help.png"), "PNG");
+        w->onOpenHelp();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(w->helpFilePath)});
+        MainWindow::setUrlOpener(nullptr);
     }
 
     // Trigger dialog: cancel stores nothing; OK stores mode, rule and record.
