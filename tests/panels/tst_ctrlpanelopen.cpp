@@ -1,6 +1,7 @@
 // The control panel's structure and the life of one camera in it: the panel status in
 // the settings store, the camera list of every kind and hot plug, the panel variants
 // a camera gets, open failures, the values loaded, close.
+#include "base/appglobals.h"
 #include "panels/hotplugdecision.h"
 #include "panels/kvafpanel.h"
 #include "panels/kvbbpanel.h"
@@ -430,9 +431,11 @@ private slots:
         QCOMPARE(panelStatus("PanelFlip"), 1 | 4);
         QCOMPARE(panelStatus("PanelCamList"), 0);
         QCOMPARE(panelStatus("PanelExposure"), 1);
-        // Panels that are not built have no key.
-        QCOMPARE(panelStatus("PanelSaveCastrel"), -1);
-        QCOMPARE(panelStatus("PanelPredict"), -1);
+        // Panels that are not built have no key; the inspection edition's start
+        // collapsed.
+        const int inspection = isFirm("CastrelInternational") ? 1 : -1;
+        QCOMPARE(panelStatus("PanelSaveCastrel") & inspection, inspection);
+        QCOMPARE(panelStatus("PanelPredict") & inspection, inspection);
         // The stage panel is hidden while no stage is ready.
         QCOMPARE(panelStatus("PanelXYControl"), binding.accessoryLibrary ? 1 | 2 : -1);
         QSettings().setValue(QStringLiteral("PanelStatus/PanelHeat"), 9);
