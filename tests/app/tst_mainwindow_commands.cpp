@@ -1,11 +1,11 @@
 #include "app/kvautocapturedlg.h"
-#include "app/savenaming.h"
 #include "app/kvsavepanel.h"
 #include "app/kvsetdlg.h"
 #include "app/kvshapesetpanel.h"
 #include "app/kvtriggeroptiondlg.h"
 #include "app/mainwindow.h"
 #include "app/proptreeitem.h"
+#include "app/savenaming.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
@@ -13,6 +13,7 @@
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
+#include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/measuretypes.h"
@@ -31,8 +32,8 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUndoStack>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -246,6 +247,31 @@ private slots:
         KvMeasureManager::setShapeFactory(nullptr);
     }
 
+    // Export writes the current view's table rows to the file the dialog names,
+    // and that folder becomes the work folder.
+    void exportCsvRoad()
+    {
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(writeImage(QStringLiteral("e.png"), "PNG")));
+        KvMeasureManager *m = w->currentView->measureManager();
+        m->setTool(ActArbLine);
+        clickAt(*m, QPointF(1, 1));
+        clickAt(*m, QPointF(4, 5));
+        QCOMPARE(w->measureInfo->rowCount(), 1);
+        QDir(dir.path()).mkpath(QStringLiteral("csv"));
+        const QString target = dir.filePath(QStringLiteral("csv/rows.csv"));
+        KvCanvasServices::instance().saveFileDialog =
+            [&](QWidget *, const QString &, const QString &, QString *) { return target; };
+        w->onExportClicked();
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(1).contains(QStringLiteral("5.00")));
+        QCOMPARE(w->defaultWorkDir, dir.filePath(QStringLiteral("csv")));
+    }
+
     // The timed-capture dialog keeps its choices between two runs; its rule
     // becomes the shell's image rule when accepted, and the values read back.
     void timedCaptureAcrossRuns()
@@ -254,9 +280,8 @@ private slots:
         QTimer::singleShot(0, w->autoCapDlg, [&] {
             w->autoCapDlg->intervalSpin()->setValue(7);
             w->autoCapDlg->totalBox()->setChecked(false);
-            w->autoCapDlg->savePanel()->setRule(
-                SaveNamingPair{SaveNamingRule{dir.path(), 0, QStringLiteral("tc"), 4, 9, 2, 0},
-                               SaveNamingRule{}});
+            w->autoCapDlg->savePanel()->setRule(SaveNamingPair{
+                SaveNamingRule{dir.path(), 0, QStringLiteral("tc"), 4, 9, 2, 0}, SaveNamingRule{}});
             w->autoCapDlg->accept();
         });
         w->onAutoCap();

@@ -32,6 +32,7 @@
 #include "panels/kvtriggerpanel.h"
 #include "panels/kvwbpanel.h"
 #include "support/ctrlpanelrig.h"
+#include "support/signalpeek.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,26 +49,6 @@
 #include <functional>
 
 namespace {
-
-// Connections to an object's signals, counted through QObject's own bookkeeping.
-struct SignalPeek : QObject
-{
-    using QObject::receivers;
-};
-
-int receiverCount(const QObject *sender)
-{
-    int n = 0;
-    const QMetaObject *mo = sender->metaObject();
-    for (int i = QObject::staticMetaObject.methodCount(); i < mo->methodCount(); ++i) {
-        const QMetaMethod m = mo->method(i);
-        if (m.methodType() != QMetaMethod::Signal)
-            continue;
-        const QByteArray signature = "2" + m.methodSignature();
-        n += (sender->*(&SignalPeek::receivers))(signature.constData());
-    }
-    return n;
-}
 
 // Accepts the exposure-time dialog with milliseconds entered once it is shown.
 void acceptExposureDialog(double milliseconds)
