@@ -4,6 +4,7 @@
 
 #include "base/i18n.h"
 #include "camera/kvcamera.h"
+#include "camera/kvncamera.h"
 #include "camera/kvscamera.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvvideoview.h"
@@ -97,14 +98,14 @@ KvCamera *KvCtrlPanel::cameraFor(const KVCamList &item)
     return m_cameraFactory ? m_cameraFactory(item) : defaultCameraFor(item);
 }
 
-// One camera class per kind, built from the record stored by cameraFor. The network
-// camera (from m_netOpenRecord) joins here once its class exists; until then its
-// rows open nothing.
+// One camera class per kind, built from the record stored by cameraFor.
 KvCamera *KvCtrlPanel::defaultCameraFor(const KVCamList &item)
 {
     switch (item.kind) {
     case CameraKindKelvo:
         return new KvUCamera(m_openRecord);
+    case CameraKindNetwork:
+        return new KvNCamera(m_netOpenRecord);
     case CameraKindScmos:
         return new KvSCamera(m_scmosOpenEntry);
     default:

@@ -97,18 +97,19 @@ SDK_EXPORT DorviHandle DORVI_NAME(Open)(const NetDeviceRecord *device)
         return nullptr;
     std::unique_ptr<FrameSource> source;
     if (!camera.source.empty() && !(source = makeVideoSource(camera.source))) {
-        NetBus::instance().release(id);
+        NetBus::instance().release(id, NetBus::instance().storedValues(id));
         return nullptr; // the footage it stands for cannot be read
     }
-    return static_cast<DorviHandle>(
-        cameras().add(std::make_unique<NetDevice>(camera, seed, noise, std::move(source))));
+    return static_cast<DorviHandle>(cameras().add(std::make_unique<NetDevice>(
+        camera, seed, noise, std::move(source), NetBus::instance().storedValues(id))));
 }
 SDK_EXPORT void DORVI_NAME(Close)(DorviHandle h)
 {
     if (std::unique_ptr<NetDevice> d = cameras().remove(h)) {
         const std::string id = d->id();
+        const std::map<int, int> values = d->values();
         d.reset(); // its thread ends: no callback after this
-        NetBus::instance().release(id);
+        NetBus::instance().release(id, values);
     }
 }
 SDK_EXPORT SdkResult DORVI_NAME(StartPullModeWithCallback)(DorviHandle h, void *context)

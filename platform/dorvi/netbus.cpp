@@ -68,6 +68,7 @@ void NetBus::reloadLocked()
         Camera cam;
         cam.config = c;
         cam.openFailsLeft = c.faults.openFails;
+        cam.startFailsLeft = c.faults.startFails;
         if (c.faults.unplugAfterMs > 0)
             cam.unplugAtUs = now + uint64_t(c.faults.unplugAfterMs) * 1000;
         cameras_.push_back(cam);
@@ -138,11 +139,20 @@ bool NetBus::claim(const std::string &id, NetCameraConfig *camera, unsigned *see
     return true;
 }
 
-void NetBus::release(const std::string &id)
+void NetBus::release(const std::string &id, const std::map<int, int> &values)
 {
     std::lock_guard<std::mutex> lock(sync_->mutex);
-    if (Camera *c = cameraLocked(id))
+    if (Camera *c = cameraLocked(id)) {
         c->open = false;
+        c->values = values;
+    }
+}
+
+std::map<int, int> NetBus::storedValues(const std::string &id)
+{
+    std::lock_guard<std::mutex> lock(sync_->mutex);
+    const Camera *c = cameraLocked(id);
+    return c ? c->values : std::map<int, int>();
 }
 
 bool NetBus::present(const std::string &id)
@@ -150,6 +160,16 @@ bool NetBus::present(const std::string &id)
     std::lock_guard<std::mutex> lock(sync_->mutex);
     const Camera *c = cameraLocked(id);
     return c && c->present(SimClock::instance().nowUs());
+}
+
+bool NetBus::takeStartFailure(const std::string &id)
+{
+    std::lock_guard<std::mutex> lock(sync_->mutex);
+    Camera *c = cameraLocked(id);
+    if (!c || c->startFailsLeft <= 0)
+        return false;
+    --c->startFailsLeft;
+    return true;
 }
 
 void NetBus::unplug(const std::string &id, long replugMs)
@@ -170,9 +190,12 @@ void NetBus::setCallback(DorviEventCallback callback, void *context)
     std::unique_lock<std::mutex> lock(sync_->mutex);
     callback_ = callback;
     context_ = context;
-    if (callback)
+    if (callback) {
+        // The first look round the network: the list is known a moment later.
+        listChanged_ = true;
         startThreadLocked();
-    else if (!thread_.joinable() || std::this_thread::get_id() != thread_.get_id())
+        sync_->cv.notify_all();
+    } else if (!thread_.joinable() || std::this_thread::get_id() != thread_.get_id())
         sync_->cv.wait(lock, [this] { return !calling_; }); // the last call has returned
 }
 

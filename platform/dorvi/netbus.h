@@ -8,6 +8,7 @@
 #include "netconfig.h"
 #include "simclock.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,10 +28,16 @@ public:
     // The camera with that id when it is present, not open and not set to fail;
     // marks it open.
     bool claim(const std::string &id, NetCameraConfig *camera, unsigned *seed, bool *noise);
-    void release(const std::string &id);
+    // Marks the camera closed and keeps the values it had: a camera keeps its
+    // settings between two opens (until the configuration changes).
+    void release(const std::string &id, const std::map<int, int> &values);
+    // The values the camera had when it was last closed (empty: its defaults).
+    std::map<int, int> storedValues(const std::string &id);
     // The camera leaves the network; it comes back after replugMs (never when < 0).
     void unplug(const std::string &id, long replugMs);
     bool present(const std::string &id);
+    // True (and counted) while the camera's stream starts are set to fail.
+    bool takeStartFailure(const std::string &id);
 
     // The callback of _Init; null removes it and returns once it no longer runs.
     void setCallback(DorviEventCallback callback, void *context);
@@ -53,8 +60,10 @@ private:
         NetCameraConfig config;
         bool open = false;
         int openFailsLeft = 0;
+        int startFailsLeft = 0;
         uint64_t absentUntilUs = 0; // UINT64_MAX: gone for good
         uint64_t unplugAtUs = 0;    // 0: none planned
+        std::map<int, int> values;  // the settings it keeps while closed
         bool present(uint64_t now) const { return absentUntilUs <= now; }
     };
     Camera *cameraLocked(const std::string &id);

@@ -65,19 +65,22 @@ FrameStats measure(const uint8_t *frame, int w, int h, const Region &r)
 } // namespace
 
 NetDevice::NetDevice(const NetCameraConfig &config, unsigned seed, bool noise,
-                     std::unique_ptr<FrameSource> source)
+                     std::unique_ptr<FrameSource> source, const std::map<int, int> &values)
     : config_(config), model_(*config.model), source_(std::move(source)), noise_(noise),
       wait_(std::make_shared<SimWaitPoint>())
 {
     if (!source_)
         source_ = makeSpecimenSource(seed);
-    for (const NetParamSpec &p : model_.params)
-        values_[p.code] = p.def;
+    for (const NetParamSpec &p : model_.params) {
+        const auto kept = values.find(p.code);
+        values_[p.code] = kept != values.end() ? kept->second : p.def;
+    }
+    // Nothing under way survives a close.
+    values_[NetAfFeedback] = 0;
     const auto &res = model_.resolutions[size_t(
         std::clamp(values_[NetResolution], 0, int(model_.resolutions.size()) - 1))];
     width_ = reportedWidth_ = res.first;
     height_ = reportedHeight_ = res.second;
-    startFailsLeft_ = config.faults.startFails;
     SimClock::instance().registerWaiter(wait_);
     thread_ = std::thread([this] { run(); });
 }
@@ -98,15 +101,19 @@ NetDevice::~NetDevice()
 
 // ---- calls from the program --------------------------------------------------
 
+std::map<int, int> NetDevice::values()
+{
+    std::lock_guard<std::mutex> lock(wait_->mutex);
+    return values_;
+}
+
 SdkResult NetDevice::start(DorviEventCallback callback, void *context)
 {
     std::lock_guard<std::mutex> lock(wait_->mutex);
     if (gone_ || !NetBus::instance().present(config_.id))
         return E_FAIL;
-    if (startFailsLeft_ > 0) {
-        --startFailsLeft_;
+    if (NetBus::instance().takeStartFailure(config_.id))
         return E_FAIL;
-    }
     callback_ = callback;
     context_ = context;
     streaming_ = true;

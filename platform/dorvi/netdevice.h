@@ -28,14 +28,17 @@ class VideoWriter;
 class NetDevice
 {
 public:
+    // values: the settings the camera kept from its last open (empty: defaults).
     NetDevice(const NetCameraConfig &config, unsigned seed, bool noise,
-              std::unique_ptr<FrameSource> source);
+              std::unique_ptr<FrameSource> source, const std::map<int, int> &values = {});
     ~NetDevice();
     NetDevice(const NetDevice &) = delete;
     NetDevice &operator=(const NetDevice &) = delete;
 
     const std::string &id() const { return config_.id; }
     const NetCameraConfig &config() const { return config_; }
+    // The settings the camera keeps when it is closed.
+    std::map<int, int> values();
 
     // 0 when streaming; E_FAIL while a start fault lasts or the camera is gone.
     SdkResult start(DorviEventCallback callback, void *context);
@@ -90,7 +93,6 @@ private:
     bool streaming_ = false;
     bool quit_ = false;
     bool gone_ = false;
-    int startFailsLeft_ = 0;
     bool errorSent_ = false;
     DorviEventCallback callback_ = nullptr;
     void *context_ = nullptr;

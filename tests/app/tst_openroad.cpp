@@ -13,6 +13,7 @@
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvlabel.h"
+#include "support/mainwindowrows.h"
 
 #include <QAction>
 #include <QPointer>
@@ -27,21 +28,6 @@
 namespace {
 
 constexpr int waitMs = 20000; // generous: frames come at the simulated camera's pace
-
-// The rows of the camera list that are still listed (cleared rows wait for deletion).
-QList<KvLabel *> cameraRows(MainWindow &w)
-{
-    QList<KvLabel *> rows;
-    for (KvLabel *label : w.ctrlPanel->cameraList()->findChildren<KvLabel *>())
-        if (!label->isHidden())
-            rows << label;
-    return rows;
-}
-
-KvVideoView *liveView(MainWindow &w)
-{
-    return qobject_cast<KvVideoView *>(w.currentView);
-}
 
 } // namespace
 

@@ -144,6 +144,8 @@ private slots:
             sdk.networkLibrary->resolve("DorviSim_AdvanceClock"));
         QVERIFY(setManual && advance);
         QCOMPARE(sdk.dorvi_Init(&Events::callback, nullptr), S_OK);
+        // Once it has looked round the network, the library says the list is known.
+        QVERIFY(Events::instance().waitFor(DorviEventListChanged, 1));
     }
     void init() { Events::instance().clear(); }
     void cleanupTestCase()
@@ -200,9 +202,13 @@ private slots:
         sdk.dorvi_Close(h);
         {
             std::lock_guard<std::mutex> lock(Events::instance().mutex);
-            const auto &first = Events::instance().list.front();
-            QVERIFY(first.thread != std::this_thread::get_id());
-            QCOMPARE(first.context, static_cast<void *>(&contextTag));
+            const auto &list = Events::instance().list;
+            const auto first = std::find_if(list.begin(), list.end(), [](const Events::Event &e) {
+                return e.event == DorviEventImage;
+            });
+            QVERIFY(first != list.end());
+            QVERIFY(first->thread != std::this_thread::get_id());
+            QCOMPARE(first->context, static_cast<void *>(&contextTag));
         }
         const VideoProbe p = VideoProbe::read(QString::fromUtf8(file));
         QVERIFY(p.opened && p.packets > 3);
@@ -279,9 +285,10 @@ private slots:
         QVERIFY(h);
         QVERIFY(!sdk.dorvi_Open(&record)); // one client at a time
         QVERIFY(sdk.dorvi_StartPullModeWithCallback(h, &contextTag) != 0);
+        const int lists = Events::instance().count(DorviEventListChanged);
         QCOMPARE(sdk.dorvi_StartPullModeWithCallback(h, &contextTag), 0);
         QVERIFY(Events::instance().waitFor(DorviEventError, 1));
-        QVERIFY(Events::instance().waitFor(DorviEventListChanged, 1));
+        QVERIFY(Events::instance().waitFor(DorviEventListChanged, lists + 1));
         NetDeviceRecord records[4] = {};
         QCOMPARE(sdk.dorvi_Enum(records, 4), 0);
         QCOMPARE(Events::instance().count(DorviEventError), 1);
@@ -292,7 +299,7 @@ private slots:
         // Back after its time, on the manual clock.
         setManual(1);
         advance(4000 * 1000);
-        QVERIFY(Events::instance().waitFor(DorviEventListChanged, 2));
+        QVERIFY(Events::instance().waitFor(DorviEventListChanged, lists + 2));
         setManual(0);
         QCOMPARE(sdk.dorvi_Enum(records, 4), 1);
     }
