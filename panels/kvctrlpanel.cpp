@@ -424,7 +424,7 @@ bool KvCtrlPanel::openCameraVanished()
 }
 
 // The network library's device list changed: an open network camera that is no
-// longer listed is closed.
+// longer listed is closed with its view.
 void KvCtrlPanel::onEventEnum()
 {
     enumNetworkCameras();
@@ -433,10 +433,8 @@ void KvCtrlPanel::onEventEnum()
             std::any_of(m_netDevices.begin(), m_netDevices.end(), [this](const NetDeviceRecord &r) {
                 return std::memcmp(r.id, m_netOpenRecord.id, sizeof(r.id)) == 0;
             });
-        if (!listed) {
-            closeCamera();
-            reportError(ErrorCameraRemoved);
-        }
+        if (!listed)
+            removeVanishedCamera();
     }
     refreshCameraList(false);
 }

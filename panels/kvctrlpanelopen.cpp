@@ -454,7 +454,13 @@ void KvCtrlPanel::loadDeviceValues()
         m_bitdepth->setBitdepth(int(p[ParamBitDepth].max), value(p, ParamBitDepth), true);
         m_bitdepth->showBitdepthRadios();
     }
-    m_power->setLightFrequency(value(p, ParamHz), true);
+    // The mains frequency sets the exposure step through the panel's report. A camera
+    // without one keeps its exposure times as they are (the panel's first choice
+    // would round them to 60 Hz steps).
+    if (valid(p, ParamHz))
+        m_power->setLightFrequency(value(p, ParamHz), true);
+    else
+        m_expStep = 1;
 
     m_flip->setVFlipEnabled(valid(p, ParamVFlip));
     m_flip->setHFlipEnabled(valid(p, ParamHFlip));
