@@ -1,6 +1,9 @@
-// Cost of one simulated camera frame against a plain copy of the same bytes.
-// The specimen is rendered once per setting change (measured separately);
-// each frame then costs the noise pass over the prepared picture.
+// Cost of one simulated camera frame against a plain copy of its output, in the same
+// run (run with --benchmark_enable_random_interleaving=true): the 8-bit frame
+// against a copy of its bytes (BM_Memcpy), the 8-bit and 16-bit frame against a copy
+// of both pictures (BM_Memcpy8And16). The specimen is rendered once per setting
+// change (measured separately); each frame then costs the noise pass over the
+// prepared picture.
 #include "specimenrenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -44,6 +47,23 @@ void BM_Memcpy(benchmark::State &state)
     frameBytes(state, bytes);
 }
 
+// The reference of BM_Frame8And16: a copy of the 8-bit and the 16-bit picture.
+void BM_Memcpy8And16(benchmark::State &state)
+{
+    const Size s = kSizes[state.range(0)];
+    const size_t bytes8 = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
+    const size_t bytes16 = size_t(s.width) * s.height * 3 * 2;
+    std::vector<uint8_t> src8(bytes8, 7), dst8(bytes8), src16(bytes16, 9), dst16(bytes16);
+    for (auto _ : state) {
+        std::memcpy(dst8.data(), src8.data(), bytes8);
+        std::memcpy(dst16.data(), src16.data(), bytes16);
+        benchmark::DoNotOptimize(dst8.data());
+        benchmark::DoNotOptimize(dst16.data());
+        benchmark::ClobberMemory();
+    }
+    frameBytes(state, bytes8 + bytes16);
+}
+
 // One live frame: 8-bit picture with sensor noise.
 void BM_Frame8(benchmark::State &state)
 {
@@ -65,8 +85,7 @@ void BM_Frame8(benchmark::State &state)
     frameBytes(state, bytes);
 }
 
-// One live frame of a high-bit-depth camera: the 8-bit and the 16-bit picture
-// (compare with a copy of both, Memcpy x3).
+// One live frame of a high-bit-depth camera: the 8-bit and the 16-bit picture.
 void BM_Frame8And16(benchmark::State &state)
 {
     const Size s = kSizes[state.range(0)];
@@ -88,7 +107,7 @@ void BM_Frame8And16(benchmark::State &state)
         benchmark::DoNotOptimize(deep.data());
         benchmark::ClobberMemory();
     }
-    frameBytes(state, bytes * 3);
+    frameBytes(state, bytes + deep.size() * 2);
 }
 
 // A tone change (exposure, gain, colour): the picture is prepared again.
@@ -150,6 +169,7 @@ void BM_SceneChange(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy8And16)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame8And16)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToneChange)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -12,14 +12,18 @@
 //      saturation, brightness, contrast, gamma, tone mapping, levels,
 //      monochrome -> the 8-bit picture and the high-bit-depth picture;
 //   3. per frame: sensor noise from a precomputed table read through a moving
-//      window, so a frame costs little more than a copy.
+//      window, added with saturating vector arithmetic over rows split between a
+//      few threads, so a frame costs about what a copy of it does.
 // The same settings, seed and frame number give the same pixels.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class RowPool;
 
 struct SpecimenGeometry
 {
@@ -83,7 +87,8 @@ struct SpecimenRect
 class SpecimenRenderer
 {
 public:
-    SpecimenRenderer() = default;
+    SpecimenRenderer();
+    ~SpecimenRenderer();
 
     void setGeometry(const SpecimenGeometry &g);
     void setTone(const SpecimenTone &t);
@@ -141,4 +146,10 @@ private:
     std::vector<int8_t> noise8_; // stage 3 tables
     std::vector<int16_t> noise16_;
     std::array<std::array<uint32_t, 256>, 4> histogram_{};
+    // The mean of the last region asked for, kept with the tone.
+    bool meanValid_ = false;
+    SpecimenRect meanRect_;
+    std::array<double, 3> mean_{};
+    // Splits a frame's rows between a few threads (made at the first frame).
+    std::unique_ptr<RowPool> pool_;
 };
