@@ -4,6 +4,7 @@
 // of both pictures (BM_Memcpy8And16). The specimen is rendered once per setting
 // change (measured separately); each frame then costs the noise pass over the
 // prepared picture.
+#include "alignedbuffer.h"
 #include "specimenrenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -38,7 +39,7 @@ void BM_Memcpy(benchmark::State &state)
 {
     const Size s = kSizes[state.range(0)];
     const size_t bytes = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
-    std::vector<uint8_t> src(bytes, 7), dst(bytes);
+    AlignedVector<uint8_t> src(bytes, 7), dst(bytes);
     for (auto _ : state) {
         std::memcpy(dst.data(), src.data(), bytes);
         benchmark::DoNotOptimize(dst.data());
@@ -53,7 +54,7 @@ void BM_Memcpy8And16(benchmark::State &state)
     const Size s = kSizes[state.range(0)];
     const size_t bytes8 = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
     const size_t bytes16 = size_t(s.width) * s.height * 3 * 2;
-    std::vector<uint8_t> src8(bytes8, 7), dst8(bytes8), src16(bytes16, 9), dst16(bytes16);
+    AlignedVector<uint8_t> src8(bytes8, 7), dst8(bytes8), src16(bytes16, 9), dst16(bytes16);
     for (auto _ : state) {
         std::memcpy(dst8.data(), src8.data(), bytes8);
         std::memcpy(dst16.data(), src16.data(), bytes16);
@@ -74,7 +75,7 @@ void BM_Frame8(benchmark::State &state)
     t.noiseSigma = 1.0;
     r.setTone(t);
     const size_t bytes = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
-    std::vector<uint8_t> out(bytes);
+    AlignedVector<uint8_t> out(bytes);
     r.renderFrame(0, out.data(), nullptr); // prepares the picture once
     uint32_t frame = 1;
     for (auto _ : state) {
@@ -97,8 +98,8 @@ void BM_Frame8And16(benchmark::State &state)
     t.highBitDepth = true;
     r.setTone(t);
     const size_t bytes = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
-    std::vector<uint8_t> out(bytes);
-    std::vector<uint16_t> deep(size_t(s.width) * s.height * 3);
+    AlignedVector<uint8_t> out(bytes);
+    AlignedVector<uint16_t> deep(size_t(s.width) * s.height * 3);
     r.renderFrame(0, out.data(), deep.data());
     uint32_t frame = 1;
     for (auto _ : state) {
@@ -118,7 +119,7 @@ void BM_ToneChange(benchmark::State &state)
     r.setGeometry(geometry(s));
     SpecimenTone t;
     r.setTone(t);
-    std::vector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
+    AlignedVector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
     r.renderFrame(0, out.data(), nullptr);
     uint32_t frame = 1;
     for (auto _ : state) {
@@ -137,7 +138,7 @@ void BM_ViewChange(benchmark::State &state)
     SpecimenGeometry g = geometry(s);
     r.setGeometry(g);
     r.setTone(SpecimenTone());
-    std::vector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
+    AlignedVector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
     r.renderFrame(0, out.data(), nullptr);
     int step = 0;
     for (auto _ : state) {
@@ -157,7 +158,7 @@ void BM_SceneChange(benchmark::State &state)
     SpecimenRenderer r;
     SpecimenGeometry g = geometry(s);
     r.setTone(SpecimenTone());
-    std::vector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
+    AlignedVector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
     for (auto _ : state) {
         g.flatFieldCorrected = !g.flatFieldCorrected;
         r.setGeometry(g);

@@ -9,7 +9,7 @@
 RowPool::RowPool(int workers)
 {
     for (int i = 0; i < workers; ++i)
-        workers_.emplace_back([this, i] { work(i + 1); });
+        workers_.emplace_back([this] { work(); });
 }
 
 RowPool::~RowPool()
@@ -23,30 +23,38 @@ RowPool::~RowPool()
         t.join();
 }
 
-void RowPool::run(int count, int minRows, const std::function<void(int, int)> &rows)
+void RowPool::takeChunks()
 {
-    const int bandsUsed = std::clamp(count / std::max(minRows, 1), 1, bands());
-    if (bandsUsed == 1 || workers_.empty()) {
+    for (int c = next_.fetch_add(1); c < chunks_; c = next_.fetch_add(1))
+        (*job_)(c * chunkRows_, std::min(count_, (c + 1) * chunkRows_));
+}
+
+void RowPool::run(int count, int chunkRows, const std::function<void(int, int)> &rows)
+{
+    chunkRows = std::max(chunkRows, 1);
+    if (workers_.empty() || count <= chunkRows) {
         rows(0, count);
         return;
     }
-    const int per = (count + bandsUsed - 1) / bandsUsed;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        job_ = &rows;
         count_ = count;
-        perBand_ = per;
-        pending_ = int(workers_.size());
+        chunkRows_ = chunkRows;
+        chunks_ = (count + chunkRows - 1) / chunkRows;
+        next_ = 0;
+        job_ = &rows;
         ++generation_;
     }
     wake_.notify_all();
-    rows(0, std::min(count, per));
+    takeChunks();
+    // Every chunk is taken; wait for those still being done, then close the job so
+    // that a worker waking only now finds nothing.
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    done_.wait(lock, [this] { return active_ == 0; });
     job_ = nullptr;
 }
 
-void RowPool::work(int index)
+void RowPool::work()
 {
 #ifdef __linux__
     pthread_setname_np(pthread_self(), "kelvo-rows");
@@ -58,14 +66,13 @@ void RowPool::work(int index)
         if (quit_)
             return;
         seen = generation_;
-        const std::function<void(int, int)> *job = job_;
-        const int first = std::min(count_, index * perBand_);
-        const int last = std::min(count_, first + perBand_);
+        if (!job_)
+            continue; // the frame was done without this worker
+        ++active_;
         lock.unlock();
-        if (first < last)
-            (*job)(first, last);
+        takeChunks();
         lock.lock();
-        if (--pending_ == 0)
+        if (--active_ == 0)
             done_.notify_one();
     }
 }

@@ -12,13 +12,10 @@ namespace {
 
 constexpr double kUnit = 16384.0; // linear 1.0 in stage 1
 constexpr int kToneSteps = 16384; // tone table resolution
-// The noise tables are read through a window that moves per row and frame; small
-// enough that both stay in a core's cache while a frame streams past them.
-constexpr size_t kNoiseLength = 1u << 18;
 // Pictures this large are written past the caches (as a copy of this size is).
 constexpr size_t kStreamBytes = size_t(16) << 20;
-// Rows a worker takes at least.
-constexpr int kMinBandRows = 128;
+// Rows of one chunk of a frame's noise pass (the threads take chunks in turn).
+constexpr int kChunkRows = 32;
 constexpr double kPi = 3.14159265358979323846;
 
 inline uint32_t mix(uint32_t x)
@@ -461,39 +458,17 @@ bool SpecimenRenderer::ensureTone()
     return true;
 }
 
-void SpecimenRenderer::buildNoise()
-{
-    const int bits = std::clamp(tone_.bits, 8, 16);
-    if (noiseBuiltSigma_ == tone_.noiseSigma && noiseBuiltBits_ == bits)
-        return;
-    noiseBuiltSigma_ = tone_.noiseSigma;
-    noiseBuiltBits_ = bits;
-    noise8_.assign(kNoiseLength, 0);
-    noise16_.assign(kNoiseLength, 0);
-    if (tone_.noiseSigma <= 0)
-        return;
-    const double scale16 = double(1 << (bits - 8));
-    for (size_t i = 0; i < kNoiseLength; ++i) {
-        // Sum of four uniforms: close to a normal distribution, bounded.
-        const uint32_t h = mix(uint32_t(i) * 0x9E3779B1U + geometry_.seed);
-        const double u =
-            ((h & 0xFF) + ((h >> 8) & 0xFF) + ((h >> 16) & 0xFF) + (h >> 24)) / 255.0 - 2.0;
-        const double n = u * 1.732 * tone_.noiseSigma;
-        noise8_[i] = int8_t(std::clamp(std::lround(n), -127L, 127L));
-        noise16_[i] = int16_t(std::clamp(std::lround(n * scale16), -4095L, 4095L));
-    }
-}
-
 bool SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t *out16)
 {
     if (!ensureTone())
         return false;
-    buildNoise();
     const int w = width(), h = height(), stride = rowBytes8(w);
+    const int bits = std::clamp(tone_.bits, 8, 16);
     const bool noisy = tone_.noiseSigma > 0;
+    const noisepass::Levels levels =
+        noisepass::normalLevels(tone_.noiseSigma, double(1 << (bits - 8)));
     const size_t row8 = size_t(w) * 3;
-    const size_t window = kNoiseLength - row8 - 1;
-    const uint16_t top16 = uint16_t((1 << std::clamp(tone_.bits, 8, 16)) - 1);
+    const uint16_t top16 = uint16_t((1 << bits) - 1);
     const bool deep = out16 && !base16_.empty();
     const bool stream8 = size_t(stride) * h >= kStreamBytes;
     const bool stream16 = deep && row8 * 2 * h >= kStreamBytes;
@@ -501,13 +476,15 @@ bool SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t
         const int cores = int(std::thread::hardware_concurrency());
         pool_ = std::make_unique<RowPool>(std::clamp(cores - 1, 0, 3));
     }
-    pool_->run(h, kMinBandRows, [&](int first, int last) {
+    pool_->run(h, kChunkRows, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const uint8_t *src = base8_.data() + size_t(y) * stride;
             uint8_t *dst = out8 + size_t(y) * stride;
-            const size_t off = hash3(frameNumber, uint32_t(y), geometry_.seed) % window;
+            // The draws of a row follow from the frame number, the row and the seed.
+            const uint64_t seed = uint64_t(hash3(frameNumber, uint32_t(y), geometry_.seed)) << 32 |
+                                  hash3(uint32_t(y), frameNumber, geometry_.seed + 1);
             if (noisy) {
-                noisepass::add8(src, noise8_.data() + off, dst, row8, stream8);
+                noisepass::add8(src, dst, row8, seed, levels, stream8);
                 std::memset(dst + row8, 0, size_t(stride) - row8);
             } else {
                 std::memcpy(dst, src, size_t(stride));
@@ -517,7 +494,7 @@ bool SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t
             const uint16_t *s16 = base16_.data() + size_t(y) * row8;
             uint16_t *d16 = out16 + size_t(y) * row8;
             if (noisy)
-                noisepass::add16(s16, noise16_.data() + off, d16, row8, top16, stream16);
+                noisepass::add16(s16, d16, row8, seed, levels, top16, stream16);
             else
                 std::memcpy(d16, s16, row8 * 2);
         }

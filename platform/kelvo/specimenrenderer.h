@@ -11,8 +11,8 @@
 //   2. tone: exposure, gains, white and black balance, black level, hue,
 //      saturation, brightness, contrast, gamma, tone mapping, levels,
 //      monochrome -> the 8-bit picture and the high-bit-depth picture;
-//   3. per frame: sensor noise from a precomputed table read through a moving
-//      window, added with saturating vector arithmetic over rows split between a
+//   3. per frame: sensor noise drawn by a small generator seeded per row and
+//      frame, added with saturating vector arithmetic over rows shared between a
 //      few threads, so a frame costs about what a copy of it does.
 // The same settings, seed and frame number give the same pixels.
 #pragma once
@@ -126,7 +126,6 @@ private:
     bool ensureScene();
     bool ensureGeometry();
     bool ensureTone();
-    void buildNoise();
     SpecimenRect clampRect(SpecimenRect r) const;
 
     SpecimenGeometry geometry_;
@@ -136,15 +135,11 @@ private:
     bool geometryDirty_ = true;
     bool toneDirty_ = true;
     bool histogramDirty_ = true;
-    double noiseBuiltSigma_ = -1.0;
-    int noiseBuiltBits_ = -1;
 
     std::vector<uint16_t> scene_;  // stage 1, sensor orientation: width * height * 3, 1.0 = 16384
     std::vector<uint16_t> linear_; // stage 1 as seen: flipped, defocused, sharpened
     std::vector<uint8_t> base8_;   // stage 2
     std::vector<uint16_t> base16_;
-    std::vector<int8_t> noise8_; // stage 3 tables
-    std::vector<int16_t> noise16_;
     std::array<std::array<uint32_t, 256>, 4> histogram_{};
     // The mean of the last region asked for, kept with the tone.
     bool meanValid_ = false;
