@@ -409,6 +409,9 @@ void KvShape::savePoints()
 
 void KvShape::clampLabelOffset()
 {
+    // The label as it is drawn at the zoom in force: a shape clamped before its first
+    // paint would otherwise be measured in the small font it was made with.
+    syncLabelFont();
     const QRectF r = cachedLabelRect();
     if (r.width() == 0.0 && r.height() == 0.0)
         return;
