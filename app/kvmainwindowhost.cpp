@@ -96,6 +96,11 @@ bool KvMainWindowHost::measureWithLayer() const
     return mainWindow ? mainWindow->measureWithLayer : true;
 }
 
+TriggerIoOptions KvMainWindowHost::triggerIoOptions() const
+{
+    return mainWindow ? mainWindow->triggerIo : TriggerIoOptions();
+}
+
 bool KvMainWindowHost::saveSnapshot(const QString &path, const QImage &image, SnapshotShapes shapes,
                                     double resolution)
 {
@@ -152,6 +157,12 @@ bool KvMainWindowHost::isStageConnected() const
 }
 
 QWidget *KvMainWindowHost::messageParent()
+{
+    return mainWindow;
+}
+
+// The main window registered itself with the network library's _Init.
+void *KvMainWindowHost::networkEventContext()
 {
     return mainWindow;
 }

@@ -29,6 +29,7 @@ public:
     double currentResolution() const override;
     // Both floors ask it.
     bool measureWithLayer() const override;
+    TriggerIoOptions triggerIoOptions() const override;
     bool saveSnapshot(const QString &path, const QImage &image, SnapshotShapes shapes,
                       double resolution) override;
     KvEdfView *newEdfView(int corner) override;
@@ -38,6 +39,7 @@ public:
     StitchSettings stitchSettings() const override;
     bool isStageConnected() const override;
     QWidget *messageParent() override;
+    void *networkEventContext() override;
 
     // --- The control panel.
     KvVideoView *newVideoView() override;

@@ -21,6 +21,7 @@
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvedfview.h"
 #include "canvas/kvimageview.h"
+#include "canvas/kvproview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
@@ -331,8 +332,8 @@ void MainWindow::onCanUndoChanged(bool canUndo)
     bool applies = false;
     if (auto *image = qobject_cast<KvImageView *>(currentView))
         applies = !image->neverSaved();
-    else if (currentView && currentView->viewType() == ViewProcess)
-        applies = currentView->isModified() || !currentView->running();
+    else if (auto *result = qobject_cast<KvProView *>(currentView))
+        applies = result->saved();
     if (!applies || sender() != currentView)
         return;
     saveAction->setEnabled(canUndo);

@@ -54,9 +54,9 @@ bool bindSdkLibraries(SdkBinding *binding, const QString &folder)
     QLibrary &camera = *binding->cameraLibrary;
     if (!camera.isLoaded() || !entryPrefix(camera, &prefix))
         return false;
-#define SDK_BIND_KELVO(ret, suffix, params)                                                        \
+#define SDK_BIND_KELVO(ret, suffix, params, args)                                                  \
     resolveInto(camera, sdkEntryName(prefix, #suffix), binding->kelvo_##suffix);
-#define SDK_BIND_KELVO_PLAIN(ret, name, params)                                                    \
+#define SDK_BIND_KELVO_PLAIN(ret, name, params, args)                                              \
     resolveInto(camera, QByteArray(#name), binding->name);
     KELVO_ENTRIES(SDK_BIND_KELVO, SDK_BIND_KELVO_PLAIN)
 

@@ -27,8 +27,9 @@ struct SdkBinding
     DORVI_PREFIXED_ENTRIES(SDK_BINDING_DORVI_FIELD)
     DORVI_PLAIN_ENTRIES(SDK_BINDING_PLAIN_FIELD)
 
-#define SDK_BINDING_KELVO_FIELD(ret, suffix, params) PFN_kelvo_##suffix kelvo_##suffix = nullptr;
-#define SDK_BINDING_KELVO_PLAIN(ret, name, params) PFN_##name name = nullptr;
+#define SDK_BINDING_KELVO_FIELD(ret, suffix, params, args)                                         \
+    PFN_kelvo_##suffix kelvo_##suffix = nullptr;
+#define SDK_BINDING_KELVO_PLAIN(ret, name, params, args) PFN_##name name = nullptr;
     KELVO_ENTRIES(SDK_BINDING_KELVO_FIELD, SDK_BINDING_KELVO_PLAIN)
 
     PFN_xy_Open xy_Open = nullptr;

@@ -8,6 +8,12 @@
 int64_t readSetting(const char *group, const char *key, int64_t def, int64_t min, int64_t max)
 {
     QSettings store;
+    return readSetting(store, group, key, def, min, max);
+}
+
+int64_t readSetting(QSettings &store, const char *group, const char *key, int64_t def, int64_t min,
+                    int64_t max)
+{
     store.beginGroup(QString::fromUtf8(group));
     const QVariant v = store.value(QString::fromUtf8(key));
     store.endGroup();
@@ -27,6 +33,11 @@ int64_t readSettingRanged(const char *group, const char *key, const CameraParamE
 void writeSetting(const char *group, const char *key, int64_t value)
 {
     QSettings store;
+    writeSetting(store, group, key, value);
+}
+
+void writeSetting(QSettings &store, const char *group, const char *key, int64_t value)
+{
     store.beginGroup(QString::fromUtf8(group));
     store.setValue(QString::fromUtf8(key), static_cast<qlonglong>(value));
     store.endGroup();

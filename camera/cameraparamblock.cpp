@@ -1,5 +1,9 @@
 #include "camera/cameraparamblock.h"
 
+#include "base/settingshelpers.h"
+
+#include <QSettings>
+
 namespace {
 
 struct ParamKeys
@@ -86,4 +90,67 @@ const char *cameraParamProjectKey(int index)
 const char *cameraParamSettingsKey(int index)
 {
     return index >= 0 && index < CameraParamCount ? paramKeys[index].settings : nullptr;
+}
+
+const int cameraSettingsOrder[47] = {
+    ParamAexp,
+    ParamExpTgt,
+    ParamExpTime,
+    ParamExpGain,
+    ParamExpComp,
+    ParamHue,
+    ParamSaturation,
+    ParamBrightness,
+    ParamContrast,
+    ParamGamma,
+    ParamColor,
+    ParamFrameRate,
+    ParamHz,
+    ParamVFlip,
+    ParamHFlip,
+    ParamSampling,
+    ParamWbTemp,
+    ParamWbTint,
+    ParamWbR,
+    ParamWbG,
+    ParamWbB,
+    ParamBitDepth,
+    ParamPixelFormat,
+    ParamResPre,
+    ParamResSnap,
+    ParamAwb,
+    ParamDenoise,
+    ParamSharpness,
+    ParamTecOn,
+    ParamTecTemp,
+    ParamFanSpeed,
+    ParamHeat,
+    ParamAntiShutter,
+    ParamDebayer,
+    ParamToneMapping,
+    ParamTrigger,
+    ParamTriggerSource,
+    ParamTriggerNum,
+    ParamGain,
+    ParamHBinningValue,
+    ParamHBinningMethod,
+    ParamZoom,
+    ParamBlackBalanceR,
+    ParamBlackBalanceG,
+    ParamBlackBalanceB,
+    ParamBandWidth,
+    ParamPreciseFramerate,
+};
+
+int64_t readIniValue(const char *path, const char *group, const char *key,
+                     const CameraParamEntry &entry)
+{
+    QSettings ini(QString::fromUtf8(path), QSettings::IniFormat);
+    return readSetting(ini, group, key, entry.value, entry.min, entry.max);
+}
+
+void writeIniValue(const char *path, const char *group, const char *key, int64_t value)
+{
+    QSettings ini(QString::fromUtf8(path), QSettings::IniFormat);
+    writeSetting(ini, group, key, value);
 }

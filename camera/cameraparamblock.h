@@ -2,6 +2,8 @@
 
 #include "base/cameraparamentry.h"
 
+#include <cstdint>
+
 // The 64 camera parameters in their fixed order. Blocks are copied whole; each
 // camera keeps the device defaults and the values in force.
 enum CameraParamIndex : int
@@ -88,3 +90,15 @@ using pCameraParam = CameraParamBlock *;
 // the entry has none (and for indices outside the block).
 const char *cameraParamProjectKey(int index);
 const char *cameraParamSettingsKey(int index);
+
+// The entries kept in a camera's settings group, in the order they are read and
+// written.
+extern const int cameraSettingsOrder[47];
+
+// Single-value access to an INI file (path in UTF-8), as readSettingRanged and
+// writeSetting are to the settings store: the stored value (the entry's value when
+// absent, 0 when it is not a number) clamped to the entry's range; the value stored
+// unchanged.
+int64_t readIniValue(const char *path, const char *group, const char *key,
+                     const CameraParamEntry &entry);
+void writeIniValue(const char *path, const char *group, const char *key, int64_t value);

@@ -343,9 +343,6 @@ float KvCamera::temperature()
     return -999.0f;
 }
 
-void KvCamera::loadParamsFromSettings(const QString &, CameraParamBlock *) {}
-
-void KvCamera::saveParamsToSettings(const QString &) {}
 
 // ---- texts ---------------------------------------------------------------------
 

@@ -234,8 +234,6 @@ public:
     virtual void startRecording(int width, int height);
     virtual void stopRecording();
     virtual void loadParamsFromSettings(const QString &group, CameraParamBlock *block);
-    // Stores the current block under the camera's settings group.
-    void saveParamsToSettings(const QString &group);
 
 public slots:
     void onShowStitchImage(void *outData, int outW, int outH, int curW, int curH, int posX,
@@ -243,7 +241,7 @@ public slots:
     void onDoStitchEvent(int evt);
     void onShowEdfImage(int result, void *outData, int stride, int outW, int outH, int outType);
     void onDoEdfEvent(int evt);
-    void onPlatformPosChanged(int offsetX, int offsetY);
+    virtual void onPlatformPosChanged(int offsetX, int offsetY);
 
 signals:
     void sendEvent(eEvent event, int value);
@@ -278,6 +276,12 @@ signals:
 
 public:
     QString temperatureText(bool withLabel);
+
+    // Parameter persistence: the camera's settings group (every listed entry, valid or
+    // not) and the group "Camera" of a project file (valid entries only).
+    void saveParamsToSettings(const QString &group);
+    void loadProject(const QString &path);
+    void saveProject(const QString &path);
     // The resolution with the largest width (the first of equals); (0, 0) when none.
     QPair<int, int> maxResolution() const;
 

@@ -52,6 +52,11 @@ bool KvCameraHost::measureWithLayer() const
     return true;
 }
 
+TriggerIoOptions KvCameraHost::triggerIoOptions() const
+{
+    return TriggerIoOptions();
+}
+
 bool KvCameraHost::saveSnapshot(const QString &path, const QImage &image, SnapshotShapes, double)
 {
     return image.save(path, nullptr, 100);
@@ -102,6 +107,11 @@ bool KvCameraHost::isStageConnected() const
 }
 
 QWidget *KvCameraHost::messageParent()
+{
+    return nullptr;
+}
+
+void *KvCameraHost::networkEventContext()
 {
     return nullptr;
 }

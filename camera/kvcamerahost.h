@@ -52,6 +52,8 @@ public:
 
     virtual double currentResolution() const;
     virtual bool measureWithLayer() const;
+    // The trigger and IO options of the trigger dialog, written when trigger mode starts.
+    virtual TriggerIoOptions triggerIoOptions() const;
 
     // How a snapshot carries the view's measurements.
     enum class SnapshotShapes
@@ -84,6 +86,10 @@ public:
     virtual bool isStageConnected() const;
     // Parent of the session's failure message (null: none).
     virtual QWidget *messageParent();
+
+    // The context the network-camera library hands back with this program's events
+    // (the one the shell gave to its _Init); null: none.
+    virtual void *networkEventContext();
 };
 
 // The host every camera uses (never null): the installed host, else the default

@@ -21,7 +21,10 @@ struct ConfigSection
     std::string name;
     std::vector<ConfigValue> values;
 
-    void add(const std::string &key, long long v) { values.push_back({key, std::to_string(v), true}); }
+    void add(const std::string &key, long long v)
+    {
+        values.push_back({key, std::to_string(v), true});
+    }
     void add(const std::string &key, const std::string &v) { values.push_back({key, v, false}); }
 };
 

@@ -1,11 +1,14 @@
 // C entry points of the simulated camera library: each looks up the handle and
 // hands the call to its SimDevice. Handles are checked, so a closed or foreign
-// handle gets E_INVALIDARG instead of touching freed memory.
+// handle gets E_INVALIDARG instead of touching freed memory. With the environment
+// variable KELVO_TRACE naming a file, every entry call appends one line to it.
 #include "kelvo.h"
 #include "kelvosim.h"
+#include "kelvotrace.h"
 #include "simbus.h"
 #include "simclock.h"
 #include "simdevice.h"
+#include "simtrace.h"
 
 #include <map>
 #include <memory>
@@ -82,14 +85,17 @@ SDK_EXPORT const char *DllPrefix(void)
     return "Kelvo";
 }
 
-SDK_EXPORT unsigned DllEnumCamera(SdkDeviceRecord *devices)
+// The entries' bodies; the exported entries below call them, tracing each call.
+namespace impl {
+
+unsigned DllEnumCamera(SdkDeviceRecord *devices)
 {
     return SimBus::instance().enumerate(devices);
 }
 
-SDK_EXPORT void DllputPrivateFlag(unsigned, unsigned) {}
+void DllputPrivateFlag(unsigned, unsigned) {}
 
-SDK_EXPORT KelvoHandle Kelvo_Open(const char16_t *idText)
+KelvoHandle Open(const char16_t *idText)
 {
     if (!idText)
         return nullptr;
@@ -110,7 +116,7 @@ SDK_EXPORT KelvoHandle Kelvo_Open(const char16_t *idText)
     return h;
 }
 
-SDK_EXPORT void Kelvo_Close(KelvoHandle h)
+void Close(KelvoHandle h)
 {
     std::shared_ptr<SimDevice> d;
     {
@@ -125,115 +131,116 @@ SDK_EXPORT void Kelvo_Close(KelvoHandle h)
     d->close();
 }
 
-SDK_EXPORT SdkResult Kelvo_StartPullModeWithCallback(KelvoHandle h, SdkEventCallback callback, void *context)
+SdkResult StartPullModeWithCallback(KelvoHandle h, SdkEventCallback callback, void *context)
 {
     return with(h, [&](SimDevice &d) { return d.start(callback, context); });
 }
-SDK_EXPORT SdkResult Kelvo_Stop(KelvoHandle h)
+SdkResult Stop(KelvoHandle h)
 {
     return with(h, [&](SimDevice &d) { return d.stop(); });
 }
-SDK_EXPORT SdkResult Kelvo_PullImage(KelvoHandle, void *, int, unsigned *, unsigned *)
+SdkResult PullImage(KelvoHandle, void *, int, unsigned *, unsigned *)
 {
     return E_NOTIMPL;
 }
-SDK_EXPORT SdkResult Kelvo_PullStillImage(KelvoHandle, void *, int, unsigned *, unsigned *)
+SdkResult PullStillImage(KelvoHandle, void *, int, unsigned *, unsigned *)
 {
     return E_NOTIMPL;
 }
-SDK_EXPORT SdkResult Kelvo_PullStillImageV2(KelvoHandle, void *, int, int, unsigned *, unsigned *)
+SdkResult PullStillImageV2(KelvoHandle, void *, int, int, unsigned *, unsigned *)
 {
     return E_NOTIMPL;
 }
-SDK_EXPORT SdkResult Kelvo_PullImagePtr(KelvoHandle h, int still, SdkImageRecord *image)
+SdkResult PullImagePtr(KelvoHandle h, int still, SdkImageRecord *image)
 {
     return with(h, [&](SimDevice &d) { return d.pull(still, image); });
 }
-SDK_EXPORT SdkResult Kelvo_PushImagePtr(KelvoHandle h, uint32_t ticket)
+SdkResult PushImagePtr(KelvoHandle h, uint32_t ticket)
 {
     return with(h, [&](SimDevice &d) { return d.push(ticket); });
 }
-SDK_EXPORT SdkResult Kelvo_Snap(KelvoHandle h, int resolutionIndex)
+SdkResult Snap(KelvoHandle h, int resolutionIndex)
 {
     return with(h, [&](SimDevice &d) { return d.snap(resolutionIndex, 1, false); });
 }
-SDK_EXPORT SdkResult Kelvo_SnapV2(KelvoHandle h, int resolutionIndex, int count, int highBitDepth, int)
+SdkResult SnapV2(KelvoHandle h, int resolutionIndex, int count, int highBitDepth, int)
 {
     return with(h, [&](SimDevice &d) { return d.snap(resolutionIndex, count, highBitDepth != 0); });
 }
-SDK_EXPORT SdkResult Kelvo_put_Size(KelvoHandle h, int width, int height)
+SdkResult put_Size(KelvoHandle h, int width, int height)
 {
     return with(h, [&](SimDevice &d) { return d.putSize(width, height); });
 }
-SDK_EXPORT SdkResult Kelvo_get_Size(KelvoHandle h, int *width, int *height)
+SdkResult get_Size(KelvoHandle h, int *width, int *height)
 {
     return with(h, [&](SimDevice &d) { return d.size(width, height, false); });
 }
-SDK_EXPORT SdkResult Kelvo_get_FinalSize(KelvoHandle h, int *width, int *height)
+SdkResult get_FinalSize(KelvoHandle h, int *width, int *height)
 {
     return with(h, [&](SimDevice &d) { return d.size(width, height, true); });
 }
-SDK_EXPORT SdkResult Kelvo_put_eSize(KelvoHandle h, int index)
+SdkResult put_eSize(KelvoHandle h, int index)
 {
     return putInt(h, SimParam::ResIndex, index);
 }
-SDK_EXPORT SdkResult Kelvo_get_eSize(KelvoHandle h, int *index)
+SdkResult get_eSize(KelvoHandle h, int *index)
 {
     return getInt(h, SimParam::ResIndex, index);
 }
-SDK_EXPORT SdkResult Kelvo_get_ResolutionRatio(KelvoHandle h, int index, int *denominator, int *numerator)
+SdkResult get_ResolutionRatio(KelvoHandle h, int index, int *denominator, int *numerator)
 {
     return with(h, [&](SimDevice &d) { return d.resolutionRatio(index, denominator, numerator); });
 }
-SDK_EXPORT SdkResult Kelvo_get_AutoExpoEnable(KelvoHandle h, int *enable)
+SdkResult get_AutoExpoEnable(KelvoHandle h, int *enable)
 {
     return getInt(h, SimParam::AutoExpo, enable);
 }
-SDK_EXPORT SdkResult Kelvo_put_AutoExpoEnable(KelvoHandle h, int enable)
+SdkResult put_AutoExpoEnable(KelvoHandle h, int enable)
 {
     return putInt(h, SimParam::AutoExpo, enable ? 1 : 0);
 }
-SDK_EXPORT SdkResult Kelvo_get_AutoExpoTarget(KelvoHandle h, uint16_t *target)
+SdkResult get_AutoExpoTarget(KelvoHandle h, uint16_t *target)
 {
     return getAs(h, SimParam::AutoExpoTarget, target);
 }
-SDK_EXPORT SdkResult Kelvo_put_AutoExpoTarget(KelvoHandle h, uint16_t target)
+SdkResult put_AutoExpoTarget(KelvoHandle h, uint16_t target)
 {
     return putInt(h, SimParam::AutoExpoTarget, target);
 }
-SDK_EXPORT SdkResult Kelvo_get_ExpoTime(KelvoHandle h, uint32_t *microseconds)
+SdkResult get_ExpoTime(KelvoHandle h, uint32_t *microseconds)
 {
     return getAs(h, SimParam::ExpoTime, microseconds);
 }
-SDK_EXPORT SdkResult Kelvo_put_ExpoTime(KelvoHandle h, uint32_t microseconds)
+SdkResult put_ExpoTime(KelvoHandle h, uint32_t microseconds)
 {
-    return microseconds > 0x7FFFFFFFu ? E_INVALIDARG : putInt(h, SimParam::ExpoTime, int(microseconds));
+    return microseconds > 0x7FFFFFFFu ? E_INVALIDARG
+                                      : putInt(h, SimParam::ExpoTime, int(microseconds));
 }
-SDK_EXPORT SdkResult Kelvo_get_ExpTimeRange(KelvoHandle h, uint32_t *mn, uint32_t *mx, uint32_t *def)
+SdkResult get_ExpTimeRange(KelvoHandle h, uint32_t *mn, uint32_t *mx, uint32_t *def)
 {
     return with(h, [&](SimDevice &d) { return d.exposureRange(mn, mx, def); });
 }
-SDK_EXPORT SdkResult Kelvo_get_ExpoAGain(KelvoHandle h, uint16_t *gain)
+SdkResult get_ExpoAGain(KelvoHandle h, uint16_t *gain)
 {
     return getAs(h, SimParam::ExpoGain, gain);
 }
-SDK_EXPORT SdkResult Kelvo_put_ExpoAGain(KelvoHandle h, uint16_t gain)
+SdkResult put_ExpoAGain(KelvoHandle h, uint16_t gain)
 {
     return putInt(h, SimParam::ExpoGain, gain);
 }
-SDK_EXPORT SdkResult Kelvo_get_ExpoAGainRange(KelvoHandle h, uint16_t *mn, uint16_t *mx, uint16_t *def)
+SdkResult get_ExpoAGainRange(KelvoHandle h, uint16_t *mn, uint16_t *mx, uint16_t *def)
 {
     return with(h, [&](SimDevice &d) { return d.gainRange(mn, mx, def); });
 }
-SDK_EXPORT SdkResult Kelvo_AwbOnce(KelvoHandle h, SdkWhiteBalanceCallback callback, void *context)
+SdkResult AwbOnce(KelvoHandle h, SdkWhiteBalanceCallback callback, void *context)
 {
     return with(h, [&](SimDevice &d) { return d.awbOnce(callback, context); });
 }
-SDK_EXPORT SdkResult Kelvo_AbbOnce(KelvoHandle h, SdkBlackBalanceCallback callback, void *context)
+SdkResult AbbOnce(KelvoHandle h, SdkBlackBalanceCallback callback, void *context)
 {
     return with(h, [&](SimDevice &d) { return d.abbOnce(callback, context); });
 }
-SDK_EXPORT SdkResult Kelvo_put_TempTint(KelvoHandle h, int temperature, int tint)
+SdkResult put_TempTint(KelvoHandle h, int temperature, int tint)
 {
     return with(h, [&](SimDevice &d) {
         int oldTemp = 0;
@@ -246,23 +253,29 @@ SDK_EXPORT SdkResult Kelvo_put_TempTint(KelvoHandle h, int temperature, int tint
         return hr;
     });
 }
-SDK_EXPORT SdkResult Kelvo_get_TempTint(KelvoHandle h, int *temperature, int *tint)
+SdkResult get_TempTint(KelvoHandle h, int *temperature, int *tint)
 {
     const SdkResult hr = getInt(h, SimParam::Temp, temperature);
     return SDK_FAILED(hr) ? hr : getInt(h, SimParam::Tint, tint);
 }
-SDK_EXPORT SdkResult Kelvo_put_BlackBalance(KelvoHandle h, const uint16_t *rgb)
+SdkResult put_BlackBalance(KelvoHandle h, const uint16_t *rgb)
 {
     return with(h, [&](SimDevice &d) { return d.putBlackBalance(rgb); });
 }
-SDK_EXPORT SdkResult Kelvo_get_BlackBalance(KelvoHandle h, uint16_t *rgb)
+SdkResult get_BlackBalance(KelvoHandle h, uint16_t *rgb)
 {
     return with(h, [&](SimDevice &d) { return d.getBlackBalance(rgb); });
 }
 
-#define KELVO_INT_PROPERTY(name, param)                                                                 \
-    SDK_EXPORT SdkResult Kelvo_put_##name(KelvoHandle h, int value) { return putInt(h, param, value); }  \
-    SDK_EXPORT SdkResult Kelvo_get_##name(KelvoHandle h, int *value) { return getInt(h, param, value); }
+#define KELVO_INT_PROPERTY(name, param)                                                            \
+    SdkResult put_##name(KelvoHandle h, int value)                                                 \
+    {                                                                                              \
+        return putInt(h, param, value);                                                            \
+    }                                                                                              \
+    SdkResult get_##name(KelvoHandle h, int *value)                                                \
+    {                                                                                              \
+        return getInt(h, param, value);                                                            \
+    }
 KELVO_INT_PROPERTY(Hue, SimParam::Hue)
 KELVO_INT_PROPERTY(Saturation, SimParam::Saturation)
 KELVO_INT_PROPERTY(Brightness, SimParam::Brightness)
@@ -275,149 +288,172 @@ KELVO_INT_PROPERTY(HZ, SimParam::Hz)
 KELVO_INT_PROPERTY(Mode, SimParam::Mode)
 #undef KELVO_INT_PROPERTY
 
-SDK_EXPORT SdkResult Kelvo_put_Speed(KelvoHandle h, uint16_t level)
+SdkResult put_Speed(KelvoHandle h, uint16_t level)
 {
     return putInt(h, SimParam::Speed, level);
 }
-SDK_EXPORT SdkResult Kelvo_get_Speed(KelvoHandle h, uint16_t *level)
+SdkResult get_Speed(KelvoHandle h, uint16_t *level)
 {
     return getAs(h, SimParam::Speed, level);
 }
-SDK_EXPORT SdkResult Kelvo_get_FanMaxSpeed(KelvoHandle h)
+SdkResult get_FanMaxSpeed(KelvoHandle h)
 {
     return with(h, [&](SimDevice &d) {
-        return d.model().hasFlag(KELVO_FLAG_FAN) ? SdkResult(d.model().record.maxFanLevel) : E_NOTIMPL;
+        return d.model().hasFlag(KELVO_FLAG_FAN) ? SdkResult(d.model().record.maxFanLevel)
+                                                 : E_NOTIMPL;
     });
 }
-SDK_EXPORT SdkResult Kelvo_get_MaxSpeed(KelvoHandle h)
+SdkResult get_MaxSpeed(KelvoHandle h)
 {
     return with(h, [&](SimDevice &d) { return SdkResult(d.model().record.maxSpeedLevel); });
 }
-SDK_EXPORT SdkResult Kelvo_get_MaxBitDepth(KelvoHandle h)
+SdkResult get_MaxBitDepth(KelvoHandle h)
 {
     return with(h, [&](SimDevice &d) { return SdkResult(d.model().maxBitDepth); });
 }
-SDK_EXPORT SdkResult Kelvo_get_PixelFormatSupport(KelvoHandle h, int index)
+SdkResult get_PixelFormatSupport(KelvoHandle h, int index)
 {
     return with(h, [&](SimDevice &d) { return d.pixelFormatSupport(index); });
 }
-SDK_EXPORT const char *Kelvo_get_PixelFormatName(int code)
+const char *get_PixelFormatName(int code)
 {
     return simPixelFormatName(code);
 }
 
-#define KELVO_RECT_ENTRIES(name, which)                                                          \
-    SDK_EXPORT SdkResult Kelvo_put_##name(KelvoHandle h, const SdkRect *rect)                    \
-    {                                                                                            \
-        return with(h, [&](SimDevice &d) { return d.putRect(which, rect); });                    \
-    }                                                                                            \
-    SDK_EXPORT SdkResult Kelvo_get_##name(KelvoHandle h, SdkRect *rect)                          \
-    {                                                                                            \
-        return with(h, [&](SimDevice &d) { return d.getRect(which, rect); });                    \
+#define KELVO_RECT_ENTRIES(name, which)                                                            \
+    SdkResult put_##name(KelvoHandle h, const SdkRect *rect)                                       \
+    {                                                                                              \
+        return with(h, [&](SimDevice &d) { return d.putRect(which, rect); });                      \
+    }                                                                                              \
+    SdkResult get_##name(KelvoHandle h, SdkRect *rect)                                             \
+    {                                                                                              \
+        return with(h, [&](SimDevice &d) { return d.getRect(which, rect); });                      \
     }
 KELVO_RECT_ENTRIES(AWBAuxRect, 0)
 KELVO_RECT_ENTRIES(ABBAuxRect, 1)
 KELVO_RECT_ENTRIES(AEAuxRect, 2)
 #undef KELVO_RECT_ENTRIES
 
-SDK_EXPORT SdkResult Kelvo_put_Temperature(KelvoHandle h, int16_t tenths)
+SdkResult put_Temperature(KelvoHandle h, int16_t tenths)
 {
     return with(h, [&](SimDevice &d) { return d.putTemperature(tenths); });
 }
-SDK_EXPORT SdkResult Kelvo_get_Temperature(KelvoHandle h, int16_t *tenths)
+SdkResult get_Temperature(KelvoHandle h, int16_t *tenths)
 {
     return with(h, [&](SimDevice &d) { return d.getTemperature(tenths); });
 }
-SDK_EXPORT SdkResult Kelvo_put_LevelRange(KelvoHandle h, const uint16_t *lows, const uint16_t *highs)
+SdkResult put_LevelRange(KelvoHandle h, const uint16_t *lows, const uint16_t *highs)
 {
     return with(h, [&](SimDevice &d) { return d.putLevels(lows, highs); });
 }
-SDK_EXPORT SdkResult Kelvo_get_LevelRange(KelvoHandle h, uint16_t *lows, uint16_t *highs)
+SdkResult get_LevelRange(KelvoHandle h, uint16_t *lows, uint16_t *highs)
 {
     return with(h, [&](SimDevice &d) { return d.getLevels(lows, highs); });
 }
-SDK_EXPORT SdkResult Kelvo_LevelRangeAuto(KelvoHandle h)
+SdkResult LevelRangeAuto(KelvoHandle h)
 {
     return with(h, [&](SimDevice &d) { return d.autoLevels(); });
 }
-SDK_EXPORT SdkResult Kelvo_GetHistogram(KelvoHandle h, SdkHistogramCallback callback, void *context)
+SdkResult GetHistogram(KelvoHandle h, SdkHistogramCallback callback, void *context)
 {
     return with(h, [&](SimDevice &d) { return d.setHistogramCallback(callback, context); });
 }
-SDK_EXPORT SdkResult Kelvo_put_Option(KelvoHandle h, unsigned option, int value)
+SdkResult put_Option(KelvoHandle h, unsigned option, int value)
 {
     return with(h, [&](SimDevice &d) { return d.putOption(option, value); });
 }
-SDK_EXPORT SdkResult Kelvo_get_Option(KelvoHandle h, unsigned option, int *value)
+SdkResult get_Option(KelvoHandle h, unsigned option, int *value)
 {
     return with(h, [&](SimDevice &d) { return d.getOption(option, value); });
 }
-SDK_EXPORT SdkResult Kelvo_put_Roi(KelvoHandle, unsigned, unsigned, unsigned, unsigned)
+SdkResult put_Roi(KelvoHandle, unsigned, unsigned, unsigned, unsigned)
 {
     return E_NOTIMPL;
 }
-SDK_EXPORT SdkResult Kelvo_get_Roi(KelvoHandle, unsigned *, unsigned *, unsigned *, unsigned *)
+SdkResult get_Roi(KelvoHandle, unsigned *, unsigned *, unsigned *, unsigned *)
 {
     return E_NOTIMPL;
 }
-SDK_EXPORT SdkResult Kelvo_Trigger(KelvoHandle h, uint16_t count)
+SdkResult Trigger(KelvoHandle h, uint16_t count)
 {
     return with(h, [&](SimDevice &d) { return d.trigger(count); });
 }
-SDK_EXPORT SdkResult Kelvo_IoControl(KelvoHandle h, unsigned line, unsigned type, int value, int *out)
+SdkResult IoControl(KelvoHandle h, unsigned line, unsigned type, int value, int *out)
 {
     return with(h, [&](SimDevice &d) { return d.ioControl(line, type, value, out); });
 }
-SDK_EXPORT SdkResult Kelvo_GigeEnable(SdkHotPlugCallback callback, void *context)
+SdkResult GigeEnable(SdkHotPlugCallback callback, void *context)
 {
     SimBus::instance().setHotPlug(0, callback, context);
     return S_OK;
 }
-SDK_EXPORT SdkResult Kelvo_CtiEnable(SdkHotPlugCallback callback, void *context, int)
+SdkResult CtiEnable(SdkHotPlugCallback callback, void *context, int)
 {
     SimBus::instance().setHotPlug(1, callback, context);
     return S_OK;
 }
-SDK_EXPORT SdkResult Kelvo_FfcOnce(KelvoHandle h)
+SdkResult FfcOnce(KelvoHandle h)
 {
     return with(h, [&](SimDevice &d) { return d.correctionOnce(false); });
 }
-SDK_EXPORT SdkResult Kelvo_FpncOnce(KelvoHandle h)
+SdkResult FpncOnce(KelvoHandle h)
 {
     return with(h, [&](SimDevice &d) { return d.correctionOnce(true); });
 }
-SDK_EXPORT SdkResult Kelvo_get_FrameRate(KelvoHandle h, unsigned *frames, unsigned *ms, unsigned *total)
+SdkResult get_FrameRate(KelvoHandle h, unsigned *frames, unsigned *ms, unsigned *total)
 {
     return with(h, [&](SimDevice &d) { return d.frameRate(frames, ms, total); });
 }
-SDK_EXPORT SdkResult Kelvo_get_FocusMotor(KelvoHandle h, KelvoFocusMotor *motor)
+SdkResult get_FocusMotor(KelvoHandle h, KelvoFocusMotor *motor)
 {
     return with(h, [&](SimDevice &d) { return d.focusMotor(motor); });
 }
-SDK_EXPORT SdkResult Kelvo_put_Binning(KelvoHandle h, const char *value, const char *method)
+SdkResult put_Binning(KelvoHandle h, const char *value, const char *method)
 {
     return with(h, [&](SimDevice &d) { return d.putBinning(value, method); });
 }
-SDK_EXPORT SdkResult Kelvo_get_Binning(KelvoHandle h, const char **value, const char **method)
+SdkResult get_Binning(KelvoHandle h, const char **value, const char **method)
 {
     return with(h, [&](SimDevice &d) { return d.binning(value, method); });
 }
-SDK_EXPORT SdkResult Kelvo_get_BinningNumber(KelvoHandle h)
+SdkResult get_BinningNumber(KelvoHandle h)
 {
     return with(h, [&](SimDevice &d) { return d.binningCount(); });
 }
-SDK_EXPORT SdkResult Kelvo_get_BinningValue(KelvoHandle h, int index, const char **text)
+SdkResult get_BinningValue(KelvoHandle h, int index, const char **text)
 {
     return with(h, [&](SimDevice &d) { return d.binningText(false, index, text); });
 }
-SDK_EXPORT SdkResult Kelvo_get_BinningMethod(KelvoHandle h, int index, const char **text)
+SdkResult get_BinningMethod(KelvoHandle h, int index, const char **text)
 {
     return with(h, [&](SimDevice &d) { return d.binningText(true, index, text); });
 }
-SDK_EXPORT SdkResult Kelvo_export_Cfg(KelvoHandle h, const char *path)
+SdkResult export_Cfg(KelvoHandle h, const char *path)
 {
     return with(h, [&](SimDevice &d) { return d.exportConfig(path); });
 }
+
+} // namespace impl
+
+// Every entry of the list, exported by its name: the call, traced when KELVO_TRACE
+// names a file.
+#define KELVO_EXPORT_PREFIXED(ret, suffix, params, args)                                           \
+    SDK_EXPORT ret KELVO_EXPORT_NAME(suffix) params                                                \
+    {                                                                                              \
+        return kelvotrace::traced<ret>(                                                            \
+            #suffix, KelvoTrace::enabled(), [&] { return impl::suffix args; }, KelvoTrace::write,  \
+            KELVO_TRACE_ARGS args);                                                                \
+    }
+#define KELVO_EXPORT_PLAIN(ret, name, params, args)                                                \
+    SDK_EXPORT ret name params                                                                     \
+    {                                                                                              \
+        return kelvotrace::traced<ret>(                                                            \
+            #name, KelvoTrace::enabled(), [&] { return impl::name args; }, KelvoTrace::write,      \
+            KELVO_TRACE_ARGS args);                                                                \
+    }
+KELVO_ENTRIES(KELVO_EXPORT_PREFIXED, KELVO_EXPORT_PLAIN)
+#undef KELVO_EXPORT_PREFIXED
+#undef KELVO_EXPORT_PLAIN
 
 // Test hooks.
 SDK_EXPORT void KelvoSim_SetManualClock(int manual)
@@ -434,14 +470,16 @@ SDK_EXPORT uint64_t KelvoSim_Now(void)
 }
 
 // Every entry of the list exists with the type the program binds.
-#define KELVO_CHECK_PREFIXED(ret, suffix, params)                                                       \
-    static_assert(std::is_same<decltype(&KELVO_EXPORT_NAME(suffix)), PFN_kelvo_##suffix>::value, #suffix);
-#define KELVO_CHECK_PLAIN(ret, name, params) static_assert(std::is_same<decltype(&name), PFN_##name>::value, #name);
+#define KELVO_CHECK_PREFIXED(ret, suffix, params, args)                                            \
+    static_assert(std::is_same<decltype(&KELVO_EXPORT_NAME(suffix)), PFN_kelvo_##suffix>::value,   \
+                  #suffix);
+#define KELVO_CHECK_PLAIN(ret, name, params, args)                                                 \
+    static_assert(std::is_same<decltype(&name), PFN_##name>::value, #name);
 KELVO_ENTRIES(KELVO_CHECK_PREFIXED, KELVO_CHECK_PLAIN)
 static_assert(std::is_same<decltype(&DllPrefix), PFN_DllPrefix>::value, "DllPrefix");
 
 namespace {
-#define KELVO_COUNT_ONE(ret, name, params) +1
+#define KELVO_COUNT_ONE(ret, name, params, args) +1
 constexpr int entryCount = 0 KELVO_ENTRIES(KELVO_COUNT_ONE, KELVO_COUNT_ONE);
 #undef KELVO_COUNT_ONE
 static_assert(entryCount == KELVO_ENTRY_COUNT, "every bound entry is listed once");

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 SimBus &SimBus::instance()
 {
@@ -38,16 +36,8 @@ void SimBus::shutdown()
 void SimBus::reloadLocked()
 {
     std::string text;
-    {
-        std::ifstream f(SimConfig::configPath());
-        if (f) {
-            std::stringstream s;
-            s << f.rdbuf();
-            text = s.str();
-        } else {
-            text = "\x01 no file";
-        }
-    }
+    if (!SimConfig::readFile(SimConfig::configPath(), &text))
+        text = "\x01 no file";
     if (text == configText_)
         return;
     // A different configuration starts a fresh bus: faults count again.
@@ -60,7 +50,8 @@ void SimBus::reloadLocked()
     for (const SimCameraConfig &c : config_.cameras) {
         openFailsLeft_[c.id] = c.faults.openFails;
         if (c.faults.unplugAfterMs > 0)
-            planned_[c.id] = {now + uint64_t(c.faults.unplugAfterMs) * 1000, c.faults.replugAfterMs};
+            planned_[c.id] = {now + uint64_t(c.faults.unplugAfterMs) * 1000,
+                              c.faults.replugAfterMs};
     }
     if (!planned_.empty())
         ensureThreadLocked();
@@ -82,7 +73,8 @@ unsigned SimBus::enumerate(SdkDeviceRecord *devices)
         if (devices) {
             SdkDeviceRecord &r = devices[n];
             std::memset(&r, 0, sizeof r);
-            std::copy_n(c.displayName.begin(), std::min<size_t>(c.displayName.size(), KELVO_DEVICE_TEXT - 1),
+            std::copy_n(c.displayName.begin(),
+                        std::min<size_t>(c.displayName.size(), KELVO_DEVICE_TEXT - 1),
                         r.displayName);
             std::copy_n(c.id.begin(), std::min<size_t>(c.id.size(), KELVO_DEVICE_TEXT - 1), r.id);
             r.model = &c.model->record;
@@ -92,7 +84,8 @@ unsigned SimBus::enumerate(SdkDeviceRecord *devices)
     return n;
 }
 
-bool SimBus::claim(const std::u16string &openText, SimCameraConfig *camera, unsigned *seed, bool *noise)
+bool SimBus::claim(const std::u16string &openText, SimCameraConfig *camera, unsigned *seed,
+                   bool *noise)
 {
     std::lock_guard<std::mutex> lock(sync_->mutex);
     if (config_.cameras.empty() || configText_.empty())
@@ -137,8 +130,8 @@ bool SimBus::present(const std::u16string &id)
 void SimBus::unplug(const std::u16string &id, long replugMs)
 {
     std::lock_guard<std::mutex> lock(sync_->mutex);
-    absentUntil_[id] = replugMs < 0 ? UINT64_MAX
-                                    : SimClock::instance().nowUs() + uint64_t(replugMs) * 1000;
+    absentUntil_[id] =
+        replugMs < 0 ? UINT64_MAX : SimClock::instance().nowUs() + uint64_t(replugMs) * 1000;
     ++notifyPending_;
     ensureThreadLocked();
     sync_->cv.notify_all();

@@ -27,7 +27,8 @@ public:
     unsigned enumerate(SdkDeviceRecord *devices);
     // The camera whose id the open text starts with (up to ';'), when it is
     // present, not open and not set to fail; marks it open.
-    bool claim(const std::u16string &openText, SimCameraConfig *camera, unsigned *seed, bool *noise);
+    bool claim(const std::u16string &openText, SimCameraConfig *camera, unsigned *seed,
+               bool *noise);
     void release(const std::u16string &id);
     // The camera leaves the bus; it comes back after replugMs (never when < 0).
     void unplug(const std::u16string &id, long replugMs);

@@ -41,9 +41,10 @@ void SimClock::advance(uint64_t us)
     std::vector<std::shared_ptr<SimWaitPoint>> live;
     {
         std::lock_guard<std::mutex> guard(waitersMutex_);
-        waiters_.erase(std::remove_if(waiters_.begin(), waiters_.end(),
-                                      [](const std::weak_ptr<SimWaitPoint> &w) { return w.expired(); }),
-                       waiters_.end());
+        waiters_.erase(
+            std::remove_if(waiters_.begin(), waiters_.end(),
+                           [](const std::weak_ptr<SimWaitPoint> &w) { return w.expired(); }),
+            waiters_.end());
         for (const auto &w : waiters_)
             if (auto p = w.lock())
                 live.push_back(p);

@@ -3,12 +3,19 @@
 #include "simmodel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +51,36 @@ long toLong(const std::string &v, long fallback, long lo, long hi)
     if (end == v.c_str())
         return fallback;
     return std::clamp(n, lo, hi);
+}
+
+double toDouble(const std::string &v, double fallback, double lo, double hi)
+{
+    char *end = nullptr;
+    const double d = std::strtod(v.c_str(), &end);
+    if (end == v.c_str() || !std::isfinite(d))
+        return fallback;
+    return std::clamp(d, lo, hi);
+}
+
+// "x y [z], x y [z], ..." in micrometres; points that do not read are skipped.
+std::vector<SimMotion::Point> parsePath(const std::string &text)
+{
+    std::vector<SimMotion::Point> path;
+    std::istringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ',') && path.size() < 256) {
+        std::istringstream in(item);
+        SimMotion::Point p;
+        if (!(in >> p.x >> p.y))
+            continue;
+        if (!(in >> p.z))
+            p.z = 0;
+        constexpr double limit = 1e6;
+        if (std::fabs(p.x) > limit || std::fabs(p.y) > limit || std::fabs(p.z) > limit)
+            continue;
+        path.push_back(p);
+    }
+    return path;
 }
 
 // Display names and ids for a list of models: the second camera of a model
@@ -135,6 +172,13 @@ SimConfig SimConfig::parse(const std::string &text)
             f.unplugAfterMs = toLong(kv.at("unplug_after_ms"), 0, 0, 1L << 40);
         if (kv.count("replug_after_ms"))
             f.replugAfterMs = toLong(kv.at("replug_after_ms"), 2000, -1, 1L << 40);
+        SimMotion &m = cam.motion;
+        if (kv.count("path"))
+            m.path = parsePath(kv.at("path"));
+        if (kv.count("speed"))
+            m.speedUmPerS = toDouble(kv.at("speed"), 0, 0, 100000);
+        if (kv.count("depth"))
+            m.depthUm = toDouble(kv.at("depth"), 0, 0, 1000);
     }
     return c;
 }
@@ -148,17 +192,93 @@ std::string SimConfig::configPath()
     if (dladdr(reinterpret_cast<void *>(&SimConfig::configPath), &info) && info.dli_fname) {
         std::string lib = info.dli_fname;
         const size_t slash = lib.rfind('/');
-        return (slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) + "/kelvo.ini";
+        return (slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) +
+               "/kelvo.ini";
     }
     return "kelvo.ini";
 }
 
+namespace {
+
+// One message per refused path (the bus reads the file at every enumeration).
+void refuse(const std::string &path, const char *why)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (told.insert(path).second)
+        std::fprintf(stderr, "kelvo: configuration %s %s; the default cameras are used\n",
+                     path.c_str(), why);
+}
+
+} // namespace
+
+bool SimConfig::readFile(const std::string &path, std::string *text)
+{
+    // Non-blocking, so that opening a pipe without a writer does not wait for one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        refuse(path, "is not a regular file");
+        ok = false;
+    } else if (ok && size_t(st.st_size) > kMaxConfigBytes) {
+        refuse(path, "is larger than 1 MiB");
+        ok = false;
+    }
+    std::string out;
+    char buffer[16384];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        out.append(buffer, size_t(n));
+        if (out.size() > kMaxConfigBytes) { // grew while being read
+            refuse(path, "is larger than 1 MiB");
+            ok = false;
+        }
+    }
+    ::close(fd);
+    if (ok)
+        *text = std::move(out);
+    return ok;
+}
+
 SimConfig SimConfig::load()
 {
-    std::ifstream f(configPath());
-    if (!f)
-        return defaults();
-    std::stringstream text;
-    text << f.rdbuf();
-    return parse(text.str());
+    std::string text;
+    return readFile(configPath(), &text) ? parse(text) : defaults();
+}
+
+SimMotion::Point SimMotion::at(double seconds) const
+{
+    if (path.empty())
+        return Point();
+    const size_t n = path.size();
+    auto length = [](const Point &a, const Point &b) {
+        return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                         (b.z - a.z) * (b.z - a.z));
+    };
+    double total = 0;
+    for (size_t i = 0; i < n; ++i)
+        total += length(path[i], path[(i + 1) % n]);
+    if (!(total > 0) || !(speedUmPerS > 0) || !(seconds > 0))
+        return path.front();
+    double along = std::fmod(seconds * speedUmPerS, total);
+    for (size_t i = 0; i < n; ++i) {
+        const Point &a = path[i], &b = path[(i + 1) % n];
+        const double l = length(a, b);
+        if (along <= l && l > 0) {
+            const double t = along / l;
+            return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+        }
+        along -= l;
+    }
+    return path.front();
 }

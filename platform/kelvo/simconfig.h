@@ -2,7 +2,9 @@
 // they inject. Read from the file named by the environment variable
 // KELVO_CONFIG, else from "kelvo.ini" beside the library; without a file the
 // three default models appear. Lines the parser does not understand are
-// skipped, values out of range are clamped.
+// skipped, values out of range are clamped. Only a regular file of at most
+// kMaxConfigBytes is read (a device, a pipe or a huge file would never end or
+// fill the memory): anything else gives the defaults and one message on stderr.
 //
 //   [library]
 //   models = KV-C2600, KV-M400C     ; cameras in list order (a name may repeat)
@@ -14,6 +16,12 @@
 //   unplug_after_frames = 60        ; the camera vanishes after N live frames ...
 //   unplug_after_ms = 5000          ; ... or this long after the library first lists it ...
 //   replug_after_ms = 3000          ; ... and comes back after this time (-1: never)
+//   path = 0 0, 400 0, 400 300 -10  ; the window's centre walks this closed path (um on
+//                                   ; the slide; a third value lifts the slide, so the
+//                                   ; focus changes along the path) ...
+//   speed = 60                      ; ... at this many um per second (0: it stays)
+//   depth = 8                       ; the specimen's relief in um: its parts lie at
+//                                   ; different depths and blur differently
 #pragma once
 
 #include <string>
@@ -24,10 +32,27 @@ struct SimModel;
 struct SimFaults
 {
     int openFails = 0;
-    long errorAfterFrames = 0;   // 0: never
-    long unplugAfterFrames = 0;  // 0: never
-    long unplugAfterMs = 0;      // 0: never
-    long replugAfterMs = 2000;   // <0: never comes back
+    long errorAfterFrames = 0;  // 0: never
+    long unplugAfterFrames = 0; // 0: never
+    long unplugAfterMs = 0;     // 0: never
+    long replugAfterMs = 2000;  // <0: never comes back
+};
+
+// Where the simulated slide is: the window's centre on it and its height, from
+// a closed path walked at a constant speed, and the specimen's relief.
+struct SimMotion
+{
+    struct Point
+    {
+        double x = 0, y = 0, z = 0; // um
+    };
+    std::vector<Point> path;
+    double speedUmPerS = 0;
+    double depthUm = 0;
+
+    // The point on the path after that many seconds (the start without a path
+    // or speed); the path closes back to its first point.
+    Point at(double seconds) const;
 };
 
 struct SimCameraConfig
@@ -37,6 +62,7 @@ struct SimCameraConfig
     std::u16string id;
     std::string displayName8;
     SimFaults faults;
+    SimMotion motion;
 };
 
 struct SimConfig
@@ -51,4 +77,8 @@ struct SimConfig
     // The file named by KELVO_CONFIG, else kelvo.ini beside the library, else defaults.
     static SimConfig load();
     static std::string configPath();
+    // The text of a configuration file: false when there is none, or when it is not
+    // a regular file or larger than kMaxConfigBytes (nothing is read then).
+    static bool readFile(const std::string &path, std::string *text);
+    static constexpr size_t kMaxConfigBytes = 1 << 20;
 };

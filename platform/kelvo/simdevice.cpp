@@ -41,6 +41,8 @@ SimDevice::SimDevice(const SimCameraConfig &camera, unsigned seed, bool noise)
     if (!model_->pixelFormats.empty())
         values_[size_t(SimParam::PixelFormat)] = model_->pixelFormats.front();
     values_[size_t(SimParam::FocusPosition)] = model_->focus.position;
+    liveRenderer_.setCancel(&cancelRender_);
+    stillRenderer_.setCancel(&cancelRender_);
     temperatureAtUs_ = SimClock::instance().nowUs();
     SimClock::instance().registerWaiter(sync_);
 }
@@ -65,6 +67,7 @@ void SimDevice::close()
             return;
         closed_ = quit_ = true;
         streaming_ = false;
+        cancelRender_ = true;
         eventCallback_ = nullptr;
         histCallback_ = nullptr;
         awbPending_ = abbPending_ = false;
@@ -109,6 +112,7 @@ SdkResult SimDevice::start(SdkEventCallback callback, void *context)
         return E_FAIL;
     eventCallback_ = callback;
     eventContext_ = context;
+    cancelRender_ = false;
     if (!streaming_) {
         streaming_ = true;
         dead_ = false;
@@ -133,6 +137,7 @@ SdkResult SimDevice::stop()
     if (closed_)
         return E_UNEXPECTED;
     streaming_ = false;
+    cancelRender_ = true;
     eventCallback_ = nullptr;
     eventContext_ = nullptr;
     ++epoch_;
@@ -210,7 +215,8 @@ void SimDevice::produceLive(Lock &lock)
     const uint32_t sequence = ++streamFrames_;
     const SpecimenGeometry geometry = geometryFor(valueOf(SimParam::ResIndex));
     const SpecimenTone tone = toneNow();
-    const bool wantAe = model_->supports(SimParam::AutoExpo) && valueOf(SimParam::AutoExpo) && !triggered;
+    const bool wantAe =
+        model_->supports(SimParam::AutoExpo) && valueOf(SimParam::AutoExpo) && !triggered;
     const bool doAwb = awbPending_, doAbb = abbPending_;
     const SpecimenRect aeRect = frameRect(rects_[2]), wbRect = frameRect(rects_[0]),
                        bbRect = frameRect(rects_[1]);
@@ -223,14 +229,18 @@ void SimDevice::produceLive(Lock &lock)
     slot->picture8.resize(size_t(SpecimenRenderer::rowBytes8(w)) * h);
     slot->has16 = tone.highBitDepth && tone.bits > 8;
     slot->picture16.resize(slot->has16 ? size_t(w) * h * 3 : 0);
-    liveRenderer_.renderFrame(sequence, slot->picture8.data(), slot->has16 ? slot->picture16.data() : nullptr);
-    const std::array<double, 3> aeMean = wantAe ? liveRenderer_.meanOutput(aeRect) : std::array<double, 3>{};
-    const std::array<double, 3> wbMean = doAwb ? liveRenderer_.meanLinear(wbRect) : std::array<double, 3>{};
-    const std::array<double, 3> bbMean = doAbb ? liveRenderer_.meanSensor(bbRect) : std::array<double, 3>{};
+    const bool rendered = liveRenderer_.renderFrame(sequence, slot->picture8.data(),
+                                                    slot->has16 ? slot->picture16.data() : nullptr);
+    const std::array<double, 3> aeMean =
+        wantAe ? liveRenderer_.meanOutput(aeRect) : std::array<double, 3>{};
+    const std::array<double, 3> wbMean =
+        doAwb ? liveRenderer_.meanLinear(wbRect) : std::array<double, 3>{};
+    const std::array<double, 3> bbMean =
+        doAbb ? liveRenderer_.meanSensor(bbRect) : std::array<double, 3>{};
     const auto bins = liveRenderer_.histogram();
 
     lock.lock();
-    if (slot->state != Slot::Producing || epoch != epoch_ || closed_) {
+    if (!rendered || slot->state != Slot::Producing || epoch != epoch_ || closed_) {
         slot->state = Slot::Free; // the stream stopped meanwhile
         return;
     }
@@ -257,9 +267,11 @@ void SimDevice::produceLive(Lock &lock)
         // green from the tint (see toneNow).
         const double r = std::max(1e-4, wbMean[0]), g = std::max(1e-4, wbMean[1]),
                      b = std::max(1e-4, wbMean[2]);
-        const int temp = std::clamp(int(std::lround(6503.0 * std::pow(b / r, 1.0 / 1.4))), 2000, 15000);
+        const int temp =
+            std::clamp(int(std::lround(6503.0 * std::pow(b / r, 1.0 / 1.4))), 2000, 15000);
         const double gainR = std::pow(temp / 6503.0, 0.7);
-        const int tint = std::clamp(int(std::lround(1000.0 * std::pow(gainR * r / g, 2.0))), 200, 2500);
+        const int tint =
+            std::clamp(int(std::lround(1000.0 * std::pow(gainR * r / g, 2.0))), 200, 2500);
         values_[size_t(SimParam::Temp)] = temp;
         values_[size_t(SimParam::Tint)] = tint;
         pending.awb = awbRequest_;
@@ -280,7 +292,8 @@ void SimDevice::produceLive(Lock &lock)
         pending.abbValues = blackBalance_;
         pending.events.push_back(KelvoEventBlackBalance);
     }
-    for (auto [c, event] : {std::pair<Correction *, unsigned>{&ffc_, KelvoEventFfc}, {&fpnc_, KelvoEventFpnc}}) {
+    for (auto [c, event] :
+         {std::pair<Correction *, unsigned>{&ffc_, KelvoEventFfc}, {&fpnc_, KelvoEventFpnc}}) {
         if (!c->capturing)
             continue;
         if (++c->step >= c->total) {
@@ -294,7 +307,8 @@ void SimDevice::produceLive(Lock &lock)
     pending.events.push_back(KelvoEventImage);
 
     const SimFaults &faults = camera_.faults;
-    if (faults.errorAfterFrames > 0 && !errorFired_ && liveFramesOpen_ >= uint64_t(faults.errorAfterFrames)) {
+    if (faults.errorAfterFrames > 0 && !errorFired_ &&
+        liveFramesOpen_ >= uint64_t(faults.errorAfterFrames)) {
         errorFired_ = true;
         dead_ = true;
         pending.events.push_back(KelvoEventError);
@@ -304,7 +318,8 @@ void SimDevice::produceLive(Lock &lock)
         dead_ = true;
         pending.events.push_back(KelvoEventError);
     }
-    if (faults.unplugAfterFrames > 0 && !unplugged_ && liveFramesOpen_ >= uint64_t(faults.unplugAfterFrames)) {
+    if (faults.unplugAfterFrames > 0 && !unplugged_ &&
+        liveFramesOpen_ >= uint64_t(faults.unplugAfterFrames)) {
         unplugged_ = true;
         dead_ = true;
         pending.events.push_back(KelvoEventError);
@@ -336,10 +351,11 @@ void SimDevice::produceStill(Lock &lock)
     slot->picture8.resize(size_t(SpecimenRenderer::rowBytes8(w)) * h);
     slot->has16 = tone.highBitDepth;
     slot->picture16.resize(slot->has16 ? size_t(w) * h * 3 : 0);
-    stillRenderer_.renderFrame(sequence, slot->picture8.data(), slot->has16 ? slot->picture16.data() : nullptr);
+    const bool rendered = stillRenderer_.renderFrame(
+        sequence, slot->picture8.data(), slot->has16 ? slot->picture16.data() : nullptr);
 
     lock.lock();
-    if (slot->state != Slot::Producing || epoch != epoch_ || closed_) {
+    if (!rendered || slot->state != Slot::Producing || epoch != epoch_ || closed_) {
         slot->state = Slot::Free;
         return;
     }
@@ -370,8 +386,10 @@ void SimDevice::deliver(Lock &lock, Pending &pending)
     if (pending.histogram && streaming_ && histCallback_) {
         const SdkHistogramCallback cb = histCallback_;
         void *ctx = histContext_;
-        call([&] { cb(pending.bins[0].data(), pending.bins[1].data(), pending.bins[2].data(),
-                      pending.bins[3].data(), ctx); });
+        call([&] {
+            cb(pending.bins[0].data(), pending.bins[1].data(), pending.bins[2].data(),
+               pending.bins[3].data(), ctx);
+        });
     }
     if (pending.awb && streaming_)
         call([&] { pending.awb(pending.awbTemp, pending.awbTint, pending.awbContext); });
@@ -472,7 +490,8 @@ SdkResult SimDevice::snap(int resolutionIndex, int count, bool highBitDepth)
     Lock lock(sync_->mutex);
     if (closed_ || !streaming_ || dead_)
         return E_UNEXPECTED;
-    if (resolutionIndex < 0 || resolutionIndex >= int(model_->record.stillCount) || count < 1 || count > 16)
+    if (resolutionIndex < 0 || resolutionIndex >= int(model_->record.stillCount) || count < 1 ||
+        count > 16)
         return E_INVALIDARG;
     for (int i = 0; i < count; ++i)
         stillRequests_.push_back({resolutionIndex, highBitDepth});
@@ -643,7 +662,8 @@ SdkResult SimDevice::putResolution(int index)
 SdkResult SimDevice::putSize(int width, int height)
 {
     for (uint32_t i = 0; i < model_->record.previewCount; ++i)
-        if (int(model_->record.resolutions[i].width) == width && int(model_->record.resolutions[i].height) == height)
+        if (int(model_->record.resolutions[i].width) == width &&
+            int(model_->record.resolutions[i].height) == height)
             return putResolution(int(i));
     return E_INVALIDARG;
 }
@@ -778,8 +798,8 @@ SdkResult SimDevice::putRect(int which, const SdkRect *rect)
     const KelvoResolution r = resolution(valueOf(SimParam::ResIndex));
     const auto [bx, by] = binFactors();
     const int w = int(r.width) / bx, h = int(r.height) / by;
-    if (rect->left < 0 || rect->top < 0 || rect->right > w || rect->bottom > h || rect->right <= rect->left ||
-        rect->bottom <= rect->top)
+    if (rect->left < 0 || rect->top < 0 || rect->right > w || rect->bottom > h ||
+        rect->right <= rect->left || rect->bottom <= rect->top)
         return E_INVALIDARG;
     rects_[which] = *rect;
     return S_OK;
@@ -1012,13 +1032,16 @@ SdkResult SimDevice::trigger(uint16_t count)
 
 SdkResult SimDevice::ioControl(unsigned line, unsigned type, int value, int *out)
 {
-    static const unsigned setTypes[] = {4, 8, 10, 12, 14, 16, 18, 20, 22, 24, 30, 32, 34, 36, 38, 40};
+    static const unsigned setTypes[] = {4,  8,  10, 12, 14, 16, 18, 20,
+                                        22, 24, 30, 32, 34, 36, 38, 40};
     if (model_->record.ioLineCount == 0)
         return E_NOTIMPL;
     if (line >= model_->record.ioLineCount)
         return E_INVALIDARG;
-    const bool isSet = std::find(std::begin(setTypes), std::end(setTypes), type) != std::end(setTypes);
-    const bool isGet = std::find(std::begin(setTypes), std::end(setTypes), type + 1) != std::end(setTypes);
+    const bool isSet =
+        std::find(std::begin(setTypes), std::end(setTypes), type) != std::end(setTypes);
+    const bool isGet =
+        std::find(std::begin(setTypes), std::end(setTypes), type + 1) != std::end(setTypes);
     Lock lock(sync_->mutex);
     if (isSet) {
         if (type == KelvoIoCounterReset)
@@ -1031,7 +1054,8 @@ SdkResult SimDevice::ioControl(unsigned line, unsigned type, int value, int *out
         if (!out)
             return E_POINTER;
         const unsigned key = type + 1;
-        const auto it = io_.find({key == KelvoIoCounterValue || key == KelvoIoTriggerSource ? 0u : line, key});
+        const auto it =
+            io_.find({key == KelvoIoCounterValue || key == KelvoIoTriggerSource ? 0u : line, key});
         *out = it == io_.end() ? 0 : it->second;
         return S_OK;
     }
@@ -1078,7 +1102,8 @@ double SimDevice::readoutUs() const
 
 int SimDevice::preciseMax() const
 {
-    const int mn = model_->supports(SimParam::PreciseMin) ? model_->range(SimParam::PreciseMin)->def : 10;
+    const int mn =
+        model_->supports(SimParam::PreciseMin) ? model_->range(SimParam::PreciseMin)->def : 10;
     return std::max(mn, int(1e7 / readoutUs()));
 }
 
@@ -1108,7 +1133,8 @@ int SimDevice::currentBits() const
     if (f.size() == 2)
         return valueOf(SimParam::BitDepth) ? kelvoPixelFormatBits[f[1]] : 8;
     if (!f.empty())
-        return kelvoPixelFormatBits[std::clamp(valueOf(SimParam::PixelFormat), 0, KELVO_PIXEL_FORMAT_COUNT - 1)];
+        return kelvoPixelFormatBits[std::clamp(valueOf(SimParam::PixelFormat), 0,
+                                               KELVO_PIXEL_FORMAT_COUNT - 1)];
     return 8;
 }
 
@@ -1138,11 +1164,19 @@ SpecimenGeometry SimDevice::geometryFor(int resolutionIndex) const
     g.flatFieldCorrected = ffc_.enabled;
     g.patternCorrected = fpnc_.enabled;
     g.umPerSensorPixel = model_->record.pixelPitchX / model_->magnification;
-    if (model_->hasFlag(KELVO_FLAG_FOCUS_MOTOR)) {
-        // Blur grows with the distance from the in-focus position, in sensor pixels.
-        const double sensorPx = std::abs(valueOf(SimParam::FocusPosition) - model_->focus.inFocus) * 0.06;
-        g.defocusPx = sensorPx * g.resWidth / g.sensorWidth / g.binX;
-    }
+    // Blur grows with the distance from the focus plane: 0.6 sensor pixels a
+    // micrometre; a focus motor step moves the plane 0.1 um, the path lifts the
+    // slide, and the specimen's relief puts its parts at different depths.
+    const SimMotion &motion = camera_.motion;
+    const SimMotion::Point place = motion.at(SimClock::instance().nowUs() / 1e6);
+    double offFocusUm = place.z;
+    if (model_->hasFlag(KELVO_FLAG_FOCUS_MOTOR))
+        offFocusUm += (valueOf(SimParam::FocusPosition) - model_->focus.inFocus) * 0.1;
+    const double pxPerUm = 0.6 * g.resWidth / g.sensorWidth / g.binX;
+    g.defocusPx = offFocusUm * pxPerUm;
+    g.reliefPx = motion.depthUm * pxPerUm;
+    g.panXUm = place.x;
+    g.panYUm = place.y;
     if (model_->supports(SimParam::Sharpening)) {
         const unsigned v = unsigned(valueOf(SimParam::Sharpening));
         g.sharpenStrength = int(v & 0xFFFF);
@@ -1168,7 +1202,8 @@ SpecimenTone SimDevice::toneNow() const
     t.light = conv * (has(SimParam::Light) ? valueOf(SimParam::Light) / 60.0 : 1.0);
     if (!model_->hasFlag(KELVO_FLAG_MONO)) {
         const double temp = valueOf(SimParam::Temp), tint = valueOf(SimParam::Tint);
-        t.wb = {std::pow(temp / 6503.0, 0.7), std::pow(tint / 1000.0, 0.5), std::pow(6503.0 / temp, 0.7)};
+        t.wb = {std::pow(temp / 6503.0, 0.7), std::pow(tint / 1000.0, 0.5),
+                std::pow(6503.0 / temp, 0.7)};
     }
     t.bits = currentBits();
     t.highBitDepth = t.bits > 8;

@@ -92,7 +92,13 @@ public:
 private:
     struct Slot
     {
-        enum State { Free, Producing, Ready, Lent };
+        enum State
+        {
+            Free,
+            Producing,
+            Ready,
+            Lent
+        };
         State state = Free;
         uint32_t ticket = 0;
         uint32_t sequence = 0;
@@ -107,7 +113,7 @@ private:
     };
     struct Correction
     {
-        int armed = 10;   // frames of the next capture
+        int armed = 10; // frames of the next capture
         int step = 0;
         int total = 0;
         bool capturing = false;
@@ -177,7 +183,7 @@ private:
     bool quit_ = false;
     bool closed_ = false;
     bool streaming_ = false;
-    bool dead_ = false;          // device error: no frames until restarted
+    bool dead_ = false; // device error: no frames until restarted
     bool unplugged_ = false;
     bool errorFired_ = false;
     SdkEventCallback eventCallback_ = nullptr;
@@ -198,12 +204,15 @@ private:
     std::vector<std::pair<int, bool>> stillRequests_;
 
     uint64_t nextDueUs_ = 0;
-    uint32_t streamFrames_ = 0;      // frames since the stream started
-    uint64_t liveFramesOpen_ = 0;    // frames since open (faults count these)
+    uint32_t streamFrames_ = 0;   // frames since the stream started
+    uint64_t liveFramesOpen_ = 0; // frames since open (faults count these)
     unsigned rateFrames_ = 0;
     uint64_t rateSinceUs_ = 0;
     uint32_t nextTicket_ = 1;
 
     std::vector<std::unique_ptr<Slot>> live_, stills_;
     SpecimenRenderer liveRenderer_, stillRenderer_; // device thread only
+    // Set when the stream stops or the camera closes: a picture being prepared for
+    // it is abandoned, so that stop and close return at once.
+    std::atomic<bool> cancelRender_{false};
 };

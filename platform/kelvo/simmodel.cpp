@@ -71,31 +71,52 @@ constexpr bool inEnumOrder()
 }
 static_assert(inEnumOrder(), "one row per parameter, in the order of SimParam");
 
-constexpr uint64_t F(int bit) { return uint64_t(1) << bit; }
+constexpr uint64_t F(int bit)
+{
+    return uint64_t(1) << bit;
+}
 
 // Parameters every model has.
 std::vector<SimParamRange> common(uint32_t expMin, uint32_t expMax, uint32_t expDef, int gainMin,
                                   int gainMax, int speedMax)
 {
     return {
-        {P::AutoExpo, 0, 1, 1},       {P::AutoExpoTarget, 16, 220, 120},
+        {P::AutoExpo, 0, 1, 1},
+        {P::AutoExpoTarget, 16, 220, 120},
         {P::ExpoTime, int32_t(expMin), int32_t(expMax), int32_t(expDef)},
         {P::ExpoGain, gainMin, gainMax, gainMin},
-        {P::Temp, 2000, 15000, 6503}, {P::Tint, 200, 2500, 1000},
-        {P::Hue, -180, 180, 0},       {P::Saturation, 0, 255, 128},
-        {P::Brightness, -255, 255, 0}, {P::Contrast, -255, 255, 0},
-        {P::Gamma, 20, 180, 100},     {P::Chrome, 0, 1, 0},
-        {P::VFlip, 0, 1, 0},          {P::HFlip, 0, 1, 0},
-        {P::Speed, 0, speedMax, speedMax}, {P::Hz, 0, 2, 2},
-        {P::ResIndex, 0, 0, 0},       {P::Histogram, 0, 1, 0},
-        {P::FrameRateLimit, 0, 1000, 0}, {P::NoFrameTimeout, 0, 1, 1},
-        {P::TestPattern, 0, 1, 0},    {P::CallbackThread, 0, 1, 0},
+        {P::Temp, 2000, 15000, 6503},
+        {P::Tint, 200, 2500, 1000},
+        {P::Hue, -180, 180, 0},
+        {P::Saturation, 0, 255, 128},
+        {P::Brightness, -255, 255, 0},
+        {P::Contrast, -255, 255, 0},
+        {P::Gamma, 20, 180, 100},
+        {P::Chrome, 0, 1, 0},
+        {P::VFlip, 0, 1, 0},
+        {P::HFlip, 0, 1, 0},
+        {P::Speed, 0, speedMax, speedMax},
+        {P::Hz, 0, 2, 2},
+        {P::ResIndex, 0, 0, 0},
+        {P::Histogram, 0, 1, 0},
+        {P::FrameRateLimit, 0, 1000, 0},
+        {P::NoFrameTimeout, 0, 1, 1},
+        {P::TestPattern, 0, 1, 0},
+        {P::CallbackThread, 0, 1, 0},
     };
 }
 
 void add(std::vector<SimParamRange> &to, std::initializer_list<SimParamRange> more)
 {
     to.insert(to.end(), more.begin(), more.end());
+}
+
+// Replaces the common range of a parameter.
+void replace(std::vector<SimParamRange> &in, const SimParamRange &range)
+{
+    for (SimParamRange &r : in)
+        if (r.param == range.param)
+            r = range;
 }
 
 SdkModelRecord record(const char *name, uint64_t flags, uint32_t speed, uint32_t previews,
@@ -122,8 +143,8 @@ SdkModelRecord record(const char *name, uint64_t flags, uint32_t speed, uint32_t
 SimModel colourIo()
 {
     SimModel m{};
-    m.record = record("KV-C2600", F(5) | F(19) | F(20) | F(22) | F(26) | F(35) | F(38) | F(40), 3, 3, 3,
-                      0, 4, 2.2f, {{2592, 1944}, {1296, 972}, {648, 486}});
+    m.record = record("KV-C2600", F(5) | F(19) | F(20) | F(22) | F(26) | F(35) | F(38) | F(40), 3,
+                      3, 3, 0, 4, 2.2f, {{2592, 1944}, {1296, 972}, {648, 486}});
     m.idStem = "kvc2600";
     m.sensorWidth = 2592;
     m.sensorHeight = 1944;
@@ -136,20 +157,32 @@ SimModel colourIo()
     m.blackBalance = true;
     m.temperatureSensor = true;
     m.params = common(30, 2000000, 10000, 100, 4000, 3);
-    add(m.params, {{P::Mode, 0, 1, 0}, {P::BitDepth, 0, 1, 0}, {P::BlackLevel, 0, 248, 8},
-                   {P::ConvGain, 0, 1, 0}, {P::PixelFormat, 0, 2, 0}, {P::TriggerMode, 0, 2, 0},
-                   {P::Sharpening, 0, 0, 0x20000}, {P::PreciseMax, 0, 0, 0}, {P::Precise, 10, 0, 0},
-                   {P::Bandwidth, 1, 100, 100}, {P::PreciseMin, 10, 10, 10}, {P::LowNoise, 0, 1, 0},
-                   {P::Denoise, 0, 100, 0}, {P::Demosaic, 0, 3, 0}, {P::ToneMapping, 0, 2, 0},
-                   {P::Ffc, 0, 0, 0}, {P::Fpnc, 0, 0, 0}});
+    add(m.params, {{P::Mode, 0, 1, 0},
+                   {P::BitDepth, 0, 1, 0},
+                   {P::BlackLevel, 0, 248, 8},
+                   {P::ConvGain, 0, 1, 0},
+                   {P::PixelFormat, 0, 2, 0},
+                   {P::TriggerMode, 0, 2, 0},
+                   {P::Sharpening, 0, 0, 0x20000},
+                   {P::PreciseMax, 0, 0, 0},
+                   {P::Precise, 10, 0, 0},
+                   {P::Bandwidth, 1, 100, 100},
+                   {P::PreciseMin, 10, 10, 10},
+                   {P::LowNoise, 0, 1, 0},
+                   {P::Denoise, 0, 100, 0},
+                   {P::Demosaic, 0, 3, 0},
+                   {P::ToneMapping, 0, 2, 0},
+                   {P::Ffc, 0, 0, 0},
+                   {P::Fpnc, 0, 0, 0}});
     return m;
 }
 
 SimModel monoCooled()
 {
     SimModel m{};
-    m.record = record("KV-M400C", F(4) | F(5) | F(7) | F(16) | F(17) | F(19) | F(21) | F(22) | F(36) | F(39),
-                      2, 2, 1, 3, 0, 6.5f, {{2048, 2048}, {1024, 1024}});
+    m.record = record("KV-M400C",
+                      F(4) | F(5) | F(7) | F(16) | F(17) | F(19) | F(21) | F(22) | F(36) | F(39), 2,
+                      2, 1, 3, 0, 6.5f, {{2048, 2048}, {1024, 1024}});
     m.idStem = "kvm400c";
     m.sensorWidth = 2048;
     m.sensorHeight = 2048;
@@ -160,11 +193,20 @@ SimModel monoCooled()
     m.blackBalance = true;
     m.temperatureSensor = true;
     m.params = common(10, 60000000, 20000, 100, 1600, 2);
-    add(m.params, {{P::Mode, 0, 1, 0}, {P::BlackLevel, 0, 248, 8}, {P::PixelFormat, 0, 4, 0},
-                   {P::TriggerMode, 0, 1, 0}, {P::Tec, 0, 1, 1}, {P::TecTarget, -400, 300, -100},
+    replace(m.params, {P::Chrome, 1, 1, 1}); // a monochrome sensor delivers monochrome only
+    add(m.params, {{P::Mode, 0, 1, 0},
+                   {P::BlackLevel, 0, 248, 8},
+                   {P::PixelFormat, 0, 4, 0},
+                   {P::TriggerMode, 0, 1, 0},
+                   {P::Tec, 0, 1, 1},
+                   {P::TecTarget, -400, 300, -100},
                    {P::TecRange, 0, 0, int32_t((uint32_t(300) << 16) | uint16_t(int16_t(-400)))},
-                   {P::Fan, 0, 3, 2}, {P::HeatMax, 2, 2, 2}, {P::Heat, 0, 2, 1},
-                   {P::Sharpening, 0, 0, 0x20000}, {P::Ffc, 0, 0, 0}, {P::Fpnc, 0, 0, 0}});
+                   {P::Fan, 0, 3, 2},
+                   {P::HeatMax, 2, 2, 2},
+                   {P::Heat, 0, 2, 1},
+                   {P::Sharpening, 0, 0, 0x20000},
+                   {P::Ffc, 0, 0, 0},
+                   {P::Fpnc, 0, 0, 0}});
     return m;
 }
 
@@ -185,8 +227,8 @@ SimModel plain()
 SimModel focusLight()
 {
     SimModel m{};
-    m.record = record("KV-F3840", F(20) | F(23) | F(26) | F(36) | F(37) | F(38) | F(43) | F(56), 3, 3, 3,
-                      0, 0, 2.0f, {{3840, 2160}, {1920, 1080}, {1280, 720}});
+    m.record = record("KV-F3840", F(20) | F(23) | F(26) | F(36) | F(37) | F(38) | F(43) | F(56), 3,
+                      3, 3, 0, 0, 2.0f, {{3840, 2160}, {1920, 1080}, {1280, 720}});
     m.idStem = "kvf3840";
     m.sensorWidth = 3840;
     m.sensorHeight = 2160;
@@ -198,12 +240,21 @@ SimModel focusLight()
     m.temperatureSensor = true;
     m.focus = {1000, 0, 400, 420, 1, {0, 0}};
     m.params = common(20, 1000000, 8000, 100, 2000, 3);
-    add(m.params, {{P::BitDepth, 0, 1, 0}, {P::PixelFormat, 0, 1, 0}, {P::ConvGain, 0, 2, 0},
-                   {P::TriggerMode, 0, 2, 0}, {P::FocusPosition, 0, 1000, 400},
-                   {P::LightMax, 100, 100, 100}, {P::Light, 0, 100, 60},
-                   {P::Sharpening, 0, 0, 0x20000}, {P::PreciseMax, 0, 0, 0}, {P::Precise, 10, 0, 0},
-                   {P::Bandwidth, 1, 100, 100}, {P::PreciseMin, 10, 10, 10}, {P::Denoise, 0, 100, 0},
-                   {P::Ffc, 0, 0, 0}, {P::Fpnc, 0, 0, 0}});
+    add(m.params, {{P::BitDepth, 0, 1, 0},
+                   {P::PixelFormat, 0, 1, 0},
+                   {P::ConvGain, 0, 2, 0},
+                   {P::TriggerMode, 0, 2, 0},
+                   {P::FocusPosition, 0, 1000, 400},
+                   {P::LightMax, 100, 100, 100},
+                   {P::Light, 0, 100, 60},
+                   {P::Sharpening, 0, 0, 0x20000},
+                   {P::PreciseMax, 0, 0, 0},
+                   {P::Precise, 10, 0, 0},
+                   {P::Bandwidth, 1, 100, 100},
+                   {P::PreciseMin, 10, 10, 10},
+                   {P::Denoise, 0, 100, 0},
+                   {P::Ffc, 0, 0, 0},
+                   {P::Fpnc, 0, 0, 0}});
     return m;
 }
 
@@ -224,10 +275,18 @@ SimModel large()
     m.blackBalance = true;
     m.temperatureSensor = true;
     m.params = common(50, 5000000, 20000, 100, 3000, 2);
-    add(m.params, {{P::Mode, 0, 1, 0}, {P::BitDepth, 0, 1, 0}, {P::PixelFormat, 0, 2, 0},
-                   {P::BlackLevel, 0, 248, 8}, {P::TriggerMode, 0, 2, 0}, {P::Shutter, 0, 1, 0},
-                   {P::AntiShutter, 0, 1, 0}, {P::Demosaic, 0, 3, 0}, {P::ToneMapping, 0, 2, 0},
-                   {P::Denoise, 0, 100, 0}, {P::Sharpening, 0, 0, 0x20000}, {P::Ffc, 0, 0, 0},
+    add(m.params, {{P::Mode, 0, 1, 0},
+                   {P::BitDepth, 0, 1, 0},
+                   {P::PixelFormat, 0, 2, 0},
+                   {P::BlackLevel, 0, 248, 8},
+                   {P::TriggerMode, 0, 2, 0},
+                   {P::Shutter, 0, 1, 0},
+                   {P::AntiShutter, 0, 1, 0},
+                   {P::Demosaic, 0, 3, 0},
+                   {P::ToneMapping, 0, 2, 0},
+                   {P::Denoise, 0, 100, 0},
+                   {P::Sharpening, 0, 0, 0x20000},
+                   {P::Ffc, 0, 0, 0},
                    {P::Fpnc, 0, 0, 0}});
     return m;
 }
@@ -269,8 +328,8 @@ const SimParamRange *SimModel::range(SimParam p) const
 const std::vector<const SimModel *> &simModels()
 {
     static const SimModel models[] = {colourIo(), monoCooled(), plain(), focusLight(), large()};
-    static const std::vector<const SimModel *> list = {&models[0], &models[1], &models[2], &models[3],
-                                                       &models[4]};
+    static const std::vector<const SimModel *> list = {&models[0], &models[1], &models[2],
+                                                       &models[3], &models[4]};
     return list;
 }
 

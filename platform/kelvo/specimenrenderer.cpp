@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr double kUnit = 16384.0;        // linear 1.0 in stage 1
-constexpr int kToneSteps = 16384;        // tone table resolution
+constexpr double kUnit = 16384.0; // linear 1.0 in stage 1
+constexpr int kToneSteps = 16384; // tone table resolution
 constexpr size_t kNoiseLength = 1u << 20;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -25,7 +25,10 @@ inline uint32_t hash3(uint32_t a, uint32_t b, uint32_t c)
 {
     return mix(a * 0x9E3779B1U ^ mix(b * 0x85EBCA77U ^ mix(c + 0x27D4EB2FU)));
 }
-inline float unit(uint32_t h) { return float(h & 0xFFFFFF) / float(0x1000000); }
+inline float unit(uint32_t h)
+{
+    return float(h & 0xFFFFFF) / float(0x1000000);
+}
 
 // Smooth value noise on a lattice of the given period (um), 0..1.
 float valueNoise(double x, double y, double period, uint32_t seed)
@@ -59,7 +62,8 @@ void cells(double x, double y, uint32_t seed, std::array<float, 3> &t)
             if ((h & 0xFF) >= 200)
                 continue;
             const float u1 = unit(hash3(i, j, seed + 11)), u2 = unit(hash3(i, j, seed + 12));
-            const double cx = (ci + di + 0.2 + 0.6 * u1) * cell, cy = (cj + dj + 0.2 + 0.6 * u2) * cell;
+            const double cx = (ci + di + 0.2 + 0.6 * u1) * cell,
+                         cy = (cj + dj + 0.2 + 0.6 * u2) * cell;
             const double dx = x - cx, dy = y - cy;
             if (dx * dx + dy * dy > 23.0 * 23.0) // beyond the largest cell
                 continue;
@@ -132,7 +136,10 @@ void micrometer(double x, double y, std::array<float, 3> &t)
         absorb(t, 0.88f, 0.88f, 0.88f, 1.0f);
 }
 
-inline double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+inline double clamp01(double v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
 
 // Runs f(first, last) over row bands on a few short-lived threads, joined
 // before returning; small pictures stay on the calling thread.
@@ -153,7 +160,6 @@ template <class F> void forRows(int rows, F &&f)
     for (std::thread &t : workers)
         t.join();
 }
-
 
 // In-place box blur of one channel-interleaved plane along rows or columns.
 void boxBlur(std::vector<uint16_t> &img, int w, int h, int radius, bool horizontal)
@@ -194,7 +200,6 @@ void blur(std::vector<uint16_t> &img, int w, int h, int radius)
     }
 }
 
-
 // The per-frame passes, built for the wider vector units too and chosen at
 // run time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
@@ -227,17 +232,21 @@ void addNoise16(const uint16_t *src, const int16_t *noise, uint16_t *dst, size_t
 
 bool SpecimenGeometry::sameScene(const SpecimenGeometry &o) const
 {
+    return sameWorld(o) && panXUm == o.panXUm && panYUm == o.panYUm;
+}
+
+bool SpecimenGeometry::sameWorld(const SpecimenGeometry &o) const
+{
     return sensorWidth == o.sensorWidth && sensorHeight == o.sensorHeight &&
-           resWidth == o.resWidth && resHeight == o.resHeight && binX == o.binX &&
-           binY == o.binY && binSum == o.binSum && skipSampling == o.skipSampling &&
-           monoSensor == o.monoSensor && flatFieldCorrected == o.flatFieldCorrected &&
-           patternCorrected == o.patternCorrected && umPerSensorPixel == o.umPerSensorPixel &&
-           seed == o.seed;
+           resWidth == o.resWidth && resHeight == o.resHeight && binX == o.binX && binY == o.binY &&
+           binSum == o.binSum && skipSampling == o.skipSampling && monoSensor == o.monoSensor &&
+           flatFieldCorrected == o.flatFieldCorrected && patternCorrected == o.patternCorrected &&
+           umPerSensorPixel == o.umPerSensorPixel && seed == o.seed;
 }
 
 bool SpecimenGeometry::operator==(const SpecimenGeometry &o) const
 {
-    return sameScene(o) && hflip == o.hflip && vflip == o.vflip && defocusPx == o.defocusPx &&
+    return sameScene(o) && hflip == o.hflip && vflip == o.vflip && defocusPx == o.defocusPx && reliefPx == o.reliefPx &&
            sharpenStrength == o.sharpenStrength && sharpenRadius == o.sharpenRadius;
 }
 
@@ -281,70 +290,184 @@ void SpecimenRenderer::setTone(const SpecimenTone &t)
     }
 }
 
-void SpecimenRenderer::ensureScene()
+bool SpecimenRenderer::ensureScene()
 {
     if (!sceneDirty_)
-        return;
+        return true;
     sceneDirty_ = false;
     const SpecimenGeometry &g = geometry_;
     const int w = std::max(0, g.outWidth()), h = std::max(0, g.outHeight());
     scene_.assign(size_t(w) * h * 3, 0);
     if (w == 0 || h == 0)
-        return;
+        return true;
     // Light of the lamp: a little warm, so white balance has work to do.
     static const float lamp[3] = {1.0f, 0.93f, 0.80f};
     const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
     const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
     const bool supersample = !g.skipSampling && (scaleX >= 1.5 || scaleY >= 1.5);
-    const double halfDiag2 = 0.25 * (double(g.sensorWidth) * g.sensorWidth +
-                                     double(g.sensorHeight) * g.sensorHeight);
+    const double halfDiag2 =
+        0.25 * (double(g.sensorWidth) * g.sensorWidth + double(g.sensorHeight) * g.sensorHeight);
     const double sumFactor = g.binSum ? double(g.binX) * g.binY : 1.0;
     std::vector<float> columnGain(size_t(w), 1.0f);
     if (!g.patternCorrected)
         for (int x = 0; x < w; ++x)
             columnGain[size_t(x)] = 1.0f + 0.03f * (unit(hash3(uint32_t(x), 3, g.seed)) - 0.5f);
+    if (!ensureWorld(w, h, scaleX, scaleY, supersample)) {
+        sceneDirty_ = true;
+        return false;
+    }
     // Sensor orientation: flips are applied when the view is made.
     forRows(h, [&](int firstRow, int lastRow) {
-    for (int uy = firstRow; uy < lastRow; ++uy) {
-        uint16_t *row = scene_.data() + size_t(uy) * w * 3;
-        for (int ux = 0; ux < w; ++ux) {
-            const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;
-            std::array<float, 3> v{{0, 0, 0}};
-            const int samples = supersample ? 4 : 1;
-            for (int s = 0; s < samples; ++s) {
-                const double ox = supersample ? ((s & 1) ? 0.25 : -0.25) * scaleX : 0.0;
-                const double oy = supersample ? ((s & 2) ? 0.25 : -0.25) * scaleY : 0.0;
-                const double wx = (sx + ox - 0.5 * g.sensorWidth) * g.umPerSensorPixel;
-                const double wy = (sy + oy - 0.5 * g.sensorHeight) * g.umPerSensorPixel;
-                const std::array<float, 3> t = sampleWorld(wx, wy, g.seed);
+        for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
+            uint16_t *row = scene_.data() + size_t(uy) * w * 3;
+            const uint16_t *light = world_.data() + size_t(uy) * w * 3;
+            for (int ux = 0; ux < w; ++ux) {
+                const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;
+                std::array<double, 3> v;
                 for (int c = 0; c < 3; ++c)
-                    v[size_t(c)] += t[size_t(c)];
+                    v[size_t(c)] = light[size_t(ux) * 3 + c] / 65535.0;
+                double k = sumFactor * columnGain[size_t(ux)];
+                if (!g.flatFieldCorrected) {
+                    const double dx = sx - 0.5 * g.sensorWidth, dy = sy - 0.5 * g.sensorHeight;
+                    k *= 1.0 - 0.28 * (dx * dx + dy * dy) / halfDiag2;
+                }
+                double r = v[0] * lamp[0] * k, gg = v[1] * lamp[1] * k, b = v[2] * lamp[2] * k;
+                if (g.monoSensor)
+                    r = gg = b = 0.3 * r + 0.59 * gg + 0.11 * b;
+                // Hot pixels: fixed sensor sites whose dark current saturates them.
+                if (!g.patternCorrected &&
+                    (hash3(uint32_t(ux), uint32_t(uy), g.seed + 99) % 16000u) == 0)
+                    r = gg = b = 3.9;
+                uint16_t *p = row + size_t(ux) * 3;
+                p[0] = uint16_t(std::min(65535.0, r * kUnit));
+                p[1] = uint16_t(std::min(65535.0, gg * kUnit));
+                p[2] = uint16_t(std::min(65535.0, b * kUnit));
             }
-            double k = sumFactor / samples * columnGain[size_t(ux)];
-            if (!g.flatFieldCorrected) {
-                const double dx = sx - 0.5 * g.sensorWidth, dy = sy - 0.5 * g.sensorHeight;
-                k *= 1.0 - 0.28 * (dx * dx + dy * dy) / halfDiag2;
-            }
-            double r = v[0] * lamp[0] * k, gg = v[1] * lamp[1] * k, b = v[2] * lamp[2] * k;
-            if (g.monoSensor)
-                r = gg = b = 0.3 * r + 0.59 * gg + 0.11 * b;
-            // Hot pixels: fixed sensor sites whose dark current saturates them.
-            if (!g.patternCorrected && (hash3(uint32_t(ux), uint32_t(uy), g.seed + 99) % 16000u) == 0)
-                r = gg = b = 3.9;
-            uint16_t *p = row + size_t(ux) * 3;
-            p[0] = uint16_t(std::min(65535.0, r * kUnit));
-            p[1] = uint16_t(std::min(65535.0, gg * kUnit));
-            p[2] = uint16_t(std::min(65535.0, b * kUnit));
         }
-    }
     });
+    if (cancelled()) {
+        sceneDirty_ = true;
+        return false;
+    }
+    return true;
 }
 
-void SpecimenRenderer::ensureGeometry()
+bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, bool supersample)
+{
+    const SpecimenGeometry &g = geometry_;
+    const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
+    const long panX = pxUmX > 0 ? std::lround(g.panXUm / pxUmX) : 0;
+    const long panY = pxUmY > 0 ? std::lround(g.panYUm / pxUmY) : 0;
+    // The light of one output pixel: the average of its samples.
+    auto sample = [&](int ux, int uy, uint16_t *p) {
+        const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;
+        std::array<float, 3> v{{0, 0, 0}};
+        const int samples = supersample ? 4 : 1;
+        for (int s = 0; s < samples; ++s) {
+            const double ox = supersample ? ((s & 1) ? 0.25 : -0.25) * scaleX : 0.0;
+            const double oy = supersample ? ((s & 2) ? 0.25 : -0.25) * scaleY : 0.0;
+            const double wx = (sx + ox - 0.5 * g.sensorWidth) * g.umPerSensorPixel + panX * pxUmX;
+            const double wy = (sy + oy - 0.5 * g.sensorHeight) * g.umPerSensorPixel + panY * pxUmY;
+            const std::array<float, 3> t = sampleWorld(wx, wy, g.seed);
+            for (int c = 0; c < 3; ++c)
+                v[size_t(c)] += t[size_t(c)];
+        }
+        for (int c = 0; c < 3; ++c)
+            p[c] = uint16_t(std::lround(std::min(1.0f, v[size_t(c)] / samples) * 65535.0f));
+    };
+    const size_t n = size_t(w) * h * 3;
+    const long dx = panX - worldPanX_, dy = panY - worldPanY_;
+    const bool keep = worldValid_ && world_.size() == n && g.sameWorld(worldGeometry_) &&
+                      std::labs(dx) < w && std::labs(dy) < h;
+    if (keep && dx == 0 && dy == 0)
+        return true;
+    worldNext_.resize(n);
+    forRows(h, [&](int firstRow, int lastRow) {
+        for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
+            uint16_t *row = worldNext_.data() + size_t(uy) * w * 3;
+            const long from = uy + dy;
+            // What was in view already moves; what came into view is sampled.
+            const bool moved = keep && from >= 0 && from < h;
+            const int first = moved ? int(std::max(0L, -dx)) : w;
+            const int last = moved ? int(std::min(long(w), w - dx)) : w;
+            if (first < last)
+                std::memcpy(row + size_t(first) * 3,
+                            world_.data() + (size_t(from) * w + size_t(first + dx)) * 3,
+                            size_t(last - first) * 3 * sizeof(uint16_t));
+            for (int ux = 0; ux < w; ++ux)
+                if (ux < first || ux >= last)
+                    sample(ux, uy, row + size_t(ux) * 3);
+        }
+    });
+    if (cancelled())
+        return false;
+    world_.swap(worldNext_);
+    worldGeometry_ = g;
+    worldPanX_ = panX;
+    worldPanY_ = panY;
+    worldValid_ = true;
+    return true;
+}
+
+void SpecimenRenderer::reliefBlur(int w, int h)
+{
+    const SpecimenGeometry &g = geometry_;
+    if (w <= 0 || h <= 0)
+        return;
+    // Each view pixel's distance from the focus plane, in output pixels of blur:
+    // the specimen's depth is a smooth field over the slide.
+    const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
+    const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
+    const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
+    const double panX = pxUmX > 0 ? std::lround(g.panXUm / pxUmX) * pxUmX : 0;
+    const double panY = pxUmY > 0 ? std::lround(g.panYUm / pxUmY) * pxUmY : 0;
+    std::vector<float> reach(size_t(w) * h);
+    forRows(h, [&](int firstRow, int lastRow) {
+        for (int fy = firstRow; fy < lastRow; ++fy) {
+            const int uy = g.vflip ? h - 1 - fy : fy;
+            const double wy = ((uy + 0.5) * scaleY - 0.5 * g.sensorHeight) * g.umPerSensorPixel + panY;
+            for (int fx = 0; fx < w; ++fx) {
+                const int ux = g.hflip ? w - 1 - fx : fx;
+                const double wx = ((ux + 0.5) * scaleX - 0.5 * g.sensorWidth) * g.umPerSensorPixel + panX;
+                const double depth = 2.0 * valueNoise(wx, wy, 150.0, g.seed + 41) - 1.0;
+                reach[size_t(fy) * w + fx] = float(std::fabs(g.defocusPx + g.reliefPx * depth));
+            }
+        }
+    });
+    const float most = *std::max_element(reach.begin(), reach.end());
+    if (!(most >= 1.0f))
+        return;
+    // A few blur levels from sharp to the most; each pixel blends the two around
+    // its own distance.
+    const int levels = std::clamp(int(std::ceil(most / 2.0f)) + 1, 2, 6);
+    const float step = most / float(levels - 1);
+    const std::vector<uint16_t> sharp = linear_;
+    std::vector<uint16_t> level;
+    std::fill(linear_.begin(), linear_.end(), uint16_t(0));
+    for (int k = 0; k < levels; ++k) {
+        level = sharp;
+        const int radius = int(std::lround(k * step / 2.0));
+        if (radius > 0)
+            blur(level, w, h, radius);
+        forRows(h, [&](int firstRow, int lastRow) {
+            for (size_t i = size_t(firstRow) * w; i < size_t(lastRow) * w; ++i) {
+                const float weight = std::max(0.0f, 1.0f - std::fabs(reach[i] / step - float(k)));
+                if (weight <= 0.0f)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    linear_[i * 3 + c] = uint16_t(
+                        std::min(65535.0f, linear_[i * 3 + c] + weight * level[i * 3 + c] + 0.5f));
+            }
+        });
+    }
+}
+
+bool SpecimenRenderer::ensureGeometry()
 {
     if (!geometryDirty_)
-        return;
-    ensureScene();
+        return true;
+    if (!ensureScene())
+        return false;
     geometryDirty_ = false;
     toneDirty_ = true;
     const SpecimenGeometry &g = geometry_;
@@ -360,9 +483,13 @@ void SpecimenRenderer::ensureGeometry()
         for (int fx = 0; fx < w; ++fx)
             std::memcpy(dst + size_t(fx) * 3, src + size_t(w - 1 - fx) * 3, 3 * sizeof(uint16_t));
     }
-    const int radius = int(std::lround(g.defocusPx / 2.0));
-    if (radius > 0)
-        blur(linear_, w, h, radius);
+    if (g.reliefPx > 0) {
+        reliefBlur(w, h);
+    } else {
+        const int radius = int(std::lround(std::fabs(g.defocusPx) / 2.0));
+        if (radius > 0)
+            blur(linear_, w, h, radius);
+    }
     if (g.sharpenStrength > 0) {
         std::vector<uint16_t> soft = linear_;
         blur(soft, w, h, std::max(1, g.sharpenRadius / 2));
@@ -372,13 +499,15 @@ void SpecimenRenderer::ensureGeometry()
             linear_[i] = uint16_t(std::clamp(v, 0.0, 65535.0));
         }
     }
+    return true;
 }
 
-void SpecimenRenderer::ensureTone()
+bool SpecimenRenderer::ensureTone()
 {
-    ensureGeometry();
+    if (!ensureGeometry())
+        return false;
     if (!toneDirty_)
-        return;
+        return true;
     toneDirty_ = false;
     histogramDirty_ = true;
     const SpecimenTone &t = tone_;
@@ -427,39 +556,40 @@ void SpecimenRenderer::ensureTone()
     base16_.assign(high ? size_t(w) * h * 3 : 0, 0);
     const int shift16 = 16 - bits;
     forRows(h, [&](int firstRow, int lastRow) {
-    for (int y = firstRow; y < lastRow; ++y) {
-        const uint16_t *src = linear_.data() + size_t(y) * w * 3;
-        uint8_t *d8 = base8_.data() + size_t(y) * stride;
-        uint16_t *d16 = high ? base16_.data() + size_t(y) * w * 3 : nullptr;
-        for (int x = 0; x < w; ++x) {
-            double r = lin[0][src[0]], g = lin[1][src[1]], b = lin[2][src[2]];
-            src += 3;
-            int lr = 0, lg = 1, lb = 2;
-            if (t.monochrome) {
-                r = g = b = 0.299 * r + 0.587 * g + 0.114 * b;
-                lr = lg = lb = 3;
-            } else if (matrix) {
-                const double yv = 0.299 * r + 0.587 * g + 0.114 * b;
-                const double cr = r - yv, cb = b - yv;
-                const double cr2 = cr * hc - cb * hs, cb2 = cr * hs + cb * hc;
-                r = clamp01(yv + cr2);
-                b = clamp01(yv + cb2);
-                g = clamp01((yv - 0.299 * r - 0.114 * b) / 0.587);
-            }
-            const uint16_t o[3] = {toneLut[size_t(lr)][size_t(r * (kToneSteps - 1) + 0.5)],
-                                   toneLut[size_t(lg)][size_t(g * (kToneSteps - 1) + 0.5)],
-                                   toneLut[size_t(lb)][size_t(b * (kToneSteps - 1) + 0.5)]};
-            for (int c = 0; c < 3; ++c) {
-                d8[c] = uint8_t(o[c] >> 8);
+        for (int y = firstRow; y < lastRow; ++y) {
+            const uint16_t *src = linear_.data() + size_t(y) * w * 3;
+            uint8_t *d8 = base8_.data() + size_t(y) * stride;
+            uint16_t *d16 = high ? base16_.data() + size_t(y) * w * 3 : nullptr;
+            for (int x = 0; x < w; ++x) {
+                double r = lin[0][src[0]], g = lin[1][src[1]], b = lin[2][src[2]];
+                src += 3;
+                int lr = 0, lg = 1, lb = 2;
+                if (t.monochrome) {
+                    r = g = b = 0.299 * r + 0.587 * g + 0.114 * b;
+                    lr = lg = lb = 3;
+                } else if (matrix) {
+                    const double yv = 0.299 * r + 0.587 * g + 0.114 * b;
+                    const double cr = r - yv, cb = b - yv;
+                    const double cr2 = cr * hc - cb * hs, cb2 = cr * hs + cb * hc;
+                    r = clamp01(yv + cr2);
+                    b = clamp01(yv + cb2);
+                    g = clamp01((yv - 0.299 * r - 0.114 * b) / 0.587);
+                }
+                const uint16_t o[3] = {toneLut[size_t(lr)][size_t(r * (kToneSteps - 1) + 0.5)],
+                                       toneLut[size_t(lg)][size_t(g * (kToneSteps - 1) + 0.5)],
+                                       toneLut[size_t(lb)][size_t(b * (kToneSteps - 1) + 0.5)]};
+                for (int c = 0; c < 3; ++c) {
+                    d8[c] = uint8_t(o[c] >> 8);
+                    if (d16)
+                        d16[c] = uint16_t(o[c] >> shift16);
+                }
+                d8 += 3;
                 if (d16)
-                    d16[c] = uint16_t(o[c] >> shift16);
+                    d16 += 3;
             }
-            d8 += 3;
-            if (d16)
-                d16 += 3;
         }
-    }
     });
+    return true;
 }
 
 void SpecimenRenderer::buildNoise()
@@ -477,16 +607,18 @@ void SpecimenRenderer::buildNoise()
     for (size_t i = 0; i < kNoiseLength; ++i) {
         // Sum of four uniforms: close to a normal distribution, bounded.
         const uint32_t h = mix(uint32_t(i) * 0x9E3779B1U + geometry_.seed);
-        const double u = ((h & 0xFF) + ((h >> 8) & 0xFF) + ((h >> 16) & 0xFF) + (h >> 24)) / 255.0 - 2.0;
+        const double u =
+            ((h & 0xFF) + ((h >> 8) & 0xFF) + ((h >> 16) & 0xFF) + (h >> 24)) / 255.0 - 2.0;
         const double n = u * 1.732 * tone_.noiseSigma;
         noise8_[i] = int8_t(std::clamp(std::lround(n), -127L, 127L));
         noise16_[i] = int16_t(std::clamp(std::lround(n * scale16), -4095L, 4095L));
     }
 }
 
-void SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t *out16)
+bool SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t *out16)
 {
-    ensureTone();
+    if (!ensureTone())
+        return false;
     buildNoise();
     const int w = width(), h = height(), stride = rowBytes8(w);
     const bool noisy = tone_.noiseSigma > 0;
@@ -523,6 +655,7 @@ void SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t
             }
         }
     }
+    return true;
 }
 
 SpecimenRect SpecimenRenderer::clampRect(SpecimenRect r) const
@@ -550,9 +683,8 @@ int sampleStep(const SpecimenRect &r)
 
 std::array<double, 3> SpecimenRenderer::meanOutput(SpecimenRect r)
 {
-    ensureTone();
     std::array<double, 3> sum{{0, 0, 0}};
-    if (width() == 0 || height() == 0)
+    if (!ensureTone() || width() == 0 || height() == 0)
         return sum;
     r = clampRect(r);
     const int stride = rowBytes8(width()), step = sampleStep(r);
@@ -568,9 +700,8 @@ std::array<double, 3> SpecimenRenderer::meanOutput(SpecimenRect r)
 
 std::array<double, 3> SpecimenRenderer::meanLinear(SpecimenRect r)
 {
-    ensureGeometry();
     std::array<double, 3> sum{{0, 0, 0}};
-    if (width() == 0 || height() == 0)
+    if (!ensureGeometry() || width() == 0 || height() == 0)
         return sum;
     r = clampRect(r);
     const int step = sampleStep(r);
@@ -591,15 +722,15 @@ std::array<double, 3> SpecimenRenderer::meanSensor(SpecimenRect r)
     const double expose = tone_.exposureUs / 20000.0 * tone_.gain * tone_.light;
     std::array<double, 3> out{};
     for (int c = 0; c < 3; ++c)
-        out[size_t(c)] = (std::min(1.0, m[size_t(c)] * expose * tone_.wb[size_t(c)]) +
-                          tone_.blackLevel / full) * full;
+        out[size_t(c)] =
+            (std::min(1.0, m[size_t(c)] * expose * tone_.wb[size_t(c)]) + tone_.blackLevel / full) *
+            full;
     return out;
 }
 
 const std::array<std::array<uint32_t, 256>, 4> &SpecimenRenderer::histogram()
 {
-    ensureTone();
-    if (!histogramDirty_)
+    if (!ensureTone() || !histogramDirty_)
         return histogram_;
     histogramDirty_ = false;
     for (auto &hist : histogram_)

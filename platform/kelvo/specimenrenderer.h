@@ -17,34 +17,42 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 struct SpecimenGeometry
 {
-    int sensorWidth = 640;  // full-resolution sensor pixels
+    int sensorWidth = 640; // full-resolution sensor pixels
     int sensorHeight = 480;
-    int resWidth = 640;     // the chosen resolution, before binning
+    int resWidth = 640; // the chosen resolution, before binning
     int resHeight = 480;
     int binX = 1;
     int binY = 1;
-    bool binSum = false;    // sum instead of average
+    bool binSum = false; // sum instead of average
     bool skipSampling = false;
     bool hflip = false;
     bool vflip = false;
     bool monoSensor = false;
-    bool flatFieldCorrected = false;  // vignetting removed
-    bool patternCorrected = false;    // column pattern and hot pixels removed
+    bool flatFieldCorrected = false; // vignetting removed
+    bool patternCorrected = false;   // column pattern and hot pixels removed
     double umPerSensorPixel = 0.25;
-    double defocusPx = 0.0;           // blur radius in output pixels
-    int sharpenStrength = 0;          // 0..500
-    int sharpenRadius = 2;            // 1..10
+    double defocusPx = 0.0;  // blur radius in output pixels (the sign says on which
+                             // side of the focus plane)
+    double reliefPx = 0.0;   // the specimen's relief in the same units: its parts lie
+                             // up to this much off the plane
+    double panXUm = 0.0;     // the window's centre on the slide, in um
+    double panYUm = 0.0;
+    int sharpenStrength = 0; // 0..500
+    int sharpenRadius = 2;   // 1..10
     uint32_t seed = 1;
 
     int outWidth() const { return resWidth / (binX > 0 ? binX : 1); }
     int outHeight() const { return resHeight / (binY > 0 ? binY : 1); }
     // Equal but for flips, defocus and sharpening (which the cached scene allows).
     bool sameScene(const SpecimenGeometry &o) const;
+    // Equal but for the window's place on the slide (and what sameScene allows).
+    bool sameWorld(const SpecimenGeometry &o) const;
     bool operator==(const SpecimenGeometry &o) const;
     bool operator!=(const SpecimenGeometry &o) const { return !(*this == o); }
 };
@@ -52,23 +60,23 @@ struct SpecimenGeometry
 struct SpecimenTone
 {
     double exposureUs = 10000;
-    double gain = 1.0;           // analog gain factor
-    double light = 1.0;          // illumination factor (light source, conversion gain)
+    double gain = 1.0;  // analog gain factor
+    double light = 1.0; // illumination factor (light source, conversion gain)
     std::array<double, 3> wb{{1.0, 1.0, 1.0}};  // linear channel gains
     std::array<int, 3> blackBalance{{0, 0, 0}}; // subtracted, in output-bit units
-    int blackLevel = 0;          // pedestal, in output-bit units
-    int hue = 0;                 // -180..180
-    int saturation = 128;        // 0..255, 128 neutral
-    int brightness = 0;          // -255..255
-    int contrast = 0;            // -255..255
-    int gamma = 100;             // 20..180, 100 linear
-    int toneMapping = 0;         // 0..2
+    int blackLevel = 0;                         // pedestal, in output-bit units
+    int hue = 0;                                // -180..180
+    int saturation = 128;                       // 0..255, 128 neutral
+    int brightness = 0;                         // -255..255
+    int contrast = 0;                           // -255..255
+    int gamma = 100;                            // 20..180, 100 linear
+    int toneMapping = 0;                        // 0..2
     bool monochrome = false;
-    std::array<int, 4> levelLow{{0, 0, 0, 0}};        // 8-bit scale: R, G, B, gray
+    std::array<int, 4> levelLow{{0, 0, 0, 0}}; // 8-bit scale: R, G, B, gray
     std::array<int, 4> levelHigh{{255, 255, 255, 255}};
-    int bits = 8;                // significant bits of the high-bit-depth picture
-    bool highBitDepth = false;   // also produce the 16-bit picture
-    double noiseSigma = 1.0;     // in 8-bit units
+    int bits = 8;              // significant bits of the high-bit-depth picture
+    bool highBitDepth = false; // also produce the 16-bit picture
+    double noiseSigma = 1.0;   // in 8-bit units
 
     bool operator==(const SpecimenTone &o) const;
     bool operator!=(const SpecimenTone &o) const { return !(*this == o); }
@@ -93,15 +101,21 @@ public:
     int height() const { return geometry_.outHeight(); }
     static int rowBytes8(int width) { return ((width * 24 + 31) >> 3) & ~3; }
 
+    // A flag that, once set, makes the preparation of a new picture stop early (the
+    // stream it was for stopped); the prepared stages stay to be made again.
+    void setCancel(const std::atomic<bool> *flag) { cancel_ = flag; }
+
     // One frame: out8 holds height rows of rowBytes8(width) bytes (RGB); out16,
-    // when not null and the tone asks for it, width * height * 3 samples.
-    void renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t *out16);
+    // when not null and the tone asks for it, width * height * 3 samples. False
+    // (and nothing written) when the preparation was cancelled.
+    bool renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t *out16);
 
     // Measurements on the noise-free picture (rectangles in frame pixels,
     // clamped to the frame; an empty rectangle means the whole frame).
-    std::array<double, 3> meanOutput(SpecimenRect r);    // 8-bit scale
-    std::array<double, 3> meanLinear(SpecimenRect r);    // scene light before gains, 0..1
-    std::array<double, 3> meanSensor(SpecimenRect r);    // after gains, before black balance, output-bit units
+    std::array<double, 3> meanOutput(SpecimenRect r); // 8-bit scale
+    std::array<double, 3> meanLinear(SpecimenRect r); // scene light before gains, 0..1
+    std::array<double, 3>
+    meanSensor(SpecimenRect r); // after gains, before black balance, output-bit units
     // Histograms of the noise-free 8-bit picture: gray, blue, green, red.
     const std::array<std::array<uint32_t, 256>, 4> &histogram();
 
@@ -109,14 +123,22 @@ public:
     static std::array<float, 3> sampleWorld(double xUm, double yUm, uint32_t seed);
 
 private:
-    void ensureScene();
-    void ensureGeometry();
-    void ensureTone();
+    bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+    // Each stage made when its inputs changed; false when cancelled.
+    bool ensureScene();
+    // world_ for the window as the geometry places it, shifted and completed when
+    // only the place moved by whole pixels; false when cancelled.
+    bool ensureWorld(int w, int h, double scaleX, double scaleY, bool supersample);
+    // Blur that grows with each part's distance from the focus plane.
+    void reliefBlur(int w, int h);
+    bool ensureGeometry();
+    bool ensureTone();
     void buildNoise();
     SpecimenRect clampRect(SpecimenRect r) const;
 
     SpecimenGeometry geometry_;
     SpecimenTone tone_;
+    const std::atomic<bool> *cancel_ = nullptr;
     bool sceneDirty_ = true;
     bool geometryDirty_ = true;
     bool toneDirty_ = true;
@@ -124,11 +146,16 @@ private:
     double noiseBuiltSigma_ = -1.0;
     int noiseBuiltBits_ = -1;
 
-    std::vector<uint16_t> scene_;   // stage 1, sensor orientation: width * height * 3, 1.0 = 16384
-    std::vector<uint16_t> linear_;  // stage 1 as seen: flipped, defocused, sharpened
-    std::vector<uint8_t> base8_;    // stage 2
+    std::vector<uint16_t> world_; // the specimen's light through the window, 1.0 = 65535
+    std::vector<uint16_t> worldNext_;
+    SpecimenGeometry worldGeometry_;     // what world_ was sampled for
+    long worldPanX_ = 0, worldPanY_ = 0; // its place, in output pixels
+    bool worldValid_ = false;
+    std::vector<uint16_t> scene_;  // stage 1, sensor orientation: width * height * 3, 1.0 = 16384
+    std::vector<uint16_t> linear_; // stage 1 as seen: flipped, defocused, sharpened
+    std::vector<uint8_t> base8_;   // stage 2
     std::vector<uint16_t> base16_;
-    std::vector<int8_t> noise8_;    // stage 3 tables
+    std::vector<int8_t> noise8_; // stage 3 tables
     std::vector<int16_t> noise16_;
     std::array<std::array<uint32_t, 256>, 4> histogram_{};
 };

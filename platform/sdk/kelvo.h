@@ -214,8 +214,8 @@ typedef const char *(*PFN_DllPrefix)(void);
 /* One function-pointer type per entry of the list. */
 #include "kelvo_entries.h"
 
-#define KELVO_PFN_PREFIXED(ret, suffix, params) typedef ret(*PFN_kelvo_##suffix) params;
-#define KELVO_PFN_PLAIN(ret, name, params) typedef ret(*PFN_##name) params;
+#define KELVO_PFN_PREFIXED(ret, suffix, params, args) typedef ret(*PFN_kelvo_##suffix) params;
+#define KELVO_PFN_PLAIN(ret, name, params, args) typedef ret(*PFN_##name) params;
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -243,6 +243,22 @@ private slots:
             QCOMPARE(c.sim()->propertyValue(PropSet::VideoProcAmp, 13), 2); // 60 Hz
     }
 
+    // The choice stored at close is the choice shown and sent at the next open.
+    void mainsChoiceSurvivesReopen()
+    {
+        QFETCH(SimPersonality, personality);
+        FakeCameraHost host;
+        CameraRig c(personality);
+        QCOMPARE(c.camera->open(), 0);
+        c.camera->onLightFrequencyClicked(0, true);
+        const int device = c.camera->device()->getLightFrequency();
+        c.camera->close();
+        QCOMPARE(c.camera->open(), 0);
+        QCOMPARE(c.current(ParamHz).value, int64_t(0));
+        QCOMPARE(c.camera->device()->getLightFrequency(), device);
+    }
+    void mainsChoiceSurvivesReopen_data() { mainsChoiceRoundTrip_data(); }
+
     void valueSlots()
     {
         FakeCameraHost host;
@@ -364,11 +380,13 @@ private slots:
         QCOMPARE(wb, QRect(QPoint(480, 270), QPoint(959, 539)));
         QCOMPARE(QSize(c.camera->frameHeader.biWidth, c.camera->frameHeader.biHeight),
                  QSize(1920, 1080));
-        // Stored scaled to the largest preview size, read back at the next open.
+        // Stored scaled to the largest preview size, read back at the next open (which
+        // comes back at the stored preview resolution).
         c.camera->close();
         QCOMPARE(c.camera->open(), 0);
+        QCOMPARE(c.camera->currentParams[ParamResPre].value, qint64(1));
         c.camera->getAuxRects(nullptr, &ae, &wb);
-        QCOMPARE(wb, accepted);
+        QCOMPARE(wb, QRect(QPoint(480, 270), QPoint(959, 539)));
     }
 
     void failedRestartIsAnError()

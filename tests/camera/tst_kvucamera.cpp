@@ -15,6 +15,18 @@ using EventList = QList<QPair<int, int>>;
 
 namespace {
 
+// The calls of a log by entry, with the option code for option writes:
+// "put_Option(0x10, 53, 0) = 0" gives "put_Option 53".
+QStringList callKeys(const QStringList &calls)
+{
+    QStringList keys;
+    for (const QString &c : calls) {
+        const QString name = c.section('(', 0, 0);
+        keys << (name == "put_Option" ? name + " " + c.section(", ", 1, 1) : name);
+    }
+    return keys;
+}
+
 EventList eventsOf(const QSignalSpy &spy)
 {
     EventList out;
@@ -49,7 +61,14 @@ class TestKvUCamera : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { qRegisterMetaType<eEvent>("eEvent"); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qRegisterMetaType<eEvent>("eEvent");
+    }
+    // Every test starts from an empty settings store (a camera stores its values at
+    // close and reads them back at open).
+    void init() { QSettings().clear(); }
 
     void openOrderAndResult()
     {
@@ -57,10 +76,12 @@ private slots:
         KvUCamera cam(lib.device);
         QSignalSpy bits(&cam, &KvCamera::getBitdepth);
         QCOMPARE(cam.open(), 0);
-        QCOMPARE(lib.calls.value(0), QString("Open sim-7;fake="));
-        const int o42 = lib.indexOf("put_Option 42=0"), o35 = lib.indexOf("put_Option 35=0"),
-                  o150 = lib.indexOf("put_Option 150=1"), limit = lib.indexOf("put_Option 17=50"),
-                  start = lib.indexOf("Start");
+        QCOMPARE(lib.calls.value(0), QString("Open(\"sim-7;fake=\") = 0x10"));
+        const int o42 = lib.indexOf("put_Option(0x10, 42, 0)"),
+                  o35 = lib.indexOf("put_Option(0x10, 35, 0)"),
+                  o150 = lib.indexOf("put_Option(0x10, 150, 1)"),
+                  limit = lib.indexOf("put_Option(0x10, 17, 50)"),
+                  start = lib.indexOf("StartPullModeWithCallback");
         QVERIFY(o42 > 0 && o42 < o35 && o35 < o150 && o150 < limit && limit < start);
         QCOMPARE(cam.frameHeader.biWidth, 7);
         QCOMPARE(cam.frameHeader.biHeight, 5);
@@ -131,8 +152,9 @@ private slots:
         QCOMPARE(lib.outstanding(), 0);
         QCOMPARE(lib.unknownReturns, 0);
         QCOMPARE(lib.lentTotal, lib.returnedTotal);
-        QVERIFY(lib.calls.lastIndexOf(QRegularExpression("^Push")) < lib.calls.lastIndexOf("Stop"));
-        QVERIFY(lib.calls.lastIndexOf("Stop") < lib.calls.lastIndexOf("Close"));
+        QVERIFY(lib.calls.lastIndexOf(QRegularExpression("^PushImagePtr")) <
+                lib.calls.lastIndexOf("Stop(0x10) = 0"));
+        QVERIFY(lib.calls.lastIndexOf("Stop(0x10) = 0") < lib.calls.lastIndexOf("Close(0x10)"));
         QCOMPARE(host.sdkImagesShown, 5);
         QVERIFY(!cam.frameData);
     }
@@ -312,7 +334,7 @@ private slots:
         });
         cam.onEventTrigger(eTriggerType(command));
         if (command == TriggerSequence)
-            QVERIFY(lib.indexOf("Trigger 3") >= 0);
+            QVERIFY(lib.indexOf("Trigger(0x10, 3)") >= 0);
         deliver(lib, KelvoEventImage, frames);
         QCOMPARE(saved.size(), images);
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), images);
@@ -339,7 +361,8 @@ private slots:
         SaveNamingRule rule;
         rule.path = tmp.path();
         rule.type = 1;
-        host.paths = QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
+        host.paths =
+            QStringList{SaveNaming::nextFilePath(rule, false, QDateTime::currentDateTime())};
         QSignalSpy done(&cam, &KvCamera::saveDone);
         QSignalSpy captured(&cam, &KvCamera::imageCaptured);
         cam.snap(1);
@@ -393,8 +416,8 @@ private slots:
         QTest::addColumn<bool>("streams");
         QTest::newRow("preview") << false << 0 << 0 << EventList{{EventStreamStarted, 0}} << true;
         QTest::newRow("preview, start refused")
-            << false << 0 << int(E_FAIL)
-            << EventList{{EventStreamStarted, 0}, {EventError, 1}} << false;
+            << false << 0 << int(E_FAIL) << EventList{{EventStreamStarted, 0}, {EventError, 1}}
+            << false;
         QTest::newRow("binning") << true << 0 << 0 << EventList{{EventStreamStarted, 0}} << true;
         QTest::newRow("binning refused")
             << true << int(E_FAIL) << 0 << EventList{{EventError, 1}} << false;
@@ -425,7 +448,7 @@ private slots:
         QCOMPARE(eventsOf(spy), events);
         QCOMPARE(lib.streaming, streams);
         if (binning && binningStatus == 0)
-            QVERIFY(lib.indexOf("put_Binning 2x2 average") >= 0);
+            QVERIFY(lib.indexOf("put_Binning(0x10, \"2x2\", \"average\")") >= 0);
         if (streams)
             QCOMPARE(cam.frameHeader.biSizeImage, 12u * 2u);
     }
@@ -459,6 +482,87 @@ private slots:
         cam.setAutoCapture(false);
         cam.close();
         QCOMPARE(lib.outstanding(), 0);
+    }
+
+    // Compared writes only where the block differs from the device's state at open,
+    // in their order; the unconditional ones whenever valid; binning last.
+    void applyParamsWrites_data()
+    {
+        QTest::addColumn<bool>("differ");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList always{"put_TempTint",  "put_Option 53", "put_Option 75",
+                                 "put_Option 18", "put_Option 10", "put_BlackBalance"};
+        QTest::newRow("equal to the defaults") << false << always;
+        QTest::newRow("every entry differs")
+            << true
+            << QStringList{"put_eSize",          "put_AutoExpoEnable",
+                           "put_AutoExpoTarget", "put_ExpoTime",
+                           "put_ExpoAGain",      "put_Hue",
+                           "put_Saturation",     "put_Brightness",
+                           "put_Contrast",       "put_Gamma",
+                           "put_Speed",          "put_HFlip",
+                           "put_VFlip",          "put_HZ",
+                           "put_Mode",           "put_Chrome",
+                           "put_Option 6",       "put_Option 26",
+                           "put_Option 8",       "put_Option 15",
+                           "put_Option 7",       "put_Option 55",
+                           "put_Option 25"} +
+                   always + QStringList{"get_BinningValue", "get_BinningMethod", "put_Binning"};
+    }
+    void applyParamsWrites()
+    {
+        QFETCH(bool, differ);
+        QFETCH(QStringList, expected);
+        FakeKelvo lib;
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        auto *block = new CameraParamBlock(cam.defaultParams);
+        for (CameraParamEntry &e : block->entries) {
+            e.valid = true;
+            e.value += differ ? 1 : 0;
+        }
+        lib.calls.clear();
+        cam.applyParams(block);
+        QCOMPARE(callKeys(lib.calls), expected);
+        cam.close();
+    }
+
+    // The precise rate is a 32.32 fraction of the device's maximum (option 44); a
+    // fraction near its top times a large maximum does not overflow.
+    void preciseFrameRate_data()
+    {
+        QTest::addColumn<qint64>("fraction");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("half of 1000") << (qint64(1) << 31) << 1000 << 500;
+        QTest::newRow("the maximum") << (qint64(1) << 32) << 218 << 218;
+        QTest::newRow("top of the range") << (qint64(0xFFFFF) << 32) << 2000 << 2000 * 0xFFFFF;
+        QTest::newRow("no maximum: the raw value") << qint64(1234) << 0 << 1234;
+    }
+    void preciseFrameRate()
+    {
+        QFETCH(qint64, fraction);
+        QFETCH(int, maximum);
+        QFETCH(int, rate);
+        FakeKelvo lib;
+        lib.model.flags |= KELVO_FLAG_PRECISE_FRAMERATE;
+        lib.options = {{KelvoOptionPreciseMin, 10},
+                       {KelvoOptionPreciseMax, maximum},
+                       {KelvoOptionPrecise, 0},
+                       {KelvoOptionBandwidth, 100}};
+        KvUCamera cam(lib.device);
+        QCOMPARE(cam.open(), 0);
+        QVERIFY(cam.currentParams[ParamPreciseFramerate].valid);
+        cam.currentParams[ParamPreciseFramerate].value = fraction;
+        QCOMPARE(cam.preciseFrameRate(), rate);
+        // A rate entered without a known maximum is not divided by it.
+        lib.calls.clear();
+        cam.onPFRValueChange(rate / 2 + 1);
+        QCOMPARE(lib.indexOf("put_Option(0x10, 45,") >= 0, maximum > 0);
+        if (maximum > 0)
+            QCOMPARE(cam.currentParams[ParamPreciseFramerate].value,
+                     (qint64(rate / 2 + 1) << 32) / maximum);
+        cam.close();
     }
 
     void helpers_data()

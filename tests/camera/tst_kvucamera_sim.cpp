@@ -2,17 +2,18 @@
 // the program folder as the program loads it. Frames arrive on the library's thread
 // and reach the camera queued, as in the program.
 #include "app/savenaming.h"
-#include "app/sdkloader.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvpresentwidget.h"
 #include "canvas/kvvideoview.h"
 #include "support/fakecamerahost.h"
+#include "support/simkelvo.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -28,10 +29,6 @@ public:
             view->showSdkImage(const_cast<SdkImageRecord *>(record));
     }
 };
-
-// Test hooks of the simulated library: its clock switched to a manual one.
-using SetManualClockFn = void (*)(int manual);
-using AdvanceClockFn = void (*)(uint64_t microseconds);
 
 constexpr int waitMs = 20000; // generous: frames come at the simulated camera's pace
 
@@ -60,32 +57,26 @@ class TestKvUCameraSim : public QObject
 {
     Q_OBJECT
 private:
-    SdkBinding binding;
-    std::vector<SdkDeviceRecord> devices;
+    SimKelvo sim;
+    SdkBinding &binding = sim.binding;
+    std::vector<SdkDeviceRecord> &devices = sim.devices;
 
     // The first camera whose model satisfies want, or null.
-    const SdkDeviceRecord *find(bool (*want)(const SdkModelRecord &))
-    {
-        for (const SdkDeviceRecord &d : devices)
-            if (d.model && want(*d.model))
-                return &d;
-        return nullptr;
-    }
+    const SdkDeviceRecord *find(bool (*want)(const SdkModelRecord &)) { return sim.find(want); }
 
 private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
         qRegisterMetaType<eEvent>("eEvent");
-        QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
-        if (!binding.DllEnumCamera)
-            QSKIP("the camera library in the program folder has no camera enumeration");
-        devices.resize(KELVO_MAX_DEVICES);
-        const unsigned n = binding.DllEnumCamera(devices.data());
-        devices.resize(n);
-        if (n == 0)
+        QVERIFY(sim.load());
+        if (devices.empty())
             QSKIP("the simulated camera library lists no camera");
     }
+
+    // Every test starts from an empty settings store (a camera stores its values at
+    // close and reads them back at open).
+    void init() { QSettings().clear(); }
 
     // Open, N frames into the live view, close in order with nothing after it.
     void streamIntoLiveViewAndClose()
@@ -150,6 +141,10 @@ private slots:
         // lends the newest frame, so frames the thread falls behind on are lost.
         cam.onCurPreviewResIndexChanged(cam.resolutions.size() - 1);
         cam.onCaptureModeChanged(false);
+        // The software source: the sequence ends on its Nth frame.
+        if (cam.currentParams[ParamTriggerSource].valid)
+            cam.onTriggerSourceChanged(dev->model->ioLineCount ? KELVO_TRIGGER_SOURCE_SOFTWARE_IO
+                                                               : 0);
         const int n = 4;
         cam.onTriggerNumberChanged(n);
         const qint64 exposureUs = 50000;
@@ -173,21 +168,14 @@ private slots:
         // The library lends only its newest frame, so a GUI thread that falls a whole
         // frame behind (a loaded machine) would lose one. With the library's manual
         // clock each frame is made only after the previous one was handled.
-        const auto setManual = reinterpret_cast<SetManualClockFn>(
-            binding.cameraLibrary->resolve("KelvoSim_SetManualClock"));
-        const auto advance = reinterpret_cast<AdvanceClockFn>(
-            binding.cameraLibrary->resolve("KelvoSim_AdvanceClock"));
-        if (setManual && advance)
-            setManual(1);
+        sim.setManualClock(true);
         cam.onEventTrigger(TriggerSequence);
         bool all = true;
         for (int i = 1; i <= n && all; ++i) {
-            if (setManual && advance)
-                advance(uint64_t(exposureUs));
+            sim.advance(uint64_t(exposureUs));
             all = waitUntil([&] { return images.size() >= i; });
         }
-        if (setManual && advance)
-            setManual(0);
+        sim.setManualClock(false);
         QString seen;
         for (const auto &e : events)
             seen += QStringLiteral(" %1:%2").arg(e.at(0).toInt()).arg(e.at(1).toInt());
@@ -209,15 +197,9 @@ private slots:
     void injectedFaults()
     {
         QTemporaryDir tmp;
-        const QString ini = tmp.filePath("kelvo.ini");
-        {
-            QFile f(ini);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(
-                "[library]\nmodels = KV-P130\n[KV-P130]\nopen_fails = 1\nerror_after_frames = 5\n");
-        }
-        const QByteArray saved = qgetenv("KELVO_CONFIG");
-        qputenv("KELVO_CONFIG", QFile::encodeName(ini));
+        auto config = std::make_unique<SimKelvoConfig>(
+            tmp.filePath("kelvo.ini"),
+            "[library]\nmodels = KV-P130\n[KV-P130]\nopen_fails = 1\nerror_after_frames = 5\n");
         std::vector<SdkDeviceRecord> list(KELVO_MAX_DEVICES);
         QCOMPARE(binding.DllEnumCamera(list.data()), 1u);
         {
@@ -234,10 +216,7 @@ private slots:
             QVERIFY(cam.isOpen());
             cam.close();
         }
-        if (saved.isNull())
-            qunsetenv("KELVO_CONFIG");
-        else
-            qputenv("KELVO_CONFIG", saved);
+        config.reset();
         QVERIFY(binding.DllEnumCamera(list.data()) > 0);
     }
 };

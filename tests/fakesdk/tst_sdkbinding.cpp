@@ -133,8 +133,8 @@ private slots:
         SdkBinding b;
         QVERIFY(bindSdkLibraries(&b, dir.path()));
         QStringList missing;
-#define CHECK_KELVO(ret, suffix, params) CHECK_ENTRY(kelvo_##suffix)
-#define CHECK_KELVO_PLAIN(ret, name, params) CHECK_ENTRY(name)
+#define CHECK_KELVO(ret, suffix, params, args) CHECK_ENTRY(kelvo_##suffix)
+#define CHECK_KELVO_PLAIN(ret, name, params, args) CHECK_ENTRY(name)
         KELVO_ENTRIES(CHECK_KELVO, CHECK_KELVO_PLAIN)
         if (missing.size() == KELVO_ENTRY_COUNT)
             QSKIP("the camera stand-in exports only DllPrefix so far");

@@ -1,5 +1,7 @@
 #include "fakekelvo.h"
 
+#include "kelvotrace.h"
+
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,31 +15,55 @@ FakeKelvo &fk()
     return *FakeKelvo::current;
 }
 
-void logCall(const QString &text)
+void logCall(const std::string &line)
 {
     std::lock_guard<std::mutex> guard(fk().lock);
-    fk().calls.append(text);
+    fk().calls.append(QString::fromStdString(line));
 }
 
-KelvoHandle fakeOpen(const char16_t *text)
+// What an entry the fake does not answer gives.
+template <typename R> R unsupported()
 {
-    int n = 0;
-    while (text[n])
-        ++n;
-    logCall(QStringLiteral("Open ") +
-            QString::fromUtf16(reinterpret_cast<const ushort *>(text), n));
-    return fk().openFails ? nullptr : reinterpret_cast<KelvoHandle>(&fk());
+    if constexpr (std::is_same_v<R, SdkResult>)
+        return E_NOTIMPL;
+    else if constexpr (!std::is_void_v<R>)
+        return R{};
+}
+
+// Every entry: logged as the simulated library traces it, then answered by the
+// fake's behaviour for it (when it has one).
+#define FAKE_LOGGED_PREFIXED(ret, suffix, params, args)                                            \
+    ret logged_##suffix params                                                                     \
+    {                                                                                              \
+        const auto fn = fk().behaviour.kelvo_##suffix;                                             \
+        return kelvotrace::traced<ret>(                                                            \
+            #suffix, true, [&]() -> ret { return fn ? fn args : unsupported<ret>(); }, logCall,    \
+            KELVO_TRACE_ARGS args);                                                                \
+    }
+#define FAKE_LOGGED_PLAIN(ret, name, params, args)                                                 \
+    ret logged_##name params                                                                       \
+    {                                                                                              \
+        const auto fn = fk().behaviour.name;                                                       \
+        return kelvotrace::traced<ret>(                                                            \
+            #name, true, [&]() -> ret { return fn ? fn args : unsupported<ret>(); }, logCall,      \
+            KELVO_TRACE_ARGS args);                                                                \
+    }
+KELVO_ENTRIES(FAKE_LOGGED_PREFIXED, FAKE_LOGGED_PLAIN)
+#undef FAKE_LOGGED_PREFIXED
+#undef FAKE_LOGGED_PLAIN
+
+KelvoHandle fakeOpen(const char16_t *)
+{
+    return fk().openFails ? nullptr : FakeKelvo::handle();
 }
 
 void fakeClose(KelvoHandle)
 {
-    logCall(QStringLiteral("Close"));
     fk().callback = nullptr;
 }
 
 SdkResult fakeStart(KelvoHandle, SdkEventCallback cb, void *ctx)
 {
-    logCall(QStringLiteral("Start"));
     if (fk().startStatus < 0)
         return fk().startStatus;
     fk().callback = cb;
@@ -48,14 +74,12 @@ SdkResult fakeStart(KelvoHandle, SdkEventCallback cb, void *ctx)
 
 SdkResult fakeStop(KelvoHandle)
 {
-    logCall(QStringLiteral("Stop"));
     fk().streaming = false;
     return 0;
 }
 
 SdkResult fakePull(KelvoHandle, int still, SdkImageRecord *image)
 {
-    logCall(QStringLiteral("Pull %1").arg(still));
     if (fk().pullFails)
         return E_FAIL;
     FakeKelvo &f = fk();
@@ -83,7 +107,6 @@ SdkResult fakePull(KelvoHandle, int still, SdkImageRecord *image)
 
 SdkResult fakePush(KelvoHandle, uint32_t ticket)
 {
-    logCall(QStringLiteral("Push %1").arg(ticket));
     FakeKelvo &f = fk();
     if (f.lent8.erase(ticket) == 0)
         ++f.unknownReturns;
@@ -94,7 +117,6 @@ SdkResult fakePush(KelvoHandle, uint32_t ticket)
 
 SdkResult fakeSnapV2(KelvoHandle, int index, int, int high, int)
 {
-    logCall(QStringLiteral("SnapV2 %1 %2").arg(index).arg(high));
     return fk().snapStatus;
 }
 
@@ -114,14 +136,12 @@ SdkResult fakeGetESize(KelvoHandle, int *index)
 
 SdkResult fakePutESize(KelvoHandle, int index)
 {
-    logCall(QStringLiteral("put_eSize %1").arg(index));
     fk().eSize = index;
     return 0;
 }
 
 SdkResult fakePutBinning(KelvoHandle, const char *value, const char *method)
 {
-    logCall(QStringLiteral("put_Binning %1 %2").arg(QLatin1String(value), QLatin1String(method)));
     return fk().binningStatus;
 }
 
@@ -162,12 +182,22 @@ SdkResult fakeBinningMethod(KelvoHandle, int index, const char **text)
 
 SdkResult fakePutOption(KelvoHandle, unsigned option, int value)
 {
-    logCall(QStringLiteral("put_Option %1=%2").arg(option).arg(value));
+    std::lock_guard<std::mutex> guard(fk().lock);
+    if (fk().options.count(option))
+        fk().options[option] = value;
     return 0;
 }
 
 SdkResult fakeGetOption(KelvoHandle, unsigned option, int *value)
 {
+    {
+        std::lock_guard<std::mutex> guard(fk().lock);
+        const auto it = fk().options.find(option);
+        if (it != fk().options.end()) {
+            *value = it->second;
+            return 0;
+        }
+    }
     if (option == KelvoOptionBitDepth) {
         *value = fk().wide ? 1 : 0;
         return 0;
@@ -205,9 +235,8 @@ SdkResult fakeRatio(KelvoHandle, int, int *a, int *b)
 
 SdkResult fakeTrigger(KelvoHandle, uint16_t count)
 {
-    logCall(QStringLiteral("Trigger %1").arg(count));
     ++fk().triggers;
-    return 0;
+    return fk().triggerStatus;
 }
 
 SdkResult fakeFrameRate(KelvoHandle, unsigned *frames, unsigned *ms, unsigned *total)
@@ -234,28 +263,33 @@ FakeKelvo::FakeKelvo()
     std::memcpy(device.displayName, name, sizeof(name));
     std::memcpy(device.id, id, sizeof(id));
     device.model = &model;
-    binding.kelvo_Open = fakeOpen;
-    binding.kelvo_Close = fakeClose;
-    binding.kelvo_StartPullModeWithCallback = fakeStart;
-    binding.kelvo_Stop = fakeStop;
-    binding.kelvo_PullImagePtr = fakePull;
-    binding.kelvo_PushImagePtr = fakePush;
-    binding.kelvo_SnapV2 = fakeSnapV2;
-    binding.kelvo_get_FinalSize = fakeFinalSize;
-    binding.kelvo_get_eSize = fakeGetESize;
-    binding.kelvo_put_eSize = fakePutESize;
-    binding.kelvo_put_Binning = fakePutBinning;
-    binding.kelvo_get_BinningNumber = fakeBinningNumber;
-    binding.kelvo_get_BinningValue = fakeBinningValue;
-    binding.kelvo_get_BinningMethod = fakeBinningMethod;
-    binding.kelvo_put_Option = fakePutOption;
-    binding.kelvo_get_Option = fakeGetOption;
-    binding.kelvo_get_ExpTimeRange = fakeExpRange;
-    binding.kelvo_get_MaxBitDepth = fakeMaxBitDepth;
-    binding.kelvo_get_PixelFormatSupport = fakePixelFormatSupport;
-    binding.kelvo_get_ResolutionRatio = fakeRatio;
-    binding.kelvo_Trigger = fakeTrigger;
-    binding.kelvo_get_FrameRate = fakeFrameRate;
+    behaviour.kelvo_Open = fakeOpen;
+    behaviour.kelvo_Close = fakeClose;
+    behaviour.kelvo_StartPullModeWithCallback = fakeStart;
+    behaviour.kelvo_Stop = fakeStop;
+    behaviour.kelvo_PullImagePtr = fakePull;
+    behaviour.kelvo_PushImagePtr = fakePush;
+    behaviour.kelvo_SnapV2 = fakeSnapV2;
+    behaviour.kelvo_get_FinalSize = fakeFinalSize;
+    behaviour.kelvo_get_eSize = fakeGetESize;
+    behaviour.kelvo_put_eSize = fakePutESize;
+    behaviour.kelvo_put_Binning = fakePutBinning;
+    behaviour.kelvo_get_BinningNumber = fakeBinningNumber;
+    behaviour.kelvo_get_BinningValue = fakeBinningValue;
+    behaviour.kelvo_get_BinningMethod = fakeBinningMethod;
+    behaviour.kelvo_put_Option = fakePutOption;
+    behaviour.kelvo_get_Option = fakeGetOption;
+    behaviour.kelvo_get_ExpTimeRange = fakeExpRange;
+    behaviour.kelvo_get_MaxBitDepth = fakeMaxBitDepth;
+    behaviour.kelvo_get_PixelFormatSupport = fakePixelFormatSupport;
+    behaviour.kelvo_get_ResolutionRatio = fakeRatio;
+    behaviour.kelvo_Trigger = fakeTrigger;
+    behaviour.kelvo_get_FrameRate = fakeFrameRate;
+#define FAKE_BIND_PREFIXED(ret, suffix, params, args) binding.kelvo_##suffix = logged_##suffix;
+#define FAKE_BIND_PLAIN(ret, name, params, args) binding.name = logged_##name;
+    KELVO_ENTRIES(FAKE_BIND_PREFIXED, FAKE_BIND_PLAIN)
+#undef FAKE_BIND_PREFIXED
+#undef FAKE_BIND_PLAIN
     savedBinding = sdkBinding;
     sdkBinding = &binding;
 }

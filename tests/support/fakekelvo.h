@@ -10,10 +10,12 @@
 #include <mutex>
 #include <vector>
 
-// An in-process camera library for the camera's own tests: it fills an SdkBinding
-// with entries that log their calls, lend frames by ticket (each with its own
-// buffers, freed when given back) and call the event callback from a thread of
-// their own. Installs its binding while it lives.
+// An in-process camera library for the camera's own tests. Its binding logs every
+// entry call as the simulated library traces it (platform/sdk/kelvotrace.h: name,
+// arguments, result) and answers as `behaviour` says: the fake's own entries lend
+// frames by ticket (each with its own buffers, freed when given back) and call the
+// event callback from a thread of their own; an entry with no behaviour answers
+// E_NOTIMPL. Tests replace or add behaviours. Installs its binding while it lives.
 class FakeKelvo
 {
 public:
@@ -35,11 +37,15 @@ public:
     SdkResult startStatus = 0;
     bool pullFails = false;
     SdkResult snapStatus = 0;
+    SdkResult triggerStatus = 0;
     int resolutionRatioA = 1, resolutionRatioB = 1;
     int eSize = 0;
     SdkResult binningStatus = 0;
     SdkResult binningCount = E_NOTIMPL; // binning values the device reports
     SdkResult formatCount = 2;          // pixel-format count query: 2 is bit-depth mode
+    // Options the device supports, with their values (written ones are kept); the
+    // others answer as the fake's defaults say.
+    std::map<unsigned, int> options;
 
     // What happened.
     QStringList calls;
@@ -57,6 +63,10 @@ public:
     // Index of the first logged call starting with text, -1 when none.
     int indexOf(const QString &text) const;
 
+    // The handle every open gives (the simulated library's first handle).
+    static KelvoHandle handle() { return reinterpret_cast<KelvoHandle>(0x10); }
+
+    SdkBinding behaviour;
     SdkBinding binding;
     SdkEventCallback callback = nullptr;
     void *context = nullptr;

@@ -14,8 +14,8 @@ struct KelvoApi
     QByteArray prefix;
     int missing = 0;
 
-#define KELVO_API_FIELD(ret, name, params) PFN_kelvo_##name name = nullptr;
-#define KELVO_API_PLAIN(ret, name, params) PFN_##name name = nullptr;
+#define KELVO_API_FIELD(ret, name, params, args) PFN_kelvo_##name name = nullptr;
+#define KELVO_API_PLAIN(ret, name, params, args) PFN_##name name = nullptr;
     KELVO_ENTRIES(KELVO_API_FIELD, KELVO_API_PLAIN)
 #undef KELVO_API_FIELD
 #undef KELVO_API_PLAIN
@@ -31,11 +31,11 @@ struct KelvoApi
         if (!dllPrefix)
             return false;
         prefix = dllPrefix();
-#define KELVO_API_BIND(ret, name, params) \
-    name = reinterpret_cast<PFN_kelvo_##name>(library.resolve(prefix + "_" #name)); \
+#define KELVO_API_BIND(ret, name, params, args)                                                    \
+    name = reinterpret_cast<PFN_kelvo_##name>(library.resolve(prefix + "_" #name));                \
     missing += name == nullptr;
-#define KELVO_API_BIND_PLAIN(ret, name, params) \
-    name = reinterpret_cast<PFN_##name>(library.resolve(#name)); \
+#define KELVO_API_BIND_PLAIN(ret, name, params, args)                                              \
+    name = reinterpret_cast<PFN_##name>(library.resolve(#name));                                   \
     missing += name == nullptr;
         KELVO_ENTRIES(KELVO_API_BIND, KELVO_API_BIND_PLAIN)
 #undef KELVO_API_BIND

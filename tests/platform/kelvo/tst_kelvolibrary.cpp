@@ -704,6 +704,39 @@ private slots:
         finish(h);
     }
 
+    // With KELVO_TRACE naming a file, each entry call appends one line to it (name
+    // without the prefix, arguments, result), readable at once; without, nothing.
+    void tracesEveryCall()
+    {
+        const QString path = dir.filePath("trace.log");
+        qputenv("KELVO_TRACE", QFile::encodeName(path));
+        KelvoHandle h = open("KV-C2600");
+        QVERIFY(h);
+        const QString handle = QStringLiteral("0x%1").arg(quintptr(h), 0, 16);
+        api.put_Option(h, KelvoOptionPixelFormat, 2);
+        int v = 0;
+        api.get_Option(h, KelvoOptionBitDepth, &v);
+        const uint16_t rgb[3] = {4, 5, 6};
+        api.put_BlackBalance(h, rgb);
+        api.put_Option(h, 9999, 1);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() >= 5);
+        QVERIFY(lines.at(lines.size() - 5).startsWith("Open(\"kvc2600-1;fake=\") = " + handle));
+        QCOMPARE(lines.mid(lines.size() - 4),
+                 QStringList({QString("put_Option(%1, 26, 2) = 0").arg(handle),
+                              QString("get_Option(%1, 6, ->1) = 0").arg(handle),
+                              QString("put_BlackBalance(%1, {4, 5, 6}) = 0").arg(handle),
+                              QString("put_Option(%1, 9999, 1) = 0x80004001").arg(handle)}));
+        qunsetenv("KELVO_TRACE");
+        api.put_Hue(h, 3);
+        finish(h);
+        f.seek(0);
+        QCOMPARE(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).size(),
+                 lines.size());
+    }
+
     void cleanupTestCase() { api.setManualClock(0); }
 };
 

@@ -2,7 +2,10 @@
 #include "simconfig.h"
 #include "simmodel.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestSimConfig : public QObject
 {
@@ -13,22 +16,26 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("names");
-        QTest::addColumn<int>("openFails");   // of the first camera
-        QTest::addColumn<int>("errorAfter");  // of the first camera
+        QTest::addColumn<int>("openFails");  // of the first camera
+        QTest::addColumn<int>("errorAfter"); // of the first camera
         QTest::addColumn<int>("seed");
         const QStringList defaults{"KV-C2600", "KV-M400C", "KV-P130"};
         QTest::newRow("empty text: defaults") << QByteArray() << defaults << 0 << 0 << 1;
         QTest::newRow("garbage lines skipped")
-            << QByteArray("no equals sign\n[unclosed\n=5\n[library]\nseed = 42 ; comment\n") << defaults << 0
-            << 0 << 42;
+            << QByteArray("no equals sign\n[unclosed\n=5\n[library]\nseed = 42 ; comment\n")
+            << defaults << 0 << 0 << 42;
         QTest::newRow("repeated model numbered")
-            << QByteArray("[library]\nmodels = KV-P130, bogus ,KV-P130\n[KV-P130 #2]\nopen_fails = 3\n")
+            << QByteArray(
+                   "[library]\nmodels = KV-P130, bogus ,KV-P130\n[KV-P130 #2]\nopen_fails = 3\n")
             << QStringList{"KV-P130", "KV-P130 #2"} << 0 << 0 << 1;
-        QTest::newRow("no models") << QByteArray("[library]\nmodels =\n") << QStringList{} << 0 << 0 << 1;
+        QTest::newRow("no models")
+            << QByteArray("[library]\nmodels =\n") << QStringList{} << 0 << 0 << 1;
         QTest::newRow("faults, bad numbers fall back or clamp")
-            << QByteArray("[KV-C2600]\nopen_fails = abc\nerror_after_frames = -5\n") << defaults << 0 << 0 << 1;
+            << QByteArray("[KV-C2600]\nopen_fails = abc\nerror_after_frames = -5\n") << defaults
+            << 0 << 0 << 1;
         QTest::newRow("faults read")
-            << QByteArray("[KV-C2600]\nOPEN_FAILS = -1\nerror_after_frames = 120\n") << defaults << -1 << 120 << 1;
+            << QByteArray("[KV-C2600]\nOPEN_FAILS = -1\nerror_after_frames = 120\n") << defaults
+            << -1 << 120 << 1;
     }
     void parses()
     {
@@ -51,9 +58,73 @@ private slots:
             QVERIFY(c.cameras[i].id != c.cameras[i - 1].id);
     }
 
+    // Only a regular file of at most 1 MiB is read: a device or a pipe would never
+    // end, a huge file would fill the memory; neither blocks or is read at all.
+    void readsOnlyBoundedRegularFiles()
+    {
+        QTemporaryDir dir;
+        std::string text = "untouched";
+        QVERIFY(!SimConfig::readFile("/dev/zero", &text));
+        QVERIFY(!SimConfig::readFile(dir.filePath("absent.ini").toStdString(), &text));
+        const QByteArray fifo = QFile::encodeName(dir.filePath("fifo"));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(!SimConfig::readFile(fifo.toStdString(), &text)); // no writer: no wait
+        QFile big(dir.filePath("big.ini"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qint64(SimConfig::kMaxConfigBytes) + 1));
+        big.close();
+        QVERIFY(!SimConfig::readFile(big.fileName().toStdString(), &text));
+        QCOMPARE(text, std::string("untouched"));
+        QFile ok(dir.filePath("ok.ini"));
+        QVERIFY(ok.open(QIODevice::WriteOnly));
+        ok.write("[library]\nseed = 9\n");
+        ok.close();
+        QVERIFY(SimConfig::readFile(ok.fileName().toStdString(), &text));
+        QCOMPARE(SimConfig::parse(text).seed, 9u);
+    }
+
+    // The window's path, speed and relief; points that do not read are skipped.
+    void readsTheMotion()
+    {
+        const SimConfig c = SimConfig::parse(
+            "[library]\nmodels = KV-P130\n[KV-P130]\npath = 0 0, 30 0 -6, oops, 30 40\n"
+            "speed = 10\ndepth = 8\n");
+        const SimMotion &m = c.cameras[0].motion;
+        QCOMPARE(int(m.path.size()), 3);
+        QCOMPARE(m.speedUmPerS, 10.0);
+        QCOMPARE(m.depthUm, 8.0);
+    }
+
+    void walksTheClosedPath_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QVector<double>>("point");
+        // A 30 x 40 right triangle (x, y), lifted 6 um at its second corner:
+        // edges of about 30.6, 40.4 and 50 um at 10 um a second.
+        QTest::newRow("start") << 0.0 << QVector<double>{0, 0, 0};
+        QTest::newRow("half the first edge") << 1.53 << QVector<double>{15, 0, 3};
+        QTest::newRow("second corner") << 3.06 << QVector<double>{30, 0, 6};
+        QTest::newRow("back at the start after a lap") << 12.1041 << QVector<double>{0, 0, 0};
+    }
+    void walksTheClosedPath()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QVector<double>, point);
+        SimMotion m;
+        m.path = {{0, 0, 0}, {30, 0, 6}, {30, 40, 0}};
+        m.speedUmPerS = 10;
+        const SimMotion::Point p = m.at(seconds);
+        QVERIFY2(std::abs(p.x - point[0]) < 0.1 && std::abs(p.y - point[1]) < 0.1 &&
+                     std::abs(p.z - point[2]) < 0.1,
+                 qPrintable(QStringLiteral("(%1, %2, %3)").arg(p.x).arg(p.y).arg(p.z)));
+        m.speedUmPerS = 0;
+        QCOMPARE(m.at(seconds).x, 0.0);
+    }
+
     void secondInstanceKeepsItsOwnFaults()
     {
-        const SimConfig c = SimConfig::parse("[library]\nmodels = KV-P130, KV-P130\n[KV-P130 #2]\nopen_fails = 3\n");
+        const SimConfig c = SimConfig::parse(
+            "[library]\nmodels = KV-P130, KV-P130\n[KV-P130 #2]\nopen_fails = 3\n");
         QCOMPARE(c.cameras[0].faults.openFails, 0);
         QCOMPARE(c.cameras[1].faults.openFails, 3);
         QVERIFY(c.cameras[0].model == c.cameras[1].model);
