@@ -186,6 +186,9 @@ void KvCtrlPanel::onCurProjectChanged(int index)
         view->setPredictClasses(
             AuxRectPredict,
             m_savePanel->projects().value(m_savePanel->currentProject()).typeColours);
+    // The training rectangle shows while a project is chosen.
+    if (m_camera)
+        onAuxRectChanged();
 }
 
 void KvCtrlPanel::onInitPredictModel(QString name)
