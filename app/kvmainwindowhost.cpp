@@ -161,6 +161,12 @@ QWidget *KvMainWindowHost::messageParent()
     return mainWindow;
 }
 
+// The main window registered itself with the network library's _Init.
+void *KvMainWindowHost::networkEventContext()
+{
+    return mainWindow;
+}
+
 // --- The control panel ----------------------------------------------------------
 
 KvVideoView *KvMainWindowHost::newVideoView()

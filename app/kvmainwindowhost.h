@@ -39,6 +39,7 @@ public:
     StitchSettings stitchSettings() const override;
     bool isStageConnected() const override;
     QWidget *messageParent() override;
+    void *networkEventContext() override;
 
     // --- The control panel.
     KvVideoView *newVideoView() override;

@@ -21,6 +21,7 @@
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvedfview.h"
 #include "canvas/kvimageview.h"
+#include "canvas/kvproview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
@@ -331,8 +332,8 @@ void MainWindow::onCanUndoChanged(bool canUndo)
     bool applies = false;
     if (auto *image = qobject_cast<KvImageView *>(currentView))
         applies = !image->neverSaved();
-    else if (currentView && currentView->viewType() == ViewProcess)
-        applies = currentView->isModified() || !currentView->running();
+    else if (auto *result = qobject_cast<KvProView *>(currentView))
+        applies = result->saved();
     if (!applies || sender() != currentView)
         return;
     saveAction->setEnabled(canUndo);
@@ -561,6 +562,11 @@ void MainWindow::onRecvCustomMsg(int msg, int value)
         break;
     case MMsgInserted:
         handleCustomMsg(value);
+        // A new shape becomes current before its row exists: its row is selected
+        // now, so the previous shape's row does not stay highlighted.
+        if (manager && manager->current() &&
+            manager->indexOf(manager->current()) == measureInfo->rowCount() - 1)
+            selectTableRow(measureInfo->rowCount() - 1, false);
         break;
     case MMsgRemoved:
         measureInfo->removeShapeRow(value);

@@ -14,9 +14,23 @@ const char *productName()
 {
     return "Ostrel";
 }
+namespace {
+const char *firmOverride = nullptr;
+} // namespace
+
 const char *firmName()
 {
-    return OSTREL_FIRM_NAME;
+    return firmOverride ? firmOverride : OSTREL_FIRM_NAME;
+}
+
+bool isFirm(const char *name)
+{
+    return name && qstrcmp(firmName(), name) == 0;
+}
+
+void setFirmNameForTesting(const char *name)
+{
+    firmOverride = name;
 }
 const char *webAddress()
 {

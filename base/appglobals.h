@@ -5,6 +5,10 @@
 // Identity of the program: every other part takes these values from here.
 const char *productName();
 const char *firmName();
+// Whether the built-in organisation name is name (the editions' panels follow it).
+bool isFirm(const char *name);
+// Tests: the organisation name to answer instead of the built-in one (null restores).
+void setFirmNameForTesting(const char *name);
 const char *webAddress();
 const char *versionString();
 const char *buildString();

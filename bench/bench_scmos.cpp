@@ -61,10 +61,11 @@ class ViewHost : public KvCameraHost
 {
 public:
     KvVideoView *view = nullptr;
-    int currentViewType() const override { return 0; }
+    int currentViewType() const override { return view ? 0 : -1; }
     void showFrame(const void *pixels, int width, int height) override
     {
-        view->showFrame(const_cast<void *>(pixels), width, height);
+        if (view)
+            view->showFrame(const_cast<void *>(pixels), width, height);
     }
 };
 
@@ -94,7 +95,8 @@ void BM_DecodeJpegOnly(benchmark::State &state)
     state.SetLabel("1920x1080 JPEG");
 }
 
-// The program's path from the port's sample to the live view.
+// The program's path from the port's sample to the live view (argument 1: no
+// view, the camera's own share).
 void BM_MjpgSampleToView(benchmark::State &state)
 {
     SdkBinding &lib = binding();
@@ -112,7 +114,7 @@ void BM_MjpgSampleToView(benchmark::State &state)
     qint64 now = 0;
     view.canvas()->setClock([&now] { return now += 1000; });
     view.initCanvas(W, H, QImage::Format_RGB888);
-    host.view = &view;
+    host.view = state.range(0) == 0 ? &view : nullptr;
     setCameraHost(&host);
     {
         KvSCamera camera(ScmosDeviceEntry{spec.displayName, *spec.friendlyName}, &enumerator);
@@ -134,8 +136,12 @@ void BM_MjpgSampleToView(benchmark::State &state)
     state.SetLabel("1920x1080 JPEG");
 }
 
+// Sizes of the conversion: 1080p, and 4K (above the cache).
+const int convSizes[][2] = {{W, H}, {3840, 2160}};
+
 void BM_MemcpyBgr(benchmark::State &state)
 {
+    const int W = convSizes[state.range(0)][0], H = convSizes[state.range(0)][1];
     const size_t bytes = size_t(((W * 24 + 31) >> 3) & ~3) * H;
     std::vector<uint8_t> src(bytes, 7), dst(bytes);
     for (auto _ : state) {
@@ -148,6 +154,7 @@ void BM_MemcpyBgr(benchmark::State &state)
 
 void BM_YuyvToBgr(benchmark::State &state)
 {
+    const int W = convSizes[state.range(0)][0], H = convSizes[state.range(0)][1];
     const size_t bytes = size_t(((W * 24 + 31) >> 3) & ~3) * H;
     std::vector<uint8_t> src(size_t(W) * 2 * H), dst(bytes);
     for (size_t i = 0; i < src.size(); ++i)
@@ -163,9 +170,9 @@ void BM_YuyvToBgr(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_DecodeJpegOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MjpgSampleToView)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyBgr)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_YuyvToBgr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MjpgSampleToView)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyBgr)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YuyvToBgr)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

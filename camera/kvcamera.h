@@ -241,7 +241,7 @@ public slots:
     void onDoStitchEvent(int evt);
     void onShowEdfImage(int result, void *outData, int stride, int outW, int outH, int outType);
     void onDoEdfEvent(int evt);
-    void onPlatformPosChanged(int offsetX, int offsetY);
+    virtual void onPlatformPosChanged(int offsetX, int offsetY);
 
 signals:
     void sendEvent(eEvent event, int value);

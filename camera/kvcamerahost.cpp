@@ -111,6 +111,11 @@ QWidget *KvCameraHost::messageParent()
     return nullptr;
 }
 
+void *KvCameraHost::networkEventContext()
+{
+    return nullptr;
+}
+
 namespace {
 KvCameraHost plainHost;
 KvCameraHost *defaultHost = nullptr;

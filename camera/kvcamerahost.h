@@ -86,6 +86,10 @@ public:
     virtual bool isStageConnected() const;
     // Parent of the session's failure message (null: none).
     virtual QWidget *messageParent();
+
+    // The context the network-camera library hands back with this program's events
+    // (the one the shell gave to its _Init); null: none.
+    virtual void *networkEventContext();
 };
 
 // The host every camera uses (never null): the installed host, else the default

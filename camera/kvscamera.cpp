@@ -95,6 +95,9 @@ int KvSCamera::open()
     m_device = enumerator ? enumerator->createDevice(m_entry.displayName) : nullptr;
     if (!m_device)
         return -1;
+    // Connected before the stream starts: frames are taken only once the buffers
+    // are sized, and no connection is made while the device's thread emits.
+    connect(m_device, &KvSCMOS::imageCome, this, &KvSCamera::onImageCome, Qt::DirectConnection);
     if (!m_device->open()) {
         m_device->closeAndDelete();
         m_device = nullptr;
@@ -106,7 +109,6 @@ int KvSCamera::open()
     frameHeader.biHeight = size.height();
     frameHeader.biBitCount = 24;
     sizeFrameBuffers(size.width(), size.height());
-    connect(m_device, &KvSCMOS::imageCome, this, &KvSCamera::onImageCome, Qt::DirectConnection);
     readResolutions();
     loadAuxRects();
     m_pollTimer = new QTimer;
@@ -150,7 +152,7 @@ void KvSCamera::sizeFrameBuffers(int width, int height)
     m_streamHeight = height;
     m_back.assign(bytes, 0);
     {
-        QMutexLocker handover(&m_handoverMutex);
+        std::lock_guard<std::mutex> handover(m_handoverMutex);
         m_ready.assign(bytes, 0);
         m_readyFresh = false;
     }
@@ -165,7 +167,7 @@ void KvSCamera::freeFrameBuffers()
     m_accepting = false;
     m_back = std::vector<uint8_t>();
     {
-        QMutexLocker handover(&m_handoverMutex);
+        std::lock_guard<std::mutex> handover(m_handoverMutex);
         m_ready = std::vector<uint8_t>();
         m_readyFresh = false;
     }
@@ -191,7 +193,7 @@ void KvSCamera::onImageCome(void *data, int width, int height)
         // turn upright.
         bgrDibToRgb(static_cast<const uint8_t *>(data), m_back.data(), width, height, m_streamFlipV,
                     m_streamFlipH);
-        QMutexLocker handover(&m_handoverMutex);
+        std::lock_guard<std::mutex> handover(m_handoverMutex);
         m_back.swap(m_ready);
         m_readyFresh = true;
     }
@@ -204,7 +206,7 @@ void KvSCamera::deliverFrame()
 {
     m_deliveryPosted = false;
     {
-        QMutexLocker handover(&m_handoverMutex);
+        std::lock_guard<std::mutex> handover(m_handoverMutex);
         if (!m_readyFresh || m_ready.size() != m_front.size())
             return;
         m_ready.swap(m_front);

@@ -155,7 +155,7 @@ private:
     int m_streamHeight = 0;
     std::vector<uint8_t> m_back;
     // Hand-over between the threads, guarded by m_handoverMutex.
-    QMutex m_handoverMutex;
+    std::mutex m_handoverMutex;
     std::vector<uint8_t> m_ready;
     bool m_readyFresh = false;
     // GUI side: the buffer frameData points to.

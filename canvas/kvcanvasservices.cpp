@@ -1,5 +1,6 @@
 #include "canvas/kvcanvasservices.h"
 
+#include "base/classifierbinding.h"
 #include "canvas/files/kvfitswriter.h"
 #include "canvas/files/measurenoteio.h"
 
@@ -55,6 +56,9 @@ KvCanvasServices makeDefaults()
                             const QList<KvShape *> &shapes) {
         return MeasureNoteIo::instance()->write(path, resolution, shapes);
     };
+    // The classification library, once bound, serves the prediction rectangle.
+    if (classifierBinding)
+        s.classify = classifierBinding->VexoExcuteCls;
     return s;
 }
 

@@ -55,7 +55,8 @@ struct KvCanvasServices
     // (w x h, pixel type 3 for 8-bit RGB or 9 for 64-bit), a zeroed 1024-byte
     // text that receives the class name (UTF-8, ended by a zero byte); the status
     // is not read. Empty while no classifier is bound (the inspection edition
-    // binds one): the live canvas's task then only follows the cursor.
+    // binds one, `classifierBinding`): the live canvas's task then only follows
+    // the cursor.
     using Classifier =
         std::function<int(const unsigned char *pixels, int w, int h, int pixelType, char *text)>;
     Classifier classify;

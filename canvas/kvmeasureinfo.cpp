@@ -81,12 +81,12 @@ void KvMeasureInfo::insertShapeRow(const ShapeInfo &info)
     const int row = info.row >= 0 && info.row < m_rows.size() ? info.row : m_rows.size();
     m_rows.insert(row, info);
     m_table->insertRow(row);
-    for (int column = 0; column < m_columns.size(); ++column) {
-        auto *item = new KvMeasureItem(columnKind(m_columns.at(column)));
-        m_table->setCellWidget(row, column, item);
-        m_table->setColumnWidth(column, item->sizeHint().width());
-    }
+    for (int column = 0; column < m_columns.size(); ++column)
+        m_table->setCellWidget(row, column, new KvMeasureItem(columnKind(m_columns.at(column))));
     fillRow(row, info);
+    // Sized once filled, so that a label choice shows its entries whole.
+    for (int column = 0; column < m_columns.size(); ++column)
+        m_table->setColumnWidth(column, cell(row, column)->sizeHint().width());
     m_table->resizeRowsToContents();
 }
 

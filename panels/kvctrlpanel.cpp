@@ -2,6 +2,8 @@
 // panel status in the settings store, the camera list and hot plug, the status timer.
 #include "panels/kvctrlpanel.h"
 
+#include "panels/inspection/kvpredictpanel.h"
+#include "panels/inspection/kvsavepanel_castrel.h"
 #include "base/appglobals.h"
 #include "base/sdkbinding.h"
 #include "base/settingshelpers.h"
@@ -40,6 +42,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -148,12 +151,13 @@ void KvCtrlPanel::buildPanels()
         connect(m_xyPanel, &KvXYPanel::btnOptionClicked, this, &KvCtrlPanel::openXYOptionDlg);
         connect(m_xyPanel, &KvXYPanel::stepMove, this, &KvCtrlPanel::moveStep);
     }
+    buildInspectionPanels();
 
     for (KvPanel *p : std::initializer_list<KvPanel *>{
              m_exp,    m_bb,       m_blackLevel, m_wb,       m_color, m_power, m_frame,
              m_chroma, m_flip,     m_sample,     m_bitdepth, m_hist,  m_dfc,   m_ffc,
              m_fpnc,   m_tec,      m_heat,       m_af,       m_misc,  m_gain,  m_sharp,
-             m_bps,    m_hbinning, m_light,      m_xyPanel})
+             m_bps,    m_hbinning, m_light,      m_xyPanel, m_savePanel, m_predict})
         if (p)
             p->hideGroupBox();
 
@@ -326,14 +330,18 @@ void KvCtrlPanel::readPanelStatus(bool applyVisibility)
     }
 }
 
+// One store for all keys: it is written to disk once, not once a key.
 void KvCtrlPanel::writePanelStatus() const
 {
+    QSettings store;
+    store.beginGroup(QLatin1String(panelStatusGroup));
     const auto panels = statusPanels();
     for (int i = 0; i < StatusKeyCount; ++i)
         if (KvPanel *p = panels[size_t(i)])
-            writeSetting(panelStatusGroup, statusKeys[i].key,
-                         (p->isHidden() ? 2 : 0) | (p->isUserHidden() ? 4 : 0) |
-                             (p->hideStatus() ? 1 : 0));
+            store.setValue(QLatin1String(statusKeys[i].key),
+                           qlonglong((p->isHidden() ? 2 : 0) | (p->isUserHidden() ? 4 : 0) |
+                                     (p->hideStatus() ? 1 : 0)));
+    store.endGroup();
 }
 
 // --- Enable state -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "base/shellcodes.h"
 #include "base/shelltypes.h"
 #include "camera/directshow/scmosdeviceentry.h"
+#include "panels/inspection/projectinfo.h"
 #include "panels/kvcamlist.h"
 
 #include <QHash>
@@ -65,6 +66,8 @@ class KvVideoView;
 class KvView;
 class KvWBPanel;
 class KvXYPanel;
+class KvSavepanel_castrel;
+class KvPredictPanel;
 class QTimer;
 class QVBoxLayout;
 
@@ -129,6 +132,10 @@ public:
 
     // The open camera, null when none.
     KvCamera *camera() const { return m_camera; }
+    // Chooses the panel variants for the open camera, shows its panels, wires them
+    // to it and loads its values; run by the open road and again after a project
+    // changed the camera's parameters (the device stays open).
+    void setupCameraPanels();
     // The open camera's status text, empty without a camera.
     QString cameraInfoText() const;
     // Appends the open camera's trigger exposure limits as texts ("1m5s", "100us");
@@ -140,7 +147,13 @@ public:
     // dialog shows its IO tab then); false before any was opened.
     bool hasIoLines() const { return m_ioLineCount > 0; }
     // Whether the classification library is bound (the inspection edition).
-    bool classifierBound() const { return false; }
+    bool classifierBound() const;
+    // The inspection edition's panels (null in the other editions).
+    KvSavepanel_castrel *trainingPanel() const { return m_savePanel; }
+    KvPredictPanel *predictPanel() const { return m_predict; }
+    // The inspection projects (the panels get them too); the current index.
+    ProjectMap readProjects();
+    int currentProjectIndex() const { return m_curProjectIndex; }
     // Closes the open camera, if any (the main window calls it before the
     // network library is finalised).
     void closeCamera();
@@ -206,6 +219,11 @@ public:
     // The camera library's histogram callback: context is the control panel.
     // Called on the library's thread; the bins reach the histogram panel on the GUI
     // thread, and only while it is showing.
+    // The exports of the open camera-library camera's context menu: its settings to a
+    // file, its dark-field data to an address typed in, or to the default address.
+    void exportCameraConfig();
+    void exportDfcToAddress();
+    void exportDfcToDefault();
     // The name a configuration export writes: the chosen filter's suffix (".ini",
     // ".json") appended unless the name ends in it (any case); the all-files filter
     // keeps the name.
@@ -244,6 +262,13 @@ public slots:
     // A camera-list row was clicked: the camera of that row is built and opened.
     void onCamClicked(const KVCamList &item);
     void onRightClicked(const QPoint &pos, const KVCamList &item);
+    // The inspection edition's projects.
+    void onCreateProject(QString name, projectInfo info);
+    void onLoadProject(QString name);
+    void onCountProjectImages(const QString &name, const QString &type);
+    void onImageRoiSave(QImage image, QString type);
+    void onCurProjectChanged(int index);
+    void onInitPredictModel(QString name);
     // Every 1000 ms while a camera is open: the four status texts.
     void onShowVideoInfo();
     void onAutoExpStateChanged(int state);
@@ -300,10 +325,16 @@ private:
     void enumScmosCameras();
     void enumNetworkCameras();
 
+    // The inspection edition (kvctrlpanelinspection.cpp).
+    void buildInspectionPanels();
+    void connectInspection();
+    void openInspection();
+    void closeInspection(KvCamera *camera);
+    void showInspectionRects();
+
     // Open and close (kvctrlpanelopen.cpp).
     KvCamera *defaultCameraFor(const KVCamList &item);
     void openCamera();
-    void setupCameraPanels();
     void chooseVariants(int type);
     void showCameraPanels();
     void loadCameraValues();
@@ -331,10 +362,6 @@ private:
     void reportError(eErrors error);
     void reportWarning(eWarnings warning);
 
-    // Exports (kvctrlpanelcapture.cpp).
-    void exportCameraConfig();
-    void exportDfcToAddress();
-    void exportDfcToDefault();
     // The live view among the tabs, when it is the current one.
     KvView *currentVideoView() const;
 
@@ -380,8 +407,11 @@ private:
     KvLightPanel *m_light = nullptr;
     // The inspection edition's training and AI panels, null until their classes are
     // built; the XY jog panel, null without the accessory library.
-    KvPanel *m_savePanel = nullptr;
-    KvPanel *m_predict = nullptr;
+    KvSavepanel_castrel *m_savePanel = nullptr;
+    KvPredictPanel *m_predict = nullptr;
+    // The inspection projects' root folder and the current project's index.
+    QString m_projectRoot;
+    int m_curProjectIndex = 0;
     KvXYPanel *m_xyPanel = nullptr;
 
     // The current variants.

@@ -411,7 +411,7 @@ void KvCtrlPanel::onAuxRectChanged()
                               !m_wb->hideStatus() && m_wb->isWBRectActive()));
     view->setAuxRectVisible(AuxRectBlackBalance, m_bb->hideStatus());
     view->setAuxRectVisible(AuxRectAutoFocus, !(m_af->isAutoMode() && !m_af->hideStatus()));
-    // The inspection edition's training and prediction rectangles join here.
+    showInspectionRects();
 }
 
 // The camera flips the picture; the live view's measurements follow, once per click.

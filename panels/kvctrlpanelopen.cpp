@@ -2,8 +2,11 @@
 // panel variants and visibility for that camera, its values into the panels, close.
 #include "panels/kvctrlpanel.h"
 
+#include "panels/inspection/kvpredictpanel.h"
+#include "panels/inspection/kvsavepanel_castrel.h"
 #include "base/i18n.h"
 #include "camera/kvcamera.h"
+#include "camera/kvncamera.h"
 #include "camera/kvscamera.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvvideoview.h"
@@ -95,14 +98,14 @@ KvCamera *KvCtrlPanel::cameraFor(const KVCamList &item)
     return m_cameraFactory ? m_cameraFactory(item) : defaultCameraFor(item);
 }
 
-// One camera class per kind, built from the record stored by cameraFor. The network
-// camera (from m_netOpenRecord) joins here once its class exists; until then its
-// rows open nothing.
+// One camera class per kind, built from the record stored by cameraFor.
 KvCamera *KvCtrlPanel::defaultCameraFor(const KVCamList &item)
 {
     switch (item.kind) {
     case CameraKindKelvo:
         return new KvUCamera(m_openRecord);
+    case CameraKindNetwork:
+        return new KvNCamera(m_netOpenRecord);
     case CameraKindScmos:
         return new KvSCamera(m_scmosOpenEntry);
     default:
@@ -159,7 +162,7 @@ void KvCtrlPanel::openCamera()
                    << connect(view, &KvVideoView::auxRectChangedFini, cam,
                               &KvCamera::onAuxRectChangedFini);
     m_statusTimer->start();
-    // The inspection edition reads its projects and the camera's project index here.
+    openInspection();
 }
 
 // --- Panel variants -------------------------------------------------------------
@@ -280,7 +283,7 @@ void KvCtrlPanel::showCameraPanels()
     m_light->setVisible(valid(p, ParamLightSource) && !m_oemCapture);
     if (m_xyPanel)
         m_xyPanel->setVisible(m_host->isStageConnected());
-    for (KvPanel *panel : {m_savePanel, m_predict})
+    for (KvPanel *panel : std::initializer_list<KvPanel *>{m_savePanel, m_predict})
         if (panel)
             panel->setVisible(classifierBound());
 }
@@ -535,7 +538,7 @@ void KvCtrlPanel::closeCamera()
     if (KvCamera *cam = m_camera) {
         m_camera = nullptr;
         cam->close();
-        // The inspection edition stores the camera's project index here.
+        closeInspection(cam);
         disconnectCamera();
         for (const QMetaObject::Connection &link : qAsConst(m_sessionLinks))
             disconnect(link);

@@ -216,7 +216,8 @@ void KvCtrlPanel::connectCamera()
     link(this, &KvCtrlPanel::eventTrigger, cam, &KvCamera::onEventTrigger);
     link(this, &KvCtrlPanel::platformPosChanged, cam, &KvCamera::onPlatformPosChanged);
 
-    // 139-145: the training and AI panels join here when they are built.
+    // 139-145: the inspection edition's training and AI panels.
+    connectInspection();
 }
 
 void KvCtrlPanel::disconnectCamera()

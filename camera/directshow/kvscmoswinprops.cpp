@@ -229,7 +229,13 @@ int32_t KVSCMOSWIN::setAutoExposure(bool on)
     case 3:
         if (m_model)
             return modelSet(7, on);
-        return propSet(CC, 4, 0, on ? PropFlagAuto : PropFlagManual);
+        // The mode changes with the exposure the camera has, so that switching
+        // automatic exposure off keeps it instead of jumping to 2^0 s.
+        {
+            int v = 0;
+            propGet(CC, 4, &v);
+            return propSet(CC, 4, v, on ? PropFlagAuto : PropFlagManual);
+        }
     case 4:
         return tunnel4Write(7, on);
     default:

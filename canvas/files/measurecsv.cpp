@@ -106,7 +106,9 @@ bool writeMeasurementCsv(const QString &path, const QList<ShapeInfo> &rows)
 bool exportMeasurementCsv(QWidget *parent, const QList<ShapeInfo> &rows)
 {
     KvCanvasServices &services = KvCanvasServices::instance();
-    QString filter = QStringLiteral("*.csv");
+    // Described, so that the dialog's type list does not stand empty with the
+    // filter details hidden.
+    QString filter = QStringLiteral("CSV (*.csv)");
     const QString path =
         services.saveFileDialog(parent, services.defaultWorkDir(), filter, &filter);
     if (path.isEmpty() || !writeMeasurementCsv(path, rows))

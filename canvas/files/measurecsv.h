@@ -28,7 +28,7 @@ QString measurementCsv(const QList<ShapeInfo> &rows);
 // Writes measurementCsv(rows) to path as UTF-8, replacing any earlier content.
 bool writeMeasurementCsv(const QString &path, const QList<ShapeInfo> &rows);
 // The export action: asks for a file name in the default work folder (filter
-// "*.csv", no suffix added), writes the file and makes its folder the default work
+// "CSV (*.csv)", no suffix added), writes the file and makes its folder the default work
 // folder. Nothing happens, and false is returned, when the dialog is cancelled or
 // the file cannot be written.
 bool exportMeasurementCsv(QWidget *parent, const QList<ShapeInfo> &rows);

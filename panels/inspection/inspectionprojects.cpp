@@ -184,11 +184,12 @@ bool InspectionProjects::writeProject(
     ini.setValue(QStringLiteral("nameSpace"), name);
     ini.remove(QStringLiteral("TypeList"));
     ini.beginWriteArray(QStringLiteral("TypeList"), types.size());
-    int i = 0;
-    for (auto it = types.cbegin(); it != types.cend(); ++it) {
-        ini.setArrayIndex(i++);
-        ini.setValue(QStringLiteral("type"), it.key());
-        ini.setValue(QStringLiteral("color"), it.value().name(QColor::HexRgb));
+    QStringList names = types.keys();
+    names.sort(); // the same file for the same project
+    for (int i = 0; i < names.size(); ++i) {
+        ini.setArrayIndex(i);
+        ini.setValue(QStringLiteral("type"), names.at(i));
+        ini.setValue(QStringLiteral("color"), types.value(names.at(i)).name(QColor::HexRgb));
     }
     ini.endArray();
     ini.setValue(QStringLiteral("saveRect"), saveRect);

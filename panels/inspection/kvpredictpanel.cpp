@@ -2,6 +2,7 @@
 
 #include "base/appglobals.h"
 #include "base/classifierbinding.h"
+#include "canvas/kvcanvasservices.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@ bool KvPredictPanel::bindClassifier(const QString &folder)
     record.initNorvSmartPredictTool = init;
     record.VexoExcuteCls = classify;
     classifierBinding = &record;
+    KvCanvasServices::instance().classify = record.VexoExcuteCls;
     return true;
 }
 

@@ -112,8 +112,10 @@ void KvSavepanel_castrel::onCurProjectIndexChanged(const QString &text)
     m_currentProject = text;
     clearTypeButtons();
     const projectInfo info = m_projects.value(text);
-    for (auto it = info.typeColours.cbegin(); it != info.typeColours.cend(); ++it) {
-        const QString type = it.key();
+    // In name order, so the buttons keep their places from one run to the next.
+    QStringList types = info.typeColours.keys();
+    types.sort();
+    for (const QString &type : qAsConst(types)) {
         auto *column = new QVBoxLayout;
         column->setContentsMargins(0, 0, 0, 0);
         auto *button = new QPushButton(i18nText("ids_capture") + QLatin1Char(' ') + type);

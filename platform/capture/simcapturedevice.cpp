@@ -40,8 +40,8 @@ const PropRow family4Props[] = {
 
 // Families 5 and 6: camera control 2 latches a register address, 3 carries its
 // data, and after a latch video processing 2, 10, 11 and 12 report the register's
-// minimum, maximum and default. Video processing 5 latches too (the mains register
-// is reached that way), and then 2 carries the register's data.
+// minimum, maximum and default. Video processing 5 latches an address of a second
+// bank (the mains register is reached that way), and then 2 carries its data.
 const PropRow family56Props[] = {
     {cc, 2, {0, 255, 1, 0, 2}},         {cc, 3, {-32768, 32767, 1, 0, 2}},
     {vpa, 5, {0, 255, 1, 0, 2}},        {cc, 4, {-13, -1, 1, -5, 3}},
@@ -318,9 +318,10 @@ SdkResult SimCaptureDevice::get(PropSet set, int32_t id, int32_t &value, int32_t
         value = reg != m_regs.end() ? reg->second.value : 0;
     if (tunnel56 && set == PropSet::CameraControl && id == 3)
         value = reg != m_regs.end() ? reg->second.value : 0;
-    if (tunnel56 && set == PropSet::VideoProcAmp && id == 2 && m_latchByProcAmp)
-        value = reg != m_regs.end() ? reg->second.value : 0;
-    else if (tunnel56 && set == PropSet::VideoProcAmp && reg != m_regs.end()) {
+    if (tunnel56 && set == PropSet::VideoProcAmp && id == 2 && m_latchByProcAmp) {
+        const auto p = m_procAmpRegs.find(m_latch);
+        value = p != m_procAmpRegs.end() ? p->second : 0;
+    } else if (tunnel56 && set == PropSet::VideoProcAmp && reg != m_regs.end()) {
         if (id == 2)
             value = reg->second.min;
         else if (id == 10)
@@ -359,7 +360,7 @@ SdkResult SimCaptureDevice::set(PropSet set, int32_t id, int32_t value, int32_t 
             m_latch = value;
             m_latchByProcAmp = true;
         } else {
-            m_regs[m_latch].value = value;
+            m_procAmpRegs[m_latch] = value;
         }
         return S_OK;
     }

@@ -123,6 +123,8 @@ private:
     std::map<int, Reg> m_regs;
     int32_t m_latch = -1;
     bool m_latchByProcAmp = false;
+    std::map<int32_t, int32_t>
+        m_procAmpRegs; // families 5 and 6: the bank behind video processing 5
     std::map<uint16_t, uint16_t> m_sensor;
     uint16_t m_sensorAddress8 = 0;
     uint16_t m_sensorAddress16 = 0;

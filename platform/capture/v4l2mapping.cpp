@@ -1,5 +1,7 @@
 #include "platform/capture/v4l2mapping.h"
 
+#include "platform/capture/reversedrows.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -197,12 +199,9 @@ void yuyvToBgrDib(const uint8_t *src, int srcStride, uint8_t *dst, int width, in
     if (!src || !dst || width < 2 || height <= 0 || srcStride < width * 2)
         return;
     const size_t row = size_t(((width * 24 + 31) >> 3) & ~3);
-    const cv::Mat in(height, width & ~1, CV_8UC2, const_cast<uint8_t *>(src), size_t(srcStride));
-    cv::Mat out(height, width & ~1, CV_8UC3, dst, row);
-    // BT.601 limited range, vectorised and split over the worker threads; then
-    // bottom-up.
-    cv::cvtColor(in, out, cv::COLOR_YUV2BGR_YUYV);
-    cv::flip(out, out, 0);
+    // BT.601 limited range, vectorised; rows reversed on the way (bottom-up).
+    convertRowsReversed(src, size_t(srcStride), CV_8UC2, dst, row, CV_8UC3, width & ~1, height,
+                        cv::COLOR_YUV2BGR_YUYV);
 }
 
 } // namespace v4l2map

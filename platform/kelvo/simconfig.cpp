@@ -3,6 +3,7 @@
 #include "simmodel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +51,36 @@ long toLong(const std::string &v, long fallback, long lo, long hi)
     if (end == v.c_str())
         return fallback;
     return std::clamp(n, lo, hi);
+}
+
+double toDouble(const std::string &v, double fallback, double lo, double hi)
+{
+    char *end = nullptr;
+    const double d = std::strtod(v.c_str(), &end);
+    if (end == v.c_str() || !std::isfinite(d))
+        return fallback;
+    return std::clamp(d, lo, hi);
+}
+
+// "x y [z], x y [z], ..." in micrometres; points that do not read are skipped.
+std::vector<SimMotion::Point> parsePath(const std::string &text)
+{
+    std::vector<SimMotion::Point> path;
+    std::istringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ',') && path.size() < 256) {
+        std::istringstream in(item);
+        SimMotion::Point p;
+        if (!(in >> p.x >> p.y))
+            continue;
+        if (!(in >> p.z))
+            p.z = 0;
+        constexpr double limit = 1e6;
+        if (std::fabs(p.x) > limit || std::fabs(p.y) > limit || std::fabs(p.z) > limit)
+            continue;
+        path.push_back(p);
+    }
+    return path;
 }
 
 // Display names and ids for a list of models: the second camera of a model
@@ -141,6 +172,13 @@ SimConfig SimConfig::parse(const std::string &text)
             f.unplugAfterMs = toLong(kv.at("unplug_after_ms"), 0, 0, 1L << 40);
         if (kv.count("replug_after_ms"))
             f.replugAfterMs = toLong(kv.at("replug_after_ms"), 2000, -1, 1L << 40);
+        SimMotion &m = cam.motion;
+        if (kv.count("path"))
+            m.path = parsePath(kv.at("path"));
+        if (kv.count("speed"))
+            m.speedUmPerS = toDouble(kv.at("speed"), 0, 0, 100000);
+        if (kv.count("depth"))
+            m.depthUm = toDouble(kv.at("depth"), 0, 0, 1000);
     }
     return c;
 }
@@ -216,4 +254,31 @@ SimConfig SimConfig::load()
 {
     std::string text;
     return readFile(configPath(), &text) ? parse(text) : defaults();
+}
+
+SimMotion::Point SimMotion::at(double seconds) const
+{
+    if (path.empty())
+        return Point();
+    const size_t n = path.size();
+    auto length = [](const Point &a, const Point &b) {
+        return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                         (b.z - a.z) * (b.z - a.z));
+    };
+    double total = 0;
+    for (size_t i = 0; i < n; ++i)
+        total += length(path[i], path[(i + 1) % n]);
+    if (!(total > 0) || !(speedUmPerS > 0) || !(seconds > 0))
+        return path.front();
+    double along = std::fmod(seconds * speedUmPerS, total);
+    for (size_t i = 0; i < n; ++i) {
+        const Point &a = path[i], &b = path[(i + 1) % n];
+        const double l = length(a, b);
+        if (along <= l && l > 0) {
+            const double t = along / l;
+            return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+        }
+        along -= l;
+    }
+    return path.front();
 }

@@ -16,6 +16,12 @@
 //   unplug_after_frames = 60        ; the camera vanishes after N live frames ...
 //   unplug_after_ms = 5000          ; ... or this long after the library first lists it ...
 //   replug_after_ms = 3000          ; ... and comes back after this time (-1: never)
+//   path = 0 0, 400 0, 400 300 -10  ; the window's centre walks this closed path (um on
+//                                   ; the slide; a third value lifts the slide, so the
+//                                   ; focus changes along the path) ...
+//   speed = 60                      ; ... at this many um per second (0: it stays)
+//   depth = 8                       ; the specimen's relief in um: its parts lie at
+//                                   ; different depths and blur differently
 #pragma once
 
 #include <string>
@@ -32,6 +38,23 @@ struct SimFaults
     long replugAfterMs = 2000;  // <0: never comes back
 };
 
+// Where the simulated slide is: the window's centre on it and its height, from
+// a closed path walked at a constant speed, and the specimen's relief.
+struct SimMotion
+{
+    struct Point
+    {
+        double x = 0, y = 0, z = 0; // um
+    };
+    std::vector<Point> path;
+    double speedUmPerS = 0;
+    double depthUm = 0;
+
+    // The point on the path after that many seconds (the start without a path
+    // or speed); the path closes back to its first point.
+    Point at(double seconds) const;
+};
+
 struct SimCameraConfig
 {
     const SimModel *model = nullptr;
@@ -39,6 +62,7 @@ struct SimCameraConfig
     std::u16string id;
     std::string displayName8;
     SimFaults faults;
+    SimMotion motion;
 };
 
 struct SimConfig

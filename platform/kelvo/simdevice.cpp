@@ -1173,12 +1173,19 @@ SpecimenGeometry SimDevice::geometryFor(int resolutionIndex) const
     g.flatFieldCorrected = ffc_.enabled;
     g.patternCorrected = fpnc_.enabled;
     g.umPerSensorPixel = model_->record.pixelPitchX / model_->magnification;
-    if (model_->hasFlag(KELVO_FLAG_FOCUS_MOTOR)) {
-        // Blur grows with the distance from the in-focus position, in sensor pixels.
-        const double sensorPx =
-            std::abs(valueOf(SimParam::FocusPosition) - model_->focus.inFocus) * 0.06;
-        g.defocusPx = sensorPx * g.resWidth / g.sensorWidth / g.binX;
-    }
+    // Blur grows with the distance from the focus plane: 0.6 sensor pixels a
+    // micrometre; a focus motor step moves the plane 0.1 um, the path lifts the
+    // slide, and the specimen's relief puts its parts at different depths.
+    const SimMotion &motion = camera_.motion;
+    const SimMotion::Point place = motion.at(SimClock::instance().nowUs() / 1e6);
+    double offFocusUm = place.z;
+    if (model_->hasFlag(KELVO_FLAG_FOCUS_MOTOR))
+        offFocusUm += (valueOf(SimParam::FocusPosition) - model_->focus.inFocus) * 0.1;
+    const double pxPerUm = 0.6 * g.resWidth / g.sensorWidth / g.binX;
+    g.defocusPx = offFocusUm * pxPerUm;
+    g.reliefPx = motion.depthUm * pxPerUm;
+    g.panXUm = place.x;
+    g.panYUm = place.y;
     if (model_->supports(SimParam::Sharpening)) {
         const unsigned v = unsigned(valueOf(SimParam::Sharpening));
         g.sharpenStrength = int(v & 0xFFFF);

@@ -210,6 +210,11 @@ void blur(std::vector<uint16_t> &img, int w, int h, int radius)
 
 bool SpecimenGeometry::sameScene(const SpecimenGeometry &o) const
 {
+    return sameWorld(o) && panXUm == o.panXUm && panYUm == o.panYUm;
+}
+
+bool SpecimenGeometry::sameWorld(const SpecimenGeometry &o) const
+{
     return sensorWidth == o.sensorWidth && sensorHeight == o.sensorHeight &&
            resWidth == o.resWidth && resHeight == o.resHeight && binX == o.binX && binY == o.binY &&
            binSum == o.binSum && skipSampling == o.skipSampling && monoSensor == o.monoSensor &&
@@ -219,7 +224,7 @@ bool SpecimenGeometry::sameScene(const SpecimenGeometry &o) const
 
 bool SpecimenGeometry::operator==(const SpecimenGeometry &o) const
 {
-    return sameScene(o) && hflip == o.hflip && vflip == o.vflip && defocusPx == o.defocusPx &&
+    return sameScene(o) && hflip == o.hflip && vflip == o.vflip && defocusPx == o.defocusPx && reliefPx == o.reliefPx &&
            sharpenStrength == o.sharpenStrength && sharpenRadius == o.sharpenRadius;
 }
 
@@ -288,24 +293,21 @@ bool SpecimenRenderer::ensureScene()
     if (!g.patternCorrected)
         for (int x = 0; x < w; ++x)
             columnGain[size_t(x)] = 1.0f + 0.03f * (unit(hash3(uint32_t(x), 3, g.seed)) - 0.5f);
+    if (!ensureWorld(w, h, scaleX, scaleY, supersample)) {
+        sceneDirty_ = true;
+        return false;
+    }
     // Sensor orientation: flips are applied when the view is made.
     forRows(h, [&](int firstRow, int lastRow) {
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
             uint16_t *row = scene_.data() + size_t(uy) * w * 3;
+            const uint16_t *light = world_.data() + size_t(uy) * w * 3;
             for (int ux = 0; ux < w; ++ux) {
                 const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;
-                std::array<float, 3> v{{0, 0, 0}};
-                const int samples = supersample ? 4 : 1;
-                for (int s = 0; s < samples; ++s) {
-                    const double ox = supersample ? ((s & 1) ? 0.25 : -0.25) * scaleX : 0.0;
-                    const double oy = supersample ? ((s & 2) ? 0.25 : -0.25) * scaleY : 0.0;
-                    const double wx = (sx + ox - 0.5 * g.sensorWidth) * g.umPerSensorPixel;
-                    const double wy = (sy + oy - 0.5 * g.sensorHeight) * g.umPerSensorPixel;
-                    const std::array<float, 3> t = sampleWorld(wx, wy, g.seed);
-                    for (int c = 0; c < 3; ++c)
-                        v[size_t(c)] += t[size_t(c)];
-                }
-                double k = sumFactor / samples * columnGain[size_t(ux)];
+                std::array<double, 3> v;
+                for (int c = 0; c < 3; ++c)
+                    v[size_t(c)] = light[size_t(ux) * 3 + c] / 65535.0;
+                double k = sumFactor * columnGain[size_t(ux)];
                 if (!g.flatFieldCorrected) {
                     const double dx = sx - 0.5 * g.sensorWidth, dy = sy - 0.5 * g.sensorHeight;
                     k *= 1.0 - 0.28 * (dx * dx + dy * dy) / halfDiag2;
@@ -331,6 +333,116 @@ bool SpecimenRenderer::ensureScene()
     return true;
 }
 
+bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, bool supersample)
+{
+    const SpecimenGeometry &g = geometry_;
+    const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
+    const long panX = pxUmX > 0 ? std::lround(g.panXUm / pxUmX) : 0;
+    const long panY = pxUmY > 0 ? std::lround(g.panYUm / pxUmY) : 0;
+    // The light of one output pixel: the average of its samples.
+    auto sample = [&](int ux, int uy, uint16_t *p) {
+        const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;
+        std::array<float, 3> v{{0, 0, 0}};
+        const int samples = supersample ? 4 : 1;
+        for (int s = 0; s < samples; ++s) {
+            const double ox = supersample ? ((s & 1) ? 0.25 : -0.25) * scaleX : 0.0;
+            const double oy = supersample ? ((s & 2) ? 0.25 : -0.25) * scaleY : 0.0;
+            const double wx = (sx + ox - 0.5 * g.sensorWidth) * g.umPerSensorPixel + panX * pxUmX;
+            const double wy = (sy + oy - 0.5 * g.sensorHeight) * g.umPerSensorPixel + panY * pxUmY;
+            const std::array<float, 3> t = sampleWorld(wx, wy, g.seed);
+            for (int c = 0; c < 3; ++c)
+                v[size_t(c)] += t[size_t(c)];
+        }
+        for (int c = 0; c < 3; ++c)
+            p[c] = uint16_t(std::lround(std::min(1.0f, v[size_t(c)] / samples) * 65535.0f));
+    };
+    const size_t n = size_t(w) * h * 3;
+    const long dx = panX - worldPanX_, dy = panY - worldPanY_;
+    const bool keep = worldValid_ && world_.size() == n && g.sameWorld(worldGeometry_) &&
+                      std::labs(dx) < w && std::labs(dy) < h;
+    if (keep && dx == 0 && dy == 0)
+        return true;
+    worldNext_.resize(n);
+    forRows(h, [&](int firstRow, int lastRow) {
+        for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
+            uint16_t *row = worldNext_.data() + size_t(uy) * w * 3;
+            const long from = uy + dy;
+            // What was in view already moves; what came into view is sampled.
+            const bool moved = keep && from >= 0 && from < h;
+            const int first = moved ? int(std::max(0L, -dx)) : w;
+            const int last = moved ? int(std::min(long(w), w - dx)) : w;
+            if (first < last)
+                std::memcpy(row + size_t(first) * 3,
+                            world_.data() + (size_t(from) * w + size_t(first + dx)) * 3,
+                            size_t(last - first) * 3 * sizeof(uint16_t));
+            for (int ux = 0; ux < w; ++ux)
+                if (ux < first || ux >= last)
+                    sample(ux, uy, row + size_t(ux) * 3);
+        }
+    });
+    if (cancelled())
+        return false;
+    world_.swap(worldNext_);
+    worldGeometry_ = g;
+    worldPanX_ = panX;
+    worldPanY_ = panY;
+    worldValid_ = true;
+    return true;
+}
+
+void SpecimenRenderer::reliefBlur(int w, int h)
+{
+    const SpecimenGeometry &g = geometry_;
+    if (w <= 0 || h <= 0)
+        return;
+    // Each view pixel's distance from the focus plane, in output pixels of blur:
+    // the specimen's depth is a smooth field over the slide.
+    const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
+    const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
+    const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
+    const double panX = pxUmX > 0 ? std::lround(g.panXUm / pxUmX) * pxUmX : 0;
+    const double panY = pxUmY > 0 ? std::lround(g.panYUm / pxUmY) * pxUmY : 0;
+    std::vector<float> reach(size_t(w) * h);
+    forRows(h, [&](int firstRow, int lastRow) {
+        for (int fy = firstRow; fy < lastRow; ++fy) {
+            const int uy = g.vflip ? h - 1 - fy : fy;
+            const double wy = ((uy + 0.5) * scaleY - 0.5 * g.sensorHeight) * g.umPerSensorPixel + panY;
+            for (int fx = 0; fx < w; ++fx) {
+                const int ux = g.hflip ? w - 1 - fx : fx;
+                const double wx = ((ux + 0.5) * scaleX - 0.5 * g.sensorWidth) * g.umPerSensorPixel + panX;
+                const double depth = 2.0 * valueNoise(wx, wy, 150.0, g.seed + 41) - 1.0;
+                reach[size_t(fy) * w + fx] = float(std::fabs(g.defocusPx + g.reliefPx * depth));
+            }
+        }
+    });
+    const float most = *std::max_element(reach.begin(), reach.end());
+    if (!(most >= 1.0f))
+        return;
+    // A few blur levels from sharp to the most; each pixel blends the two around
+    // its own distance.
+    const int levels = std::clamp(int(std::ceil(most / 2.0f)) + 1, 2, 6);
+    const float step = most / float(levels - 1);
+    const std::vector<uint16_t> sharp = linear_;
+    std::vector<uint16_t> level;
+    std::fill(linear_.begin(), linear_.end(), uint16_t(0));
+    for (int k = 0; k < levels; ++k) {
+        level = sharp;
+        const int radius = int(std::lround(k * step / 2.0));
+        if (radius > 0)
+            blur(level, w, h, radius);
+        forRows(h, [&](int firstRow, int lastRow) {
+            for (size_t i = size_t(firstRow) * w; i < size_t(lastRow) * w; ++i) {
+                const float weight = std::max(0.0f, 1.0f - std::fabs(reach[i] / step - float(k)));
+                if (weight <= 0.0f)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    linear_[i * 3 + c] = uint16_t(
+                        std::min(65535.0f, linear_[i * 3 + c] + weight * level[i * 3 + c] + 0.5f));
+            }
+        });
+    }
+}
+
 bool SpecimenRenderer::ensureGeometry()
 {
     if (!geometryDirty_)
@@ -352,9 +464,13 @@ bool SpecimenRenderer::ensureGeometry()
         for (int fx = 0; fx < w; ++fx)
             std::memcpy(dst + size_t(fx) * 3, src + size_t(w - 1 - fx) * 3, 3 * sizeof(uint16_t));
     }
-    const int radius = int(std::lround(g.defocusPx / 2.0));
-    if (radius > 0)
-        blur(linear_, w, h, radius);
+    if (g.reliefPx > 0) {
+        reliefBlur(w, h);
+    } else {
+        const int radius = int(std::lround(std::fabs(g.defocusPx) / 2.0));
+        if (radius > 0)
+            blur(linear_, w, h, radius);
+    }
     if (g.sharpenStrength > 0) {
         std::vector<uint16_t> soft = linear_;
         blur(soft, w, h, std::max(1, g.sharpenRadius / 2));

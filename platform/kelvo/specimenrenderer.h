@@ -41,7 +41,12 @@ struct SpecimenGeometry
     bool flatFieldCorrected = false; // vignetting removed
     bool patternCorrected = false;   // column pattern and hot pixels removed
     double umPerSensorPixel = 0.25;
-    double defocusPx = 0.0;  // blur radius in output pixels
+    double defocusPx = 0.0;  // blur radius in output pixels (the sign says on which
+                             // side of the focus plane)
+    double reliefPx = 0.0;   // the specimen's relief in the same units: its parts lie
+                             // up to this much off the plane
+    double panXUm = 0.0;     // the window's centre on the slide, in um
+    double panYUm = 0.0;
     int sharpenStrength = 0; // 0..500
     int sharpenRadius = 2;   // 1..10
     uint32_t seed = 1;
@@ -50,6 +55,8 @@ struct SpecimenGeometry
     int outHeight() const { return resHeight / (binY > 0 ? binY : 1); }
     // Equal but for flips, defocus and sharpening (which the cached scene allows).
     bool sameScene(const SpecimenGeometry &o) const;
+    // Equal but for the window's place on the slide (and what sameScene allows).
+    bool sameWorld(const SpecimenGeometry &o) const;
     bool operator==(const SpecimenGeometry &o) const;
     bool operator!=(const SpecimenGeometry &o) const { return !(*this == o); }
 };
@@ -124,6 +131,11 @@ private:
     bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
     // Each stage made when its inputs changed; false when cancelled.
     bool ensureScene();
+    // world_ for the window as the geometry places it, shifted and completed when
+    // only the place moved by whole pixels; false when cancelled.
+    bool ensureWorld(int w, int h, double scaleX, double scaleY, bool supersample);
+    // Blur that grows with each part's distance from the focus plane.
+    void reliefBlur(int w, int h);
     bool ensureGeometry();
     bool ensureTone();
     SpecimenRect clampRect(SpecimenRect r) const;
@@ -136,6 +148,11 @@ private:
     bool toneDirty_ = true;
     bool histogramDirty_ = true;
 
+    std::vector<uint16_t> world_; // the specimen's light through the window, 1.0 = 65535
+    std::vector<uint16_t> worldNext_;
+    SpecimenGeometry worldGeometry_;     // what world_ was sampled for
+    long worldPanX_ = 0, worldPanY_ = 0; // its place, in output pixels
+    bool worldValid_ = false;
     std::vector<uint16_t> scene_;  // stage 1, sensor orientation: width * height * 3, 1.0 = 16384
     std::vector<uint16_t> linear_; // stage 1 as seen: flipped, defocused, sharpened
     std::vector<uint8_t> base8_;   // stage 2

@@ -208,7 +208,9 @@ private slots:
         QVERIFY(!w->measureBar->isEnabled());
         QVERIFY(!w->advBar->stitchAction()->isEnabled());
         QVERIFY(!w->advBar->edfAction()->isEnabled());
-        QVERIFY(!w->oemBar); // the classification library is not bound
+        // The AI bar exists only with the classification library (the inspection
+        // edition binds it).
+        QCOMPARE(bool(w->oemBar), w->ctrlPanel->classifierBound());
 
         // Seven status items, left to right, all hidden at a fresh start.
         const QList<KvStatusBarItem *> items = w->statusBar()->findChildren<KvStatusBarItem *>();

@@ -5,6 +5,7 @@
 #include "app/kvtriggeroptiondlg.h"
 #include "app/mainwindow.h"
 #include "app/proptreeitem.h"
+#include "app/savenaming.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
@@ -12,8 +13,10 @@
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
+#include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvtabwidget.h"
+#include "canvas/infotable.h"
 #include "canvas/measuretypes.h"
 #include "canvas/shapes/kvshape.h"
 #include "panels/kvctrlpanel.h"
@@ -21,8 +24,10 @@
 #include "support/measurefixtures.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -30,6 +35,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -222,6 +228,112 @@ private slots:
         w->zoomCombo->setCurrentIndex(15);
         const int applied = int(std::lround(w->currentView->zoom() * 100));
         QCOMPARE(w->zoomCombo->currentText(), QString::number(applied) + QLatin1Char('%'));
+    }
+
+    // Drawing on an opened image marks its tab and enables Save; undoing clears both.
+    void undoStateFollowsTheView()
+    {
+        KvMeasureManager::setShapeFactory(fixtureShape);
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(writeImage(QStringLiteral("u.png"), "PNG")));
+        KvMeasureManager *m = w->currentView->measureManager();
+        m->setTool(ActArbLine);
+        clickAt(*m, QPointF(1, 1));
+        clickAt(*m, QPointF(6, 4));
+        QCOMPARE(m->shapeCount(), 1);
+        QCOMPARE(w->viewTabs->tabText(0), QStringLiteral("u.png*"));
+        QVERIFY(w->saveAction->isEnabled());
+        m->undoStack()->undo();
+        QCOMPARE(w->viewTabs->tabText(0), QStringLiteral("u.png"));
+        QVERIFY(!w->saveAction->isEnabled());
+        KvMeasureManager::setShapeFactory(nullptr);
+    }
+
+    // Each new shape's row is the one highlighted, not the row of the shape before.
+    void newShapeRowIsSelected()
+    {
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(writeImage(QStringLiteral("s.png"), "PNG")));
+        KvMeasureManager *m = w->currentView->measureManager();
+        for (int i = 0; i < 2; ++i) {
+            m->setTool(ActArbLine);
+            clickAt(*m, QPointF(1, 1 + i));
+            clickAt(*m, QPointF(6, 4 + i));
+        }
+        QCOMPARE(w->measureInfo->rowCount(), 2);
+        const QModelIndexList rows = w->measureInfo->table()->selectionModel()->selectedRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().row(), 1);
+    }
+
+    // Export writes the current view's table rows to the file the dialog names,
+    // and that folder becomes the work folder.
+    void exportCsvRoad()
+    {
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(writeImage(QStringLiteral("e.png"), "PNG")));
+        KvMeasureManager *m = w->currentView->measureManager();
+        m->setTool(ActArbLine);
+        clickAt(*m, QPointF(1, 1));
+        clickAt(*m, QPointF(4, 5));
+        QCOMPARE(w->measureInfo->rowCount(), 1);
+        QDir(dir.path()).mkpath(QStringLiteral("csv"));
+        const QString target = dir.filePath(QStringLiteral("csv/rows.csv"));
+        KvCanvasServices::instance().saveFileDialog =
+            [&](QWidget *, const QString &, const QString &, QString *) { return target; };
+        w->onExportClicked();
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(1).contains(QStringLiteral("5.00")));
+        QCOMPARE(w->defaultWorkDir, dir.filePath(QStringLiteral("csv")));
+    }
+
+    // The timed-capture dialog keeps its choices between two runs; its rule
+    // becomes the shell's image rule when accepted, and the values read back.
+    void timedCaptureAcrossRuns()
+    {
+        auto w = makeWindow();
+        QTimer::singleShot(0, w->autoCapDlg, [&] {
+            w->autoCapDlg->intervalSpin()->setValue(7);
+            w->autoCapDlg->totalBox()->setChecked(false);
+            w->autoCapDlg->savePanel()->setRule(SaveNamingPair{
+                SaveNamingRule{dir.path(), 0, QStringLiteral("tc"), 4, 9, 2, 0}, SaveNamingRule{}});
+            w->autoCapDlg->accept();
+        });
+        w->onAutoCap();
+        QCOMPARE(w->autoCapAction->text(), i18nText("ids_videostoptimelapse"));
+        QCOMPARE(w->imageSaveRule.prefix, QStringLiteral("tc"));
+        QCOMPARE(w->autoCaptureInterval(), 7.0);
+        QCOMPARE(w->autoCaptureCount(), 0);
+        const QString first = w->nextAutoCaptureFile();
+        QVERIFY(first.endsWith(QStringLiteral("tc0009.jpg")));
+        QCOMPARE(w->imageSaveRule.number, 11);
+        int shownInterval = 0;
+        QTimer::singleShot(0, w->autoCapDlg, [&] {
+            shownInterval = w->autoCapDlg->intervalSpin()->value();
+            w->autoCapDlg->reject();
+        });
+        w->onAutoCap();
+        QCOMPARE(shownInterval, 7);
+        QVERIFY(!w->autoCapDlg->countSpin()->isEnabled());
+    }
+
+    // Help opens the help file found, through the desktop's handler.
+    void helpOpensTheFile()
+    {
+        auto w = makeWindow();
+        QList<QUrl> opened;
+        MainWindow::setUrlOpener([&](const QUrl &url) { opened << url; });
+        w->helpFilePath = dir.filePath(QStringLiteral("missing.pdf"));
+        w->onOpenHelp();
+        QVERIFY(opened.isEmpty());
+        w->helpFilePath = writeImage(QStringLiteral("help.png"), "PNG");
+        w->onOpenHelp();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(w->helpFilePath)});
+        MainWindow::setUrlOpener(nullptr);
     }
 
     // Trigger dialog: cancel stores nothing; OK stores mode, rule and record.

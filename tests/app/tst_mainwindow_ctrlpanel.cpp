@@ -44,9 +44,11 @@ private slots:
         KvCtrlPanel panel(nullptr);
         const QList<KvPanel *> &all = panel.allPanels();
         const int oem = panel.hasOemCapturePanel() ? 1 : 0;
-        QCOMPARE(all.size(), 34 + oem);
+        // The inspection edition adds its AI and training panels after the list.
+        const int inspection = panel.trainingPanel() ? 2 : 0;
+        QCOMPARE(all.size(), 34 + oem + inspection);
         QCOMPARE(static_cast<QWidget *>(all.first()), static_cast<QWidget *>(panel.cameraList()));
-        QCOMPARE(panel.panelList().size(), 26);
+        QCOMPARE(panel.panelList().size(), 26 + (panel.classifierBound() ? inspection : 0));
         for (KvPanel *p : panel.panelList())
             QVERIFY(!p->isHidden());
 
@@ -68,14 +70,15 @@ private slots:
     {
         KvCtrlPanel panel(nullptr);
         QList<PanelGroup> groups = panel.panelGroupList();
-        const int flip = panel.panelGroupCaptions().indexOf(panel.allPanels().at(22)->caption());
+        KvPanel *flipPanel = panel.allPanels().at(22 + (panel.trainingPanel() ? 2 : 0));
+        const int flip = panel.panelGroupCaptions().indexOf(flipPanel->caption());
         QVERIFY(flip > 0);
         const int own = groups.at(flip).flags;
         QCOMPARE(own & 1, 1); // collapsed at start
         groups[flip].flags = 4 | 2;
         panel.applyPanelGroupList(groups);
         QCOMPARE(panel.panelGroupList().at(flip).flags, (own & 3) | 4);
-        QVERIFY(panel.allPanels().at(22)->isUserHidden());
+        QVERIFY(flipPanel->isUserHidden());
         QVERIFY(!panel.allPanels().at(0)->isUserHidden());
     }
 

@@ -13,6 +13,7 @@
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvlabel.h"
+#include "support/mainwindowrows.h"
 
 #include <QAction>
 #include <QPointer>
@@ -28,21 +29,6 @@ namespace {
 
 constexpr int waitMs = 20000; // generous: frames come at the simulated camera's pace
 
-// The rows of the camera list that are still listed (cleared rows wait for deletion).
-QList<KvLabel *> cameraRows(MainWindow &w)
-{
-    QList<KvLabel *> rows;
-    for (KvLabel *label : w.ctrlPanel->cameraList()->findChildren<KvLabel *>())
-        if (!label->isHidden())
-            rows << label;
-    return rows;
-}
-
-KvVideoView *liveView(MainWindow &w)
-{
-    return qobject_cast<KvVideoView *>(w.currentView);
-}
-
 } // namespace
 
 class TestOpenRoad : public QObject
@@ -53,7 +39,8 @@ class TestOpenRoad : public QObject
     QStringList boxTexts;
     std::unique_ptr<QTemporaryDir> configDir;
 
-    // The simulated library lists the cameras of this configuration from now on.
+    // The simulated library lists the cameras of this configuration from now on;
+    // the network library lists none.
     void useConfig(const QByteArray &text)
     {
         configDir = std::make_unique<QTemporaryDir>();
@@ -63,6 +50,12 @@ class TestOpenRoad : public QObject
         f.write(text);
         f.close();
         qputenv("KELVO_CONFIG", QFile::encodeName(path));
+        const QString net = configDir->filePath(QStringLiteral("dorvi.ini"));
+        QFile n(net);
+        QVERIFY(n.open(QIODevice::WriteOnly));
+        n.write("[library]\ncameras =\n");
+        n.close();
+        qputenv("DORVI_CONFIG", QFile::encodeName(net));
     }
 
     std::unique_ptr<MainWindow> showWindow()
@@ -107,6 +100,7 @@ private slots:
         KvMessageBox::setTestResponder(nullptr);
         sdkBinding = nullptr;
         qunsetenv("KELVO_CONFIG");
+        qunsetenv("DORVI_CONFIG");
         destroyI18nMap();
     }
 

@@ -10,7 +10,9 @@
 #include "app/savenaming.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
+#include "canvas/kvmeasureitem.h"
 #include "canvas/measureunits.h"
+#include "canvas/pencoloritem.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -149,8 +151,10 @@ private slots:
         p.setDefaults(list);
         QCOMPARE(p.defaults().at(6).lineColor, QColor(1, 2, 3));
         QCOMPARE(p.item(6)->lineColor(), QColor(1, 2, 3));
-        p.item(5)->labelColorEditor()->setCurrentIndex(
-            PropTreeItem::colorNames().indexOf(QStringLiteral("pink")));
+        // The user picks pink in the editor's list.
+        auto *labelList = qobject_cast<QComboBox *>(p.item(5)->labelColorEditor()->editor());
+        QVERIFY(labelList);
+        labelList->setCurrentIndex(PenColorItem::colorNames().indexOf(QStringLiteral("pink")));
         QCOMPARE(p.defaults().at(5).labelColor, QColor(QStringLiteral("pink")));
         QCOMPARE(p.defaults().at(5).lineColor, QColor(Qt::blue));
         QCOMPARE(p.defaults().at(5).lineWidth, 3);

@@ -2,8 +2,8 @@
 #include "base/i18n.h"
 
 #include <QDir>
-#include <QFile>
 #include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -201,6 +201,20 @@ private slots:
     }
 
     // Every key literal in the program's sources has an English text.
+    // The placeholder helper fills printf-style placeholders; a Qt-style "%1" in a
+    // text would be shown as it stands.
+    void placeholdersArePrintfStyle()
+    {
+        I18nMap english;
+        parseI18nFile(&english, QStringLiteral(OSTREL_SOURCE_DIR "/resources/i18n/en.xml"), 0);
+        QStringList qtStyle;
+        const QRegularExpression numbered(QStringLiteral("%[0-9]"));
+        for (auto it = english.cbegin(); it != english.cend(); ++it)
+            if (it.value().contains(numbered))
+                qtStyle << it.key();
+        QVERIFY2(qtStyle.isEmpty(), qPrintable(qtStyle.join(QLatin1Char(' '))));
+    }
+
     void everyKeyHasEnglish()
     {
         I18nMap english;

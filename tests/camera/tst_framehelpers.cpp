@@ -214,6 +214,25 @@ private slots:
         QCOMPARE(int(dst[1]), 100);
         QCOMPARE(int(dst[2]), int(want[0]));
     }
+
+    // Frames taller than a band of rows (and a partial last band) turn like the
+    // two-step reference: rows reversed, then red and blue swapped.
+    void bgrDibToRgbMatchesTheReference()
+    {
+        const int w = 7, h = 37;
+        const int row = int(frameRowBytes(w, 24));
+        QByteArray src(row * h, '\0');
+        for (int i = 0; i < src.size(); ++i)
+            src[i] = char(i * 31 + i / row);
+        QByteArray reference = src;
+        flipRowsVertically(reference.data(), w, h, 24);
+        swapRedBlue(reference.data(), w, h, 24);
+        QByteArray out(row * h, '\0');
+        ::bgrDibToRgb(reinterpret_cast<const uint8_t *>(src.constData()),
+                      reinterpret_cast<uint8_t *>(out.data()), w, h, false, false);
+        for (int y = 0; y < h; ++y)
+            QCOMPARE(out.mid(y * row, w * 3), reference.mid(y * row, w * 3));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFrameHelpers)

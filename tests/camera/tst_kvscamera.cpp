@@ -243,6 +243,22 @@ private slots:
             QCOMPARE(c.sim()->propertyValue(PropSet::VideoProcAmp, 13), 2); // 60 Hz
     }
 
+    // The choice stored at close is the choice shown and sent at the next open.
+    void mainsChoiceSurvivesReopen()
+    {
+        QFETCH(SimPersonality, personality);
+        FakeCameraHost host;
+        CameraRig c(personality);
+        QCOMPARE(c.camera->open(), 0);
+        c.camera->onLightFrequencyClicked(0, true);
+        const int device = c.camera->device()->getLightFrequency();
+        c.camera->close();
+        QCOMPARE(c.camera->open(), 0);
+        QCOMPARE(c.current(ParamHz).value, int64_t(0));
+        QCOMPARE(c.camera->device()->getLightFrequency(), device);
+    }
+    void mainsChoiceSurvivesReopen_data() { mainsChoiceRoundTrip_data(); }
+
     void valueSlots()
     {
         FakeCameraHost host;

@@ -281,20 +281,24 @@ private slots:
         SimCameraSpec spec = ScmosRig::spec(SimPersonality::Plain);
         spec.framesPerSecond = 500;
         spec.caps = {{true, FourccMjpg, FormatBlock::VideoInfo, 64, 48, FourccMjpg}};
-        KVSCMOSWIN *dev = rig.openDevice(spec);
+        rig.port->addCamera(spec);
+        auto *dev = static_cast<KVSCMOSWIN *>(rig.enumerator->createDevice(spec.displayName));
         QVERIFY(dev);
         std::atomic<int> frames{0};
         std::atomic<bool> closed{false};
         std::atomic<int> late{0};
+        std::atomic<int> wrongSize{0};
         QObject::connect(
             dev, &KvSCMOS::imageCome, dev,
             [&](void *, int w, int h) {
-                QCOMPARE(QSize(w, h), QSize(64, 48));
+                if (w != 64 || h != 48)
+                    ++wrongSize;
                 if (closed)
                     ++late;
                 ++frames;
             },
             Qt::DirectConnection);
+        QVERIFY(dev->open());
         QTRY_VERIFY(frames > 5);
         for (int i = 0; i < 5; ++i)
             QVERIFY(dev->changeResolution(0));
@@ -303,6 +307,7 @@ private slots:
         dev->closeAndDelete();
         closed = true;
         QCOMPARE(late.load(), 0);
+        QCOMPARE(wrongSize.load(), 0);
     }
 };
 

@@ -36,6 +36,7 @@ const std::map<QString, Op> &ops()
         {"setAeTarget model", [](KVSCMOSWIN &d) { d.setAeTarget(100); }},
         {"getAfFeedback", [](KVSCMOSWIN &d) { d.getAfFeedback(); }},
         {"setWbRed 40", [](KVSCMOSWIN &d) { d.setWbRed(40); }},
+        {"setAutoExposure off", [](KVSCMOSWIN &d) { d.setAutoExposure(false); }},
     };
     return table;
 }
@@ -124,6 +125,9 @@ private slots:
                                                      << "" << QStringList{"CC.Set(4,-9,2)"};
         QTest::newRow("3: mains 50 Hz") << p3 << "setLightFrequency 0"
                                         << "" << QStringList{"VPA.Set(13,1,2)"};
+        QTest::newRow("3: auto exposure off keeps the exposure")
+            << p3 << "setAutoExposure off"
+            << "" << QStringList{"CC.Get(4)", "CC.Set(4,-5,2)"};
         QTest::newRow("3: gain") << p3 << "getGain"
                                  << "" << QStringList{"VPA.Get(9)"};
         QTest::newRow("3: no hardware flip without a model") << p3 << "hasHardwareFlip v"

@@ -2,8 +2,12 @@
 #include "canvas/files/measurecsv.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/measureunits.h"
+#include "canvas/shapes/kvareashapes.h"
 #include "canvas/shapes/kvlineshapes.h"
+#include "canvas/shapes/kvparallelshapes.h"
+#include "canvas/shapes/kvpointshapes.h"
 #include "canvas/shapes/kvshape.h"
+#include "canvas/shapes/kvtext.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -101,32 +105,36 @@ private slots:
         QCOMPARE(cell, expected);
     }
 
-    // The rows of a line measured under a calibration, a point, a text with a comma
-    // and a line break, and a hidden shape, written and read back.
+    // The rows of real shapes measured under a calibration (a rectangle, a point, a
+    // text with a comma and a line break, the quoted pair of lengths of a four-point
+    // perpendicular, a hidden line), written and read back.
     void fileReadsBackCellByCell()
     {
-        // 5 µm per pixel.
+        // 5 um per pixel.
         measureContext.resolution = 2e5;
         measureContext.unit = UnitUm;
-        KvArbLine line;
-        line.setPoint(0, {10, 20});
-        line.setPoint(1, {40, 60});
-        line.name = QStringLiteral("L1");
-        ShapeInfo lineInfo;
-        line.toShapeInfo(0, &lineInfo);
-
-        ShapeInfo point = plainRecord(ShapePoint, QStringLiteral("Pt1"));
-        point.center = {12.5, 7.25};
-        ShapeInfo text = plainRecord(ShapeText, QStringLiteral("T1, \"left\""));
-        text.text = QStringLiteral("cells, rows\nand a second line");
-        text.start = {1, 2};
-        text.end = {3, 4};
-        text.center = {2, 3};
-        text.width = 2;
-        ShapeInfo hidden = plainRecord(ShapeArbLine, QStringLiteral("hidden"));
-        hidden.visible = false;
-        ShapeInfo lengths = plainRecord(Shape4PtVertical, QStringLiteral("V1"));
-        lengths.lengthText = QStringLiteral("\"1.500000,2.250000\"");
+        auto record = [](KvShape &shape, const char *name, QList<QPointF> points) {
+            for (int i = 0; i < points.size(); ++i)
+                shape.setPoint(i, points.at(i));
+            shape.name = QString::fromUtf8(name);
+            ShapeInfo info;
+            shape.toShapeInfo(0, &info);
+            return info;
+        };
+        KvRect rect;
+        KvPoint point;
+        KvText text;
+        text.setText(QStringLiteral("cells, rows\nand a second line"));
+        Kv4PtVertical perpendicular;
+        KvArbLine hiddenLine;
+        hiddenLine.visible = false;
+        const QList<ShapeInfo> rows = {
+            record(rect, "R1", {{10, 20}, {50, 80}}),
+            record(point, "Pt1", {{12.5, 7.25}}),
+            record(text, "T1, \"left\"", {{1, 2}, {3, 4}}),
+            record(perpendicular, "V1", {{10, 10}, {110, 10}, {50, 60}, {60, 90}}),
+            record(hiddenLine, "hidden", {{0, 0}, {5, 5}}),
+        };
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("m.csv"));
@@ -136,24 +144,25 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write(QByteArray(4000, 'x'));
         }
-        QVERIFY(writeMeasurementCsv(path, {lineInfo, point, text, hidden, lengths}));
+        QVERIFY(writeMeasurementCsv(path, rows));
 
         QString error;
-        const QList<QStringList> rows = readWithPython(path, &error);
-        QVERIFY2(!rows.isEmpty(), qPrintable(error));
+        const QList<QStringList> read = readWithPython(path, &error);
+        QVERIFY2(!read.isEmpty(), qPrintable(error));
         const QList<QStringList> expected = {
             {"Type", "Name", "Text", "Center", "Start", "End", "Diameter", "Perimeter", "Area",
              "Length", "Angle", "Distance", "Width"},
-            {"Line", "L1", "", "(125.00,200.00)", "(50.00,100.00)", "(200.00,300.00)", "", "", "",
-             "250", "", "", ""},
-            {"Point", "Pt1", "", "(12.50,7.25)", "", "", "", "", "", "", "", "", ""},
-            {"Text", "T1, \"left\"", "cells, rows\nand a second line", "(2.00,3.00)", "(1.00,2.00)",
-             "(3.00,4.00)", "", "", "", "", "", "", "2.00"},
-            {"Perpendicular", "V1", "", "", "", "", "", "", "", "1.500000,2.250000", "", "", ""},
+            {"Rectangle", "R1", "", "(150.00,250.00)", "(50.00,100.00)", "(250.00,400.00)", "",
+             "1000.00", "60000.00", "200", "", "", "300.00"},
+            {"Point", "Pt1", "", "(62.50,36.25)", "", "", "", "", "", "", "", "", ""},
+            {"Text", "T1, \"left\"", "cells, rows\nand a second line", "(10.00,15.00)", "", "", "",
+             "", "", "", "", "", ""},
+            {"Perpendicular", "V1", "", "(300.00,250.00)", "", "", "", "", "",
+             "500.000000,150.000000", "", "", ""},
         };
-        QCOMPARE(rows.size(), expected.size());
-        for (int i = 0; i < rows.size(); ++i)
-            QCOMPARE(rows.at(i), expected.at(i));
+        QCOMPARE(read.size(), expected.size());
+        for (int i = 0; i < read.size(); ++i)
+            QCOMPARE(read.at(i), expected.at(i));
 
         // One line end for the whole file: every record ends with CRLF, and a bare LF
         // only occurs inside the quoted text.
@@ -185,7 +194,7 @@ private slots:
         QCOMPARE(rows.at(1).at(1), info.name);
     }
 
-    // The export action: the dialog starts in the work folder and filters "*.csv";
+    // The export action: the dialog starts in the work folder and filters CSV files;
     // a written file moves the work folder; a cancel or a file that cannot be written
     // leaves it.
     void exportRoad_data()
@@ -217,7 +226,7 @@ private slots:
         QCOMPARE(exportMeasurementCsv(nullptr, {plainRecord(ShapePoint, QStringLiteral("P"))}),
                  written);
         QCOMPARE(askedDir, dir.path());
-        QCOMPARE(askedFilter, QStringLiteral("*.csv"));
+        QCOMPARE(askedFilter, QStringLiteral("CSV (*.csv)"));
         QCOMPARE(QFile::exists(answer), written);
         QCOMPARE(s.defaultWorkDir(), written ? dir.filePath(QStringLiteral("out")) : dir.path());
     }

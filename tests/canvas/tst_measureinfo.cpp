@@ -10,6 +10,7 @@
 #include "canvas/pencoloritem.h"
 #include "canvas/penwidthitem.h"
 #include "canvas/shapes/kvlineshapes.h"
+#include "canvas/shapes/shapefactory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 // The measurement table and the property dialog. Rows come from real line shapes
 // (their own records) or from plain records of types whose classes live elsewhere.
@@ -134,6 +137,42 @@ private slots:
         info.removeShapeRow(-1);
         QCOMPARE(info.rowCount(), 0);
         QVERIFY(info.records().isEmpty());
+    }
+
+    // Which cells of a row take input follows what the shape has.
+    void cellsEnabledByShape_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<int>>("editable"); // of text, centre, start, end, length
+        QTest::newRow("line") << int(ShapeArbLine) << QList<int>{0, 1, 1, 1, 1};
+        QTest::newRow("rectangle") << int(ShapeRect) << QList<int>{0, 1, 1, 1, 1};
+        QTest::newRow("point") << int(ShapePoint) << QList<int>{0, 1, 0, 0, 0};
+        QTest::newRow("text") << int(ShapeText) << QList<int>{1, 1, 0, 0, 0};
+    }
+    void cellsEnabledByShape()
+    {
+        QFETCH(int, type);
+        QFETCH(QList<int>, editable);
+        std::unique_ptr<KvShape> shape(createShape(type));
+        QVERIFY(shape);
+        shape->setPoint(0, QPointF(10, 20));
+        if (type != ShapePoint)
+            shape->setPoint(1, QPointF(50, 80));
+        if (type == ShapeText)
+            shape->setText(QStringLiteral("note"));
+        ShapeInfo record;
+        shape->toShapeInfo(0, &record);
+        KvMeasureInfo info;
+        info.insertShapeRow(record);
+        const int columns[] = {ColText, ColCenter, ColStart, ColEnd, ColLength};
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(info.cell(0, columns[i])->isEditable() == bool(editable.at(i)),
+                     qPrintable(QString::number(columns[i])));
+        QCOMPARE(info.cell(0, 2)->text(), shapeKindName(type));
+        QVERIFY(!info.cell(0, 2)->isEditable());
+        const auto *label = qobject_cast<LabelItem *>(info.cell(0, ColLabel)->editor());
+        QCOMPARE(label->availableBits(), shape->availableBits);
+        QCOMPARE(label->chosenBits(), shape->shownBits);
     }
 
     // Selection by click, by the keys held at the click.

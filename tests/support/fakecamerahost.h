@@ -55,6 +55,8 @@ public:
     double autoCaptureLightValue() const override { return lightLead; }
     double currentResolution() const override { return resolution; }
     bool measureWithLayer() const override { return withLayer; }
+    void *netContext = nullptr; // what the network library hands back with events
+    void *networkEventContext() override { return netContext; }
     TriggerIoOptions triggerIoOptions() const override { return triggerIo; }
     bool saveSnapshot(const QString &path, const QImage &image, SnapshotShapes shapes,
                       double res) override

@@ -83,6 +83,44 @@ private slots:
         QCOMPARE(SimConfig::parse(text).seed, 9u);
     }
 
+    // The window's path, speed and relief; points that do not read are skipped.
+    void readsTheMotion()
+    {
+        const SimConfig c = SimConfig::parse(
+            "[library]\nmodels = KV-P130\n[KV-P130]\npath = 0 0, 30 0 -6, oops, 30 40\n"
+            "speed = 10\ndepth = 8\n");
+        const SimMotion &m = c.cameras[0].motion;
+        QCOMPARE(int(m.path.size()), 3);
+        QCOMPARE(m.speedUmPerS, 10.0);
+        QCOMPARE(m.depthUm, 8.0);
+    }
+
+    void walksTheClosedPath_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QVector<double>>("point");
+        // A 30 x 40 right triangle (x, y), lifted 6 um at its second corner:
+        // edges of about 30.6, 40.4 and 50 um at 10 um a second.
+        QTest::newRow("start") << 0.0 << QVector<double>{0, 0, 0};
+        QTest::newRow("half the first edge") << 1.53 << QVector<double>{15, 0, 3};
+        QTest::newRow("second corner") << 3.06 << QVector<double>{30, 0, 6};
+        QTest::newRow("back at the start after a lap") << 12.1041 << QVector<double>{0, 0, 0};
+    }
+    void walksTheClosedPath()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QVector<double>, point);
+        SimMotion m;
+        m.path = {{0, 0, 0}, {30, 0, 6}, {30, 40, 0}};
+        m.speedUmPerS = 10;
+        const SimMotion::Point p = m.at(seconds);
+        QVERIFY2(std::abs(p.x - point[0]) < 0.1 && std::abs(p.y - point[1]) < 0.1 &&
+                     std::abs(p.z - point[2]) < 0.1,
+                 qPrintable(QStringLiteral("(%1, %2, %3)").arg(p.x).arg(p.y).arg(p.z)));
+        m.speedUmPerS = 0;
+        QCOMPARE(m.at(seconds).x, 0.0);
+    }
+
     void secondInstanceKeepsItsOwnFaults()
     {
         const SimConfig c = SimConfig::parse(

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -275,6 +276,61 @@ private slots:
         };
         g.flatFieldCorrected = true;
         QVERIFY(cornerRatio(render(g, t)) > cornerRatio(raw));
+    }
+
+    // The window moved by whole pixels shows the same slide moved, and a
+    // renderer that followed the move shows what a fresh one shows there.
+    void panningMovesTheSlideThroughTheWindow()
+    {
+        SpecimenGeometry g = smallGeometry();
+        g.flatFieldCorrected = true;
+        g.patternCorrected = true;
+        SpecimenRenderer moving;
+        moving.setTone(quietTone());
+        moving.setGeometry(g);
+        const Frame before = render(moving);
+        // One output pixel is 1 um here (half size at 0.5 um a sensor pixel).
+        g.panXUm = 7;
+        g.panYUm = -5;
+        moving.setGeometry(g);
+        const Frame after = render(moving);
+        const Frame fresh = render(g, quietTone());
+        QVERIFY(after.pixels == fresh.pixels);
+        int differing = 0;
+        for (int y = 10; y < before.height - 10; ++y)
+            for (int x = 10; x < before.width - 10; ++x)
+                differing += std::memcmp(after.at(x, y), before.at(x + 7, y - 5), 3) != 0;
+        QCOMPARE(differing, 0);
+        QVERIFY(after.pixels != before.pixels);
+    }
+
+    // With relief, no one focus is sharpest everywhere: the parts of the field
+    // come into focus at different settings.
+    void reliefPutsPartsInFocusAtDifferentSettings()
+    {
+        constexpr int grid = 4;
+        std::vector<std::array<double, 3>> energy(grid * grid);
+        const double focus[3] = {-6, 0, 6};
+        for (int k = 0; k < 3; ++k) {
+            SpecimenGeometry g = smallGeometry();
+            g.reliefPx = 6;
+            g.defocusPx = focus[k];
+            const Frame f = render(g, quietTone());
+            for (int ty = 0; ty < grid; ++ty)
+                for (int tx = 0; tx < grid; ++tx) {
+                    double e = 0;
+                    for (int y = ty * f.height / grid; y < (ty + 1) * f.height / grid; ++y)
+                        for (int x = tx * f.width / grid + 1; x < (tx + 1) * f.width / grid; ++x) {
+                            const double d = double(f.at(x, y)[1]) - f.at(x - 1, y)[1];
+                            e += d * d;
+                        }
+                    energy[size_t(ty * grid + tx)][size_t(k)] = e;
+                }
+        }
+        QSet<int> best;
+        for (const auto &e : energy)
+            best.insert(int(std::max_element(e.begin(), e.end()) - e.begin()));
+        QVERIFY2(best.size() >= 2, "one focus setting was the sharpest everywhere");
     }
 
     void statisticsForBalances()

@@ -46,6 +46,7 @@ class TestVistra : public QObject
 private slots:
     void stitchRecoversTileOffsets_data();
     void stitchRecoversTileOffsets();
+    void stitchFollowsTheSimulatedCameraAroundALoop();
     void stitchDoesNotPasteAnUnmatchedFrame();
     void stitchReachingTheEdgeRaisesTheHint();
     void stitchRefusesFramesOfAnotherSize();
@@ -134,6 +135,62 @@ void TestVistra::stitchRecoversTileOffsets()
             diff += std::abs(int(crop.row(lastInCrop.y() + r)[lastInCrop.x() * 3 + c]) -
                              int(slide.row(lastOnSlide.y() + r)[lastOnSlide.x() * 3 + c]));
     QVERIFY2(diff / (kTileW * kTileH * 3) < 1.0, qPrintable(QString::number(diff)));
+}
+
+// Frames of the simulated camera itself (vignetting, column pattern, hot
+// pixels and noise that stay with the sensor while the slide moves) around a
+// closed loop: every frame lands where the window was, within a pixel or two
+// after the whole loop.
+void TestVistra::stitchFollowsTheSimulatedCameraAroundALoop()
+{
+    SpecimenRenderer camera;
+    SpecimenGeometry g;
+    g.sensorWidth = 1280;
+    g.sensorHeight = 960;
+    g.resWidth = 640;
+    g.resHeight = 480;
+    g.umPerSensorPixel = 0.25; // 0.5 um an output pixel
+    SpecimenTone tone;
+    tone.noiseSigma = 2.0;
+    camera.setTone(tone);
+    QVector<QPoint> walk;
+    for (int i = 0; i <= 12; ++i)
+        walk.append(QPoint(i * 23, 0));
+    for (int i = 1; i <= 9; ++i)
+        walk.append(QPoint(276, i * 19));
+    for (int i = 1; i <= 12; ++i)
+        walk.append(QPoint(276 - i * 23, 171));
+    for (int i = 1; i <= 9; ++i)
+        walk.append(QPoint(0, 171 - i * 19));
+    Recorder rec;
+    HVistraStitch h = vistra_stitch_newV3(0, 0, 640, 480, 0, 2, 2, &Recorder::stitchImage,
+                                          &Recorder::event, &rec);
+    vistra_stitch_start(h);
+    std::vector<Frame> frames;
+    for (int i = 0; i < walk.size(); ++i) {
+        g.panXUm = walk[i].x() * 0.5;
+        g.panYUm = walk[i].y() * 0.5;
+        camera.setGeometry(g);
+        Frame f(640, 480);
+        camera.renderFrame(uint32_t(i + 1), f.bytes.data(), nullptr);
+        vistra_stitch_pushback(h, f.bytes.data(), 640, 480, 8, 0);
+        QVERIFY(rec.waitFor([&] { return rec.reports.size() == size_t(i) + 1; }));
+    }
+    vistra_stitch_delete(h);
+    const Recorder::Report &first = rec.reports.front();
+    for (int i = 0; i < walk.size(); ++i) {
+        const Recorder::Report &r = rec.reports[size_t(i)];
+        const QPoint got(r.posX - first.posX, r.posY - first.posY);
+        QVERIFY2(
+            (got - walk[i]).manhattanLength() <= 3,
+            qPrintable(QStringLiteral("frame %1 at (%2, %3), the window at (%4, %5), quality %6")
+                           .arg(i)
+                           .arg(got.x())
+                           .arg(got.y())
+                           .arg(walk[i].x())
+                           .arg(walk[i].y())
+                           .arg(r.quality)));
+    }
 }
 
 void TestVistra::stitchDoesNotPasteAnUnmatchedFrame()

@@ -1,0 +1,219 @@
+// The dock as the camera's control surface, end to end: the main window with the
+// built simulated camera library, a click on the KV-C2600's row, and the panels
+// changing the picture the live view shows.
+#include "app/kvsavepanel.h"
+#include "app/kvsetdlg.h"
+#include "app/kvtriggeroptiondlg.h"
+#include "app/mainwindow.h"
+#include "app/sdkloader.h"
+#include "base/appglobals.h"
+#include "base/i18n.h"
+#include "base/kvmessagebox.h"
+#include "camera/kvcamera.h"
+#include "canvas/kvpresentwidget.h"
+#include "canvas/kvtabwidget.h"
+#include "canvas/kvvideoview.h"
+#include "panels/kvcamlistpanel.h"
+#include "panels/kvctrlpanel.h"
+#include "panels/kvflippanel.h"
+#include "panels/kvlabel.h"
+#include "panels/kvtecpanel.h"
+#include "panels/kvtriggerpanel.h"
+#include "support/signalpeek.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int waitMs = 20000; // frames come at the simulated camera's pace
+
+double meanLevel(const QImage &image)
+{
+    const QImage small = image.scaled(64, 48).convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            sum += qGray(small.pixel(x, y));
+    return sum / (small.width() * small.height());
+}
+
+// Mean difference of two pictures of one size, on a coarse grid.
+double difference(const QImage &a, const QImage &b)
+{
+    const QImage sa = a.scaled(64, 48).convertToFormat(QImage::Format_Grayscale8);
+    const QImage sb = b.scaled(64, 48).convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < sa.height(); ++y)
+        for (int x = 0; x < sa.width(); ++x)
+            sum += std::abs(qGray(sa.pixel(x, y)) - qGray(sb.pixel(x, y)));
+    return sum / (sa.width() * sa.height());
+}
+
+// A picture drawn after now (two more frames accepted).
+QImage nextPicture(KvVideoView *view)
+{
+    const quint64 seen = view->canvas()->acceptedFrames();
+    if (!QTest::qWaitFor([&] { return view->canvas()->acceptedFrames() >= seen + 2; }, waitMs))
+        return QImage();
+    return view->canvas()->imageCopy();
+}
+
+} // namespace
+
+class TestCtrlPanelRoad : public QObject
+{
+    Q_OBJECT
+
+    SdkBinding binding;
+    QTemporaryDir configDir;
+    QTemporaryDir saveDir;
+    QStringList boxTexts;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
+        QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
+        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
+        createI18nMap();
+        const QString path = configDir.filePath(QStringLiteral("kelvo.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[library]\nmodels = KV-C2600, KV-M400C\n");
+        f.close();
+        qputenv("KELVO_CONFIG", QFile::encodeName(path));
+        qputenv("OSTREL_SIM_VIDEO", "off");
+        QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
+        KvMessageBox::setTestResponder([this](KvMessageBox &box) {
+            boxTexts << box.text();
+            return int(KvMessageBox::Ok);
+        });
+        QSettings().clear();
+    }
+    void cleanupTestCase()
+    {
+        KvMessageBox::setTestResponder(nullptr);
+        sdkBinding = nullptr;
+        destroyI18nMap();
+    }
+
+    void panelsDriveTheCamera()
+    {
+        auto w = std::make_unique<MainWindow>(nullptr);
+        w->show();
+        KvCtrlPanel *panel = w->ctrlPanel;
+        QList<QObject *> senders;
+        for (KvPanel *p : panel->allPanels())
+            senders << p;
+        senders << panel;
+        auto connections = [&senders] {
+            int n = 0;
+            for (QObject *s : senders)
+                n += receiverCount(s);
+            return n;
+        };
+        const int unwired = connections();
+
+        // Open through a click on the camera's row.
+        KvLabel *row = nullptr;
+        for (KvLabel *label : panel->cameraList()->findChildren<KvLabel *>())
+            if (!label->isHidden() && label->text().contains(QLatin1String("KV-C2600")))
+                row = label;
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        KvCamera *cam = panel->camera();
+        QVERIFY(cam);
+        auto *view = qobject_cast<KvVideoView *>(w->currentView);
+        QVERIFY(view);
+        QVERIFY(connections() > unwired + 100);
+
+        // The camera's own values and ranges, and only its panels.
+        KvTriggerPanel *trigger = panel->triggerPanel();
+        QCOMPARE(panel->capturePanel(), static_cast<KvCapturePanel *>(trigger));
+        QCOMPARE(trigger->previewCombo()->count(), cam->resolutions.size());
+        QVERIFY(trigger->previewCombo()->count() > 1);
+        QCOMPARE(trigger->gainRow().slider->maximum(), int(cam->currentParams[ParamExpGain].max));
+        QCOMPARE(panel->tecPanel()->isHidden(), !cam->currentParams[ParamTecTemp].valid &&
+                                                    !cam->currentParams[ParamFanSpeed].valid);
+
+        // Exposure: auto exposure off, the time slider moved to three times the time.
+        if (trigger->autoExposureCheck()->isChecked())
+            trigger->autoExposureCheck()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(int(cam->currentParams[ParamAexp].value), 0, waitMs);
+        const QImage dim = nextPicture(view);
+        QVERIFY(!dim.isNull());
+        const int before = int(cam->currentParams[ParamExpTime].value);
+        QSlider *time = trigger->timeRow().slider;
+        time->setSliderDown(true);
+        time->setValue(cam->expTimeToSlider(before * 3));
+        time->setSliderDown(false);
+        QVERIFY(cam->currentParams[ParamExpTime].value > before * 2);
+        nextPicture(view);
+        const QImage bright = nextPicture(view);
+        QVERIFY2(meanLevel(bright) > meanLevel(dim) * 1.3,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(meanLevel(dim)).arg(meanLevel(bright))));
+
+        // Flip: the picture is mirrored.
+        const QImage upright = nextPicture(view);
+        panel->flipPanel()->hFlipBox()->click();
+        nextPicture(view);
+        const QImage flipped = nextPicture(view);
+        QVERIFY(difference(flipped, upright.mirrored(true, false)) <
+                difference(flipped, upright) / 2);
+        panel->flipPanel()->hFlipBox()->click();
+
+        // Another preview resolution restarts the stream at its size.
+        const int other = trigger->previewCombo()->count() - 1;
+        trigger->previewCombo()->setCurrentIndex(other);
+        const QSize size(cam->resolutions.at(other).first, cam->resolutions.at(other).second);
+        QCOMPARE(QSize(cam->frameHeader.biWidth, cam->frameHeader.biHeight), size);
+        QCOMPARE(view->imageSize(), size);
+        QCOMPARE(nextPicture(view).size(), size);
+
+        // A software-triggered sequence of one frame in trigger mode saves one file under
+        // the trigger naming rule (the trigger options' "save" mode).
+        SaveNamingRule rule;
+        rule.path = saveDir.path();
+        rule.prefix = QStringLiteral("snap");
+        rule.rules = 4;
+        rule.number = 7;
+        w->triggerDlg->savePanel()->setRule(SaveNamingPair{rule, rule});
+        w->triggerShowMode = 2;
+        trigger->triggerRadio()->click();
+        QVERIFY(trigger->isTriggerMode());
+        const int software = trigger->sourceCombo()->findData(trigger->softwareSource());
+        QVERIFY(software >= 0);
+        trigger->sourceCombo()->setCurrentIndex(software);
+        trigger->numberSpin()->setValue(1);
+        QTest::mousePress(trigger->sequenceButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(saveDir.path()).entryList(QDir::Files).size(), 1, waitMs);
+        const QString file = QDir(saveDir.path()).entryList(QDir::Files).first();
+        QVERIFY2(file.startsWith(QLatin1String("snap0007")), qPrintable(file));
+        QVERIFY(!QImage(saveDir.filePath(file)).isNull());
+        QTest::qWait(300);
+        QCOMPARE(QDir(saveDir.path()).entryList(QDir::Files).size(), 1);
+        trigger->videoRadio()->click();
+
+        // Closing leaves no connection behind.
+        emit w->viewTabs->tabCloseRequested(0);
+        QVERIFY(!panel->camera());
+        QCOMPARE(connections(), unwired);
+        QVERIFY(boxTexts.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCtrlPanelRoad)
+#include "tst_ctrlpanelroad.moc"
