@@ -346,7 +346,7 @@ NetPictureSettings NetDevice::pictureSettingsLocked() const
                      : 0.0;
     if (model_.supports(NetFocusPosition))
         s.defocusPx = std::abs(valueLocked(NetFocusPosition) - sharpestFocus) / 40.0;
-    s.zoom = model_.supports(NetZoom) ? valueLocked(NetZoom) : 100;
+    s.zoom = model_.supports(NetZoom) ? valueLocked(NetZoom) : 10;
     return s;
 }
 

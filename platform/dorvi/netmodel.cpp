@@ -50,7 +50,7 @@ NetModel zoomCamera()
                         {NetFocusPosition, 0, 1000, 500},
                         {NetAfMode, 0, 3, 0},
                         {NetAfZone, 0, netAfZoneGrid(3, 3), 4},
-                        {NetAfFeedback, 0, 2, 0},
+                        {NetAfFeedback, 0, 5, 0}, // 1 focused, 2 focusing, 3 out of focus
                         {NetAfAbsolutePosition, 0, 20000, 10000},
                         {NetWbRoiLeft, 0, capW, (capW - 320) / 2},
                         {NetWbRoiTop, 0, capH, (capH - 240) / 2},
@@ -58,7 +58,7 @@ NetModel zoomCamera()
                         {NetWbRoiHeight, 1, capH, 240},
                         {NetVFlip, 0, 1, 0},
                         {NetHFlip, 0, 1, 0},
-                        {NetZoom, 100, 400, 100}, // percent of the widest field
+                        {NetZoom, 10, 40, 10}, // tenths of a magnification: 1x to 4x
                     });
     return m;
 }

@@ -307,9 +307,9 @@ private slots:
         const auto closeAtEnd = qScopeGuard([&cam] { cam.close(); });
         QCOMPARE(cam.open(), 0);
         QSignalSpy events(&cam, &KvCamera::sendEvent);
-        cam.onZoomChanged(100);
+        cam.onZoomChanged(10);
         QVERIFY(events.isEmpty());
-        cam.onZoomChanged(250);
+        cam.onZoomChanged(25);
         QCOMPARE(eventsOf(events), (EventList{{EventAfMode, 1}}));
         cam.close();
     }

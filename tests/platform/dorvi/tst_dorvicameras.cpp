@@ -250,6 +250,18 @@ private slots:
         QCOMPARE(sdk.dorvi_get_Para(h, 7, &hue), S_OK);
         QCOMPARE(hue, 180);
         QVERIFY(sdk.dorvi_put_Para(h, 40, 1) < 0); // no illuminator on this model
+        // Focus once in the zone: focusing (2), the position moving, then focused (1).
+        QCOMPARE(sdk.dorvi_put_Para(h, 26, 1), S_OK);
+        QVERIFY(Events::instance().waitFor(DorviEventParamChanged, 1, 25));
+        int feedback = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            sdk.dorvi_get_Para(h, 28, &feedback);
+            return feedback == 1;
+        }));
+        int position = 0;
+        sdk.dorvi_get_Para(h, 25, &position);
+        QCOMPARE(position, 600);
+        QVERIFY(Events::instance().count(DorviEventParamChanged, 28) >= 2);
         sdk.dorvi_Close(h);
     }
 
