@@ -562,6 +562,11 @@ void MainWindow::onRecvCustomMsg(int msg, int value)
         break;
     case MMsgInserted:
         handleCustomMsg(value);
+        // A new shape becomes current before its row exists: its row is selected
+        // now, so the previous shape's row does not stay highlighted.
+        if (manager && manager->current() &&
+            manager->indexOf(manager->current()) == measureInfo->rowCount() - 1)
+            selectTableRow(measureInfo->rowCount() - 1, false);
         break;
     case MMsgRemoved:
         measureInfo->removeShapeRow(value);

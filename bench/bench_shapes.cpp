@@ -1,11 +1,15 @@
 // Hit-testing the shape under the cursor among 10,000 shapes, and painting 1,000
-// shapes onto a 3840 x 2160 view.
+// shapes onto a 3840 x 2160 view: lines, and every drawable type mixed, at zoom 1
+// and at the zoom that fits the image into a 1920 x 1080 canvas, beside floors that
+// paint the same number of plain lines.
 
 #include "canvas/kvcommand.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/measuretypes.h"
 #include "canvas/shapes/kvshape.h"
 #include "canvas/shapes/shapefactory.h"
+
+#include <QLineF>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -38,6 +42,63 @@ void fill(KvMeasureManager &m, int n)
     m.setShapes(list);
 }
 
+// The points of one shape of each drawable type, around an origin, 20 to 140 pixels
+// across as in fill.
+const QList<QList<QPointF>> mixedTemplates = {
+    {{0, 0}, {70, 40}},                      // rectangle
+    {{0, 0}, {80, 50}},                      // ellipse
+    {{0, 0}, {60, 10}, {30, 70}, {-10, 40}}, // polygon
+    {{0, 0}, {90, 0}},                       // horizontal line
+    {{0, 0}, {0, 80}},                       // vertical line
+    {{0, 0}, {70, 50}},                      // line
+    {{0, 0}, {80, 40}},                      // arrow
+    {{20, 20}},                              // point
+    {{0, 40}, {30, 0}, {70, 30}},            // angle
+    {{0, 0}, {50, 10}, {70, -10}, {80, 60}}, // four-point angle
+    {{0, 0}, {80, 20}, {0, 40}, {80, 60}},   // parallel
+    {{0, 0}, {80, 0}, {0, 15}, {80, 15}, {0, 60}, {80, 60}, {0, 75}, {80, 75}},
+    {{0, 0}, {90, 30}, {30, 70}},                                       // perpendicular
+    {{0, 0}, {90, 0}, {40, -20}, {40, 50}},                             // four-point perpendicular
+    {{40, 40}, {70, 40}},                                               // circle
+    {{0, 20}, {60, 40}},                                                // two-point circle
+    {{0, 30}, {30, 0}, {60, 30}},                                       // three-point circle
+    {{0, 0}, {10, 8}, {25, 5}, {40, 20}, {55, 15}, {70, 30}, {90, 25}}, // curve
+    {{40, 40}, {75, 40}, {40, 20}},                                     // annulus
+    {{20, 20}, {35, 20}, {90, 30}, {100, 30}},                          // two circles
+    {{0, 20}, {20, 0}, {40, 20}, {70, 20}, {90, 0}, {110, 20}},         // two three-point circles
+    {{0, 40}, {40, 0}, {80, 40}},                                       // arc
+    {{0, 0}, {100, 30}},                                                // text
+    {{50, 20}},                                                         // scale bar
+};
+
+// A manager holding n shapes of every drawable type in turn (or of one type when
+// only is 0 or more), spread as fill does.
+void fillMixed(KvMeasureManager &m, int n, int only = -1)
+{
+    ShapeSpace = ShapeSpaceRecord{3840, 2160, 0, 0};
+    measureContext.hasView = true;
+    measureContext.zoom = 1.0;
+    QRandomGenerator rng(7);
+    QList<KvShape *> list;
+    for (int i = 0; i < n; ++i) {
+        const int type = only >= 0 ? only : i % mixedTemplates.size();
+        KvShape *s = createShape(type);
+        if (type == ShapeScaleBar)
+            dynamic_cast<KvScaleLength *>(s)->setBar(60 + rng.bounded(60.0), 1);
+        const QPointF origin(20 + rng.bounded(3660.0), 30 + rng.bounded(1980.0));
+        const double scale = 0.5 + rng.bounded(1.0);
+        const QList<QPointF> &pts = mixedTemplates.at(type);
+        for (int k = 0; k < pts.size(); ++k)
+            s->setPoint(k, origin + pts.at(k) * scale);
+        if (type == ShapeText)
+            s->setText(QStringLiteral("T%1").arg(i));
+        s->name = QStringLiteral("S%1").arg(i + 1);
+        s->selected = false;
+        list << s;
+    }
+    m.setShapes(list);
+}
+
 void BM_ShapeAt10000(benchmark::State &state)
 {
     KvMeasureManager m;
@@ -51,6 +112,20 @@ void BM_ShapeAt10000(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ShapeAt10000)->Unit(benchmark::kMicrosecond);
+
+// The same among 10,000 shapes of every drawable type.
+void BM_ShapeAt10000Mixed(benchmark::State &state)
+{
+    KvMeasureManager m;
+    fillMixed(m, 10000);
+    m.shapeAt(QPointF(-50, -50));
+    QRandomGenerator rng(5);
+    for (auto _ : state) {
+        const QPointF p(rng.bounded(3840.0), rng.bounded(2160.0));
+        benchmark::DoNotOptimize(m.shapeAt(p));
+    }
+}
+BENCHMARK(BM_ShapeAt10000Mixed)->Unit(benchmark::kMicrosecond);
 
 // The cursor update of a mouse move: labels and outlines of every shape.
 void BM_CursorUpdate10000(benchmark::State &state)
@@ -68,8 +143,7 @@ BENCHMARK(BM_CursorUpdate10000)->Unit(benchmark::kMicrosecond);
 
 // Paints the 1,000-shape scene on a 3840 x 2160 image once per iteration;
 // setUp adjusts the painter (scale, clip) before the shapes are drawn.
-template <typename SetUp>
-void paintScene(benchmark::State &state, SetUp setUp)
+template <typename SetUp> void paintScene(benchmark::State &state, SetUp setUp)
 {
     KvMeasureManager m;
     fill(m, 1000);
@@ -89,6 +163,96 @@ void BM_Paint1000(benchmark::State &state)
     paintScene(state, [](QPainter &) {});
 }
 BENCHMARK(BM_Paint1000)->Unit(benchmark::kMillisecond);
+
+// The canvas's paint of the 3840 x 2160 image fitted into a 1920 x 1080 canvas:
+// zoom 0.5 about the centre, the paint offset at minus the image centre, clipped to
+// the image, antialiasing on. fillScene fills the manager.
+template <typename Fill> void paintFitted(benchmark::State &state, Fill fillScene)
+{
+    KvMeasureManager m;
+    fillScene(m);
+    const double zoom = 0.5;
+    measureContext.zoom = zoom;
+    const QPoint c(1919, 1079);
+    ShapeSpace.offsetX = -c.x();
+    ShapeSpace.offsetY = -c.y();
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::gray);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(959, 539);
+        p.scale(zoom, zoom);
+        p.setClipRect(QRect(-c, QSize(3840, 2160)));
+        m.paint(&p);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+    measureContext.zoom = 1.0;
+    ShapeSpace.offsetX = ShapeSpace.offsetY = 0;
+}
+
+void BM_Paint1000Fit(benchmark::State &state)
+{
+    paintFitted(state, [](KvMeasureManager &m) { fill(m, 1000); });
+}
+BENCHMARK(BM_Paint1000Fit)->Unit(benchmark::kMillisecond);
+
+void BM_Paint1000MixedFit(benchmark::State &state)
+{
+    paintFitted(state, [](KvMeasureManager &m) { fillMixed(m, 1000); });
+}
+BENCHMARK(BM_Paint1000MixedFit)->Unit(benchmark::kMillisecond);
+
+// Each type alone, for telling where the mixed scene's time goes.
+void BM_Paint1000OneTypeFit(benchmark::State &state)
+{
+    const int type = int(state.range(0));
+    paintFitted(state, [type](KvMeasureManager &m) { fillMixed(m, 1000, type); });
+}
+BENCHMARK(BM_Paint1000OneTypeFit)
+    ->ArgName("type")
+    ->DenseRange(0, 23)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Paint1000Mixed(benchmark::State &state)
+{
+    KvMeasureManager m;
+    fillMixed(m, 1000);
+    QImage image(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::gray);
+    for (auto _ : state) {
+        QPainter p(&image);
+        m.paint(&p);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Paint1000Mixed)->Unit(benchmark::kMillisecond);
+
+// The floor at fit zoom: 1,000 plain lines of the same spread in one pen and one
+// call, antialiased as the canvas paints.
+void BM_PaintFloorLines1000Fit(benchmark::State &state)
+{
+    KvMeasureManager m;
+    fill(m, 1000);
+    QVector<QLineF> lines;
+    for (KvShape *s : m.shapes())
+        lines << QLineF(s->controlPoint(0), s->controlPoint(1)).translated(-1919, -1079);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::gray);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(959, 539);
+        p.scale(0.5, 0.5);
+        p.setPen(QPen(Qt::red, 2.0));
+        p.drawLines(lines);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintFloorLines1000Fit)->Unit(benchmark::kMillisecond);
 
 // The same scene under the canvas's zoom (percent): the painter scales image pixels
 // to the screen, lines are one screen pixel wide, labels keep their screen size.

@@ -1,5 +1,6 @@
 #include "canvas/files/measurenoteio.h"
 
+#include "canvas/kvmeasuremanager.h"
 #include "canvas/measuretypes.h"
 #include "canvas/measureunits.h"
 #include "canvas/shapes/kvshape.h"
@@ -128,13 +129,30 @@ qint64 recordLength(const KvShape *s, const Form &f)
     return shapeHead;
 }
 
+// Points a shape needs before it is stored.
+int pointsToStore(int type)
+{
+    switch (type) {
+    case ShapePoint:
+    case ShapeScaleBar:
+        return 1;
+    case ShapePolygon:
+    case ShapeCurve:
+        return 2;
+    default:
+        return KvMeasureManager::pointsToComplete(type);
+    }
+}
+
 // The shapes a record stores: the cross lines, the calibration line and unknown
-// types have no record.
+// types have no record. Nor has a shape still short of its points (one left
+// half-made when the tool changed): it shows nothing, and its missing points would
+// come back as (0, 0), making a shape the user never drew.
 QList<const KvShape *> storedShapes(const QList<KvShape *> &shapes)
 {
     QList<const KvShape *> out;
     for (const KvShape *s : shapes) {
-        if (s && formOfType(s->type))
+        if (s && formOfType(s->type) && s->points.size() >= pointsToStore(s->type))
             out << s;
     }
     return out;

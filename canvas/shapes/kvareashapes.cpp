@@ -138,12 +138,7 @@ QRegion KvEllipse::outlinePath(int t) const
 {
     if (points.size() < 2)
         return QRegion();
-    const QRect outer = ShapeGeometry::wholeRect(boundingRect().adjusted(-t, -t, t, t));
-    QRegion ring(outer, QRegion::Ellipse);
-    const QRect inner = outer.adjusted(2 * t, 2 * t, -2 * t, -2 * t);
-    if (inner.width() > 0 && inner.height() > 0)
-        ring -= QRegion(inner, QRegion::Ellipse);
-    return ring;
+    return ShapeGeometry::ringRegion(boundingRect(), t);
 }
 
 double KvEllipse::axisA() const
@@ -186,14 +181,14 @@ void KvEllipse::drawMeasure(QPainter *painter)
     if (!complete())
         return;
     const QPointF off = paintOffset();
-    painter->drawEllipse(boundingRect().translated(off));
+    drawEllipseIn(painter, boundingRect());
     if (shownBits & BitAxes) {
         const QPointF p0 = points.at(0) + off, p1 = points.at(1) + off;
         const double xm = (p0.x() + p1.x()) / 2, ym = (p0.y() + p1.y()) / 2;
         const QPen solid = painter->pen();
         painter->setPen(dashedPen(solid));
-        painter->drawLine(QPointF(xm, p0.y()), QPointF(xm, p1.y()));
-        painter->drawLine(QPointF(p0.x(), ym), QPointF(p1.x(), ym));
+        drawSegment(painter, QPointF(xm, p0.y()) - off, QPointF(xm, p1.y()) - off);
+        drawSegment(painter, QPointF(p0.x(), ym) - off, QPointF(p1.x(), ym) - off);
         painter->setPen(solid);
     }
     drawLabelRows(painter);

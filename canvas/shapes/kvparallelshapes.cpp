@@ -222,7 +222,7 @@ void KvParallel::setPoint(int index, QPointF p)
     const bool four = points.size() == 4;
     if (index == 3)
         putPoint(3, alongRef(p, points.at(2)));
-    else if (four)
+    else if (four && index < 3)
         putPoint(index, alongRef(p, points.at(index)));
     else
         putPoint(index, p);
@@ -302,7 +302,7 @@ void KvTwoParallels::setPoint(int index, QPointF p)
     const bool second = index == 3 || index == 5 || index == 7;
     if (second)
         putPoint(index, alongRef(p, points.at(index - 1)));
-    else if (eight)
+    else if (eight && index < 8)
         putPoint(index, alongRef(p, points.at(index)));
     else
         putPoint(index, p);

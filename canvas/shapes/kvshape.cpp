@@ -409,6 +409,9 @@ void KvShape::savePoints()
 
 void KvShape::clampLabelOffset()
 {
+    // The label as it is drawn at the zoom in force: a shape clamped before its first
+    // paint would otherwise be measured in the small font it was made with.
+    syncLabelFont();
     const QRectF r = cachedLabelRect();
     if (r.width() == 0.0 && r.height() == 0.0)
         return;
@@ -840,45 +843,48 @@ void KvShape::drawSegment(QPainter *painter, QPointF a, QPointF b)
 
 namespace {
 
-// A circle drawn as its visible arcs: polylines at most 2 pixels a step.
-void drawLargeArc(QPainter *painter, QPointF c, double r, double from, double to)
+QRectF circleBox(QPointF c, double r)
 {
-    const QPointF off(ShapeSpace.offsetX, ShapeSpace.offsetY);
-    const QRectF clip = ShapeGeometry::clipArea(64, c + QPointF(r, 0));
-    for (const auto &arc : ShapeGeometry::visibleArcs(c, r, clip, from, to))
-        painter->drawPolyline(
-            ShapeGeometry::arcPoints(c, r, arc.first, arc.second, 2.0).translated(off));
-}
-
-bool drawableCircle(QPointF c, double r)
-{
-    return 2 * r <= ShapeGeometry::largeCircle && std::fabs(c.x()) < coordLimit &&
-           std::fabs(c.y()) < coordLimit;
+    return QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r);
 }
 
 } // namespace
 
 void KvShape::drawCircle(QPainter *painter, QPointF c, double r)
 {
-    if (!(r >= 0) || !ShapeGeometry::finite(c) || !std::isfinite(r))
+    if (r >= 0 && std::isfinite(r) && ShapeGeometry::finite(c))
+        drawEllipseIn(painter, circleBox(c, r));
+}
+
+void KvShape::drawEllipseIn(QPainter *painter, const QRectF &box)
+{
+    if (ShapeGeometry::ordinaryEllipse(box)) {
+        painter->drawEllipse(box.translated(paintOffset()));
         return;
-    if (drawableCircle(c, r))
-        painter->drawEllipse(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).translated(paintOffset()));
-    else
-        drawLargeArc(painter, c, r, 0, 360);
+    }
+    const QPointF c = box.center();
+    const double a = box.width() / 2, b = box.height() / 2;
+    const QRectF clip = ShapeGeometry::clipArea(64, c + QPointF(a, 0));
+    for (const auto &arc : ShapeGeometry::visibleEllipseArcs(box, clip))
+        painter->drawPolyline(ShapeGeometry::ellipsePoints(c, a, b, arc.first, arc.second, 2.0)
+                                  .translated(paintOffset()));
 }
 
 void KvShape::drawArc(QPainter *painter, QPointF c, double r, int start16, int span16)
 {
     if (!(r >= 0) || !ShapeGeometry::finite(c) || !std::isfinite(r))
         return;
-    if (drawableCircle(c, r)) {
-        painter->drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).translated(paintOffset()),
-                         start16, span16);
+    const QRectF box = circleBox(c, r);
+    if (ShapeGeometry::ordinaryEllipse(box)) {
+        painter->drawArc(box.translated(paintOffset()), start16, span16);
         return;
     }
+    // A large arc as its visible parts.
     const double a = start16 / 16.0, b = (start16 + span16) / 16.0;
-    drawLargeArc(painter, c, r, std::min(a, b), std::max(a, b));
+    const QRectF clip = ShapeGeometry::clipArea(64, c + QPointF(r, 0));
+    for (const auto &arc : ShapeGeometry::visibleArcs(c, r, clip, std::min(a, b), std::max(a, b)))
+        painter->drawPolyline(
+            ShapeGeometry::arcPoints(c, r, arc.first, arc.second, 2.0).translated(paintOffset()));
 }
 
 QRectF KvShape::paintBoundsAround(const QRectF &drawn) const

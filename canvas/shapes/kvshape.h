@@ -210,6 +210,8 @@ protected:
     // convention). A circle too large to draw as an ellipse (three points almost on
     // a line) is drawn as its arcs inside the area around the image.
     static void drawCircle(QPainter *painter, QPointF c, double r);
+    // The ellipse inscribed in box (image pixels), likewise.
+    static void drawEllipseIn(QPainter *painter, const QRectF &box);
     static void drawArc(QPainter *painter, QPointF c, double r, int start16, int span16);
     // paintBounds for a shape whose drawing stays inside `drawn` (image pixels): that
     // area widened by the pen, the control and auxiliary points' handles and the

@@ -279,15 +279,71 @@ QRegion arcBand(QPointF c, double r, double a0, double a1, int t)
     return unite(parts);
 }
 
-QRegion ringRegion(const QRectF &square, int t)
+QVector<QPair<double, double>> visibleEllipseArcs(const QRectF &box, const QRectF &clip)
 {
-    const QRectF outer = square.adjusted(-t, -t, t, t);
-    if (!finite(square.topLeft()) || !std::isfinite(square.width()) ||
-        !std::isfinite(square.height()))
+    const double a = box.width() / 2, b = box.height() / 2;
+    if (!(a > 0) || !(b > 0) || !std::isfinite(a) || !std::isfinite(b))
+        return {};
+    // The ellipse is the circle of radius a squeezed in y by b / a: seen in the
+    // circle's space, the clip rectangle is stretched by a / b.
+    const QPointF c = box.center();
+    const double k = a / b;
+    const QRectF stretched(clip.left(), c.y() + (clip.top() - c.y()) * k, clip.width(),
+                           clip.height() * k);
+    return visibleArcs(c, a, stretched, 0, 360);
+}
+
+QPolygonF ellipsePoints(QPointF c, double a, double b, double a0, double a1, double step)
+{
+    QPolygonF out;
+    if (!(a >= 0) || !(b >= 0) || !(a1 >= a0) || !(step > 0))
+        return out;
+    const double len = (a1 - a0) * degToRad * std::max(a, b);
+    const int n = int(std::clamp(std::ceil(len / step), 1.0, double(maxArcPoints)));
+    out.reserve(n + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double rad = (a0 + (a1 - a0) * i / n) * degToRad;
+        out << c + QPointF(a * std::cos(rad), -b * std::sin(rad));
+    }
+    return out;
+}
+
+bool ordinaryEllipse(const QRectF &box)
+{
+    return finite(box.topLeft()) && std::isfinite(box.width()) && std::isfinite(box.height()) &&
+           std::fabs(box.width()) <= largeCircle && std::fabs(box.height()) <= largeCircle &&
+           std::fabs(box.center().x()) <= coordLimit && std::fabs(box.center().y()) <= coordLimit;
+}
+
+QRegion ellipseBand(const QRectF &box, int t)
+{
+    const QPointF c = box.center();
+    const double a = box.width() / 2, b = box.height() / 2;
+    const QRectF clip = clipArea(t + 2.0, c + QPointF(a, 0));
+    QVector<QRegion> parts;
+    const QRectF outerBox = box.adjusted(-t, -t, t, t);
+    for (const auto &iv : visibleEllipseArcs(outerBox, clip.adjusted(-t, -t, t, t))) {
+        const QPolygonF outer = ellipsePoints(c, a + t, b + t, iv.first, iv.second, 4.0);
+        const QPolygonF inner =
+            ellipsePoints(c, std::max(a - t, 0.0), std::max(b - t, 0.0), iv.first, iv.second, 4.0);
+        QPolygon band;
+        band.reserve(outer.size() + inner.size());
+        for (const QPointF &p : outer)
+            band << p.toPoint();
+        for (int i = inner.size() - 1; i >= 0; --i)
+            band << inner.at(i).toPoint();
+        parts << QRegion(band, Qt::OddEvenFill).intersected(wholeRect(clip));
+    }
+    return unite(parts);
+}
+
+QRegion ringRegion(const QRectF &box, int t)
+{
+    if (!finite(box.topLeft()) || !std::isfinite(box.width()) || !std::isfinite(box.height()))
         return QRegion();
-    if (outer.width() > largeCircle || outer.height() > largeCircle ||
-        std::fabs(square.center().x()) > coordLimit || std::fabs(square.center().y()) > coordLimit)
-        return arcBand(square.center(), square.width() / 2, 0.0, 360.0, t);
+    const QRectF outer = box.adjusted(-t, -t, t, t);
+    if (!ordinaryEllipse(outer))
+        return ellipseBand(box, t);
     const QRect r = wholeRect(outer);
     QRegion region(r, QRegion::Ellipse);
     const QRect hole = r.adjusted(2 * t, 2 * t, -2 * t, -2 * t);

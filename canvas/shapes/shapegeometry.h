@@ -65,10 +65,21 @@ QVector<QPair<double, double>> visibleArcs(QPointF c, double r, const QRectF &cl
 // Points along the circle for angles a0..a1 (degrees), at most `step` pixels apart.
 QPolygonF arcPoints(QPointF c, double r, double a0, double a1, double step);
 
-// Ring of width about 2t along the circle inscribed in square, as the hit region
-// of the circle shapes: the ellipse in the square grown by t minus the ellipse in
-// that square shrunk by 2t. Large circles give the band along their visible arcs.
-QRegion ringRegion(const QRectF &square, int t);
+// Parametric angle intervals (degrees) of the ellipse inscribed in box whose points
+// lie inside clip, and points along it for angles a0..a1 at most `step` apart.
+QVector<QPair<double, double>> visibleEllipseArcs(const QRectF &box, const QRectF &clip);
+QPolygonF ellipsePoints(QPointF c, double a, double b, double a0, double a1, double step);
+// Whether the ellipse inscribed in box is small enough to be built as a region or
+// drawn as an ellipse; larger ones are built and drawn from their visible parts.
+bool ordinaryEllipse(const QRectF &box);
+// Band of width about 2t along the ellipse inscribed in box, limited to clipArea.
+QRegion ellipseBand(const QRectF &box, int t);
+
+// Ring of width about 2t along the ellipse inscribed in box, as the hit region of
+// the circle and ellipse shapes: the ellipse in the box grown by t minus the
+// ellipse in that box shrunk by 2t. Large ones give the band along their visible
+// parts.
+QRegion ringRegion(const QRectF &box, int t);
 // Band of half width t along the arc of circle (c, r) from a0 to a1 degrees,
 // limited to clipArea.
 QRegion arcBand(QPointF c, double r, double a0, double a1, int t);

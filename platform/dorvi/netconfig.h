@@ -5,7 +5,7 @@
 // not understand are skipped, values out of range are clamped.
 //
 //   [library]
-//   cameras = NC-210, NC-520, NC-110 ; models in list order (a name may repeat)
+//   cameras = NC-210, NC-520, NC-130, NC-110 ; models in list order (names may repeat)
 //   seed = 1                       ; specimen and noise seed
 //   noise = 1                      ; 0: noise-free frames
 //   [NC-210]                       ; the camera of that display name ("NC-210 #2")

@@ -31,6 +31,7 @@ struct Region
 struct FrameStats
 {
     double luma = 0;
+    std::array<double, 3> whole{{0, 0, 0}};  // mean R, G, B
     std::array<double, 3> region{{0, 0, 0}}; // mean R, G, B inside the white-balance region
 };
 
@@ -42,12 +43,15 @@ FrameStats measure(const uint8_t *frame, int w, int h, const Region &r)
     const int stride = rowBytes(w);
     double luma = 0;
     double sum[3] = {0, 0, 0};
+    double total[3] = {0, 0, 0};
     long all = 0, inside = 0;
     for (int y = 0; y < h; y += step) {
         const uint8_t *row = frame + size_t(y) * stride;
         for (int x = 0; x < w; x += step) {
             const uint8_t *p = row + x * 3;
             luma += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+            for (int c = 0; c < 3; ++c)
+                total[c] += p[c];
             ++all;
             if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
                 for (int c = 0; c < 3; ++c)
@@ -57,8 +61,10 @@ FrameStats measure(const uint8_t *frame, int w, int h, const Region &r)
         }
     }
     s.luma = all ? luma / all : 0;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
+        s.whole[size_t(c)] = all ? total[c] / all : 0;
         s.region[size_t(c)] = inside ? sum[c] / inside : 0;
+    }
     return s;
 }
 
@@ -340,7 +346,7 @@ NetPictureSettings NetDevice::pictureSettingsLocked() const
                      : 0.0;
     if (model_.supports(NetFocusPosition))
         s.defocusPx = std::abs(valueLocked(NetFocusPosition) - sharpestFocus) / 40.0;
-    s.zoom = model_.supports(NetZoom) ? valueLocked(NetZoom) : 100;
+    s.zoom = model_.supports(NetZoom) ? valueLocked(NetZoom) : 10;
     return s;
 }
 
@@ -451,8 +457,9 @@ void NetDevice::makeFrame(std::unique_lock<std::mutex> &lock)
 
     if (valueLocked(NetAutoExposure) && number % autoExposureEvery == 0)
         autoExposureLocked(stats.luma);
-    if (valueLocked(NetAutoWhiteBalance) && number % autoWhiteEvery == 0)
-        autoWhiteBalanceLocked(stats.region);
+    // Automatic white balance: 1 over the whole picture, 2 in the region.
+    if (const int awb = valueLocked(NetAutoWhiteBalance); awb && number % autoWhiteEvery == 0)
+        autoWhiteBalanceLocked(awb == 2 ? stats.region : stats.whole);
     autoFocusStepLocked();
 
     const NetFaults &f = config_.faults;

@@ -30,36 +30,44 @@ std::vector<NetParamSpec> common(int exposureMaxUs, int resolutions, int default
 
 NetModel zoomCamera()
 {
-    // A 2 MP zoom camera: white balance by temperature and tint in a region of
-    // the picture, auto focus in a 3 x 3 zone grid, optical zoom.
-    NetModel m{"NC-210", "nc210", NET_FLAG_WB_ROI,      {{1920, 1080}, {1280, 720}, {640, 360}},
-               0,        30,      common(1000000, 3, 0)};
+    // A 2 MP zoom camera: white balance by red, green and blue gains, automatic
+    // over the whole picture (1) or in a region of it (2); auto focus in a 3 x 3
+    // zone grid; optical zoom.
+    NetModel m{"NC-210",
+               "nc210",
+               NET_FLAG_WB_ROI | NET_FLAG_WB_RGB,
+               {{1920, 1080}, {1280, 720}, {640, 360}},
+               0,
+               30,
+               common(1000000, 3, 0)};
     const int capW = 1920, capH = 1080;
-    m.params.insert(m.params.end(), {
-                                        {NetTemperature, 2000, 15000, 6503},
-                                        {NetTint, 200, 2500, 1000},
-                                        {NetAutoWhiteBalance, 0, 1, 0},
-                                        {NetFocusPosition, 0, 1000, 500},
-                                        {NetAfMode, 0, 3, 0},
-                                        {NetAfZone, 0, netAfZoneGrid(3, 3), 4},
-                                        {NetAfFeedback, 0, 2, 0},
-                                        {NetAfAbsolutePosition, 0, 20000, 10000},
-                                        {NetWbRoiLeft, 0, capW, (capW - 320) / 2},
-                                        {NetWbRoiTop, 0, capH, (capH - 240) / 2},
-                                        {NetWbRoiWidth, 1, capW, 320},
-                                        {NetWbRoiHeight, 1, capH, 240},
-                                        {NetVFlip, 0, 1, 0},
-                                        {NetHFlip, 0, 1, 0},
-                                        {NetZoom, 100, 400, 100}, // percent of the widest field
-                                    });
+    m.params.insert(m.params.end(),
+                    {
+                        {NetWbRed, 1, 255, 128}, // 128 is unit gain
+                        {NetWbGreen, 1, 255, 128},
+                        {NetWbBlue, 1, 255, 128},
+                        {NetAutoWhiteBalance, 0, 2, 0}, // 0 manual, 1 whole picture, 2 region
+                        {NetFocusPosition, 0, 1000, 500},
+                        {NetAfMode, 0, 3, 0},
+                        {NetAfZone, 0, netAfZoneGrid(3, 3), 4},
+                        {NetAfFeedback, 0, 5, 0}, // 1 focused, 2 focusing, 3 out of focus
+                        {NetAfAbsolutePosition, 0, 20000, 10000},
+                        {NetWbRoiLeft, 0, capW, (capW - 320) / 2},
+                        {NetWbRoiTop, 0, capH, (capH - 240) / 2},
+                        {NetWbRoiWidth, 1, capW, 320},
+                        {NetWbRoiHeight, 1, capH, 240},
+                        {NetVFlip, 0, 1, 0},
+                        {NetHFlip, 0, 1, 0},
+                        {NetZoom, 10, 40, 10}, // tenths of a magnification: 1x to 4x
+                    });
     return m;
 }
 
 NetModel sensorCamera()
 {
-    // A 5 MP camera: white balance by red, green and blue gains, an illuminator,
-    // low-light compensation; leaving DC turns auto exposure on; its flips have
-    // no descriptors (codes 129 and 130).
+    // A 5 MP camera: white balance by red, green and blue gains with a one-push
+    // automatic, an illuminator, low-light compensation; leaving DC turns auto
+    // exposure on; its flips have no descriptors (codes 129 and 130).
     NetModel m{"NC-520",
                "nc520",
                NET_FLAG_WB_RGB | NET_FLAG_HZ_AUTO_EXPOSURE,
@@ -68,7 +76,7 @@ NetModel sensorCamera()
                15,
                common(2000000, 3, 1)};
     m.params.insert(m.params.end(), {
-                                        {NetWbRed, 1, 255, 128}, // 128 is unit gain
+                                        {NetWbRed, 1, 255, 128},
                                         {NetWbGreen, 1, 255, 128},
                                         {NetWbBlue, 1, 255, 128},
                                         {NetAutoWhiteBalance, 0, 1, 0},
@@ -80,12 +88,28 @@ NetModel sensorCamera()
     return m;
 }
 
+NetModel temperatureCamera()
+{
+    // A 1 MP camera with white balance by colour temperature and tint only.
+    NetModel m{"NC-130", "nc130", 0, {{1280, 720}, {640, 360}}, 0, 30, common(500000, 2, 0)};
+    m.params.insert(m.params.end(), {
+                                        {NetTemperature, 2000, 15000, 6503},
+                                        {NetTint, 200, 2500, 1000},
+                                        {NetAutoWhiteBalance, 0, 1, 0},
+                                        {NetVFlip, 0, 1, 0},
+                                        {NetHFlip, 0, 1, 0},
+                                    });
+    return m;
+}
+
 NetModel lowLightCamera()
 {
-    // A small camera with auto white balance and low-light exposure only.
+    // A small camera with automatic white balance and low-light exposure.
     NetModel m{"NC-110", "nc110", NET_FLAG_WB_AUTO_LOWLIGHT, {{1280, 720}, {640, 360}},
                0,        30,      common(500000, 2, 0)};
     m.params.insert(m.params.end(), {
+                                        {NetTemperature, 2000, 15000, 6503},
+                                        {NetTint, 200, 2500, 1000},
                                         {NetAutoWhiteBalance, 0, 1, 1},
                                         {NetLowLightComp, 0, 1, 1},
                                         {NetVFlip, 0, 1, 0},
@@ -121,8 +145,10 @@ void NetModel::describe(NetDeviceRecord &record) const
 
 const std::vector<const NetModel *> &netModels()
 {
-    static const NetModel models[] = {zoomCamera(), sensorCamera(), lowLightCamera()};
-    static const std::vector<const NetModel *> list = {&models[0], &models[1], &models[2]};
+    static const NetModel models[] = {zoomCamera(), sensorCamera(), temperatureCamera(),
+                                      lowLightCamera()};
+    static const std::vector<const NetModel *> list = {&models[0], &models[1], &models[2],
+                                                       &models[3]};
     return list;
 }
 

@@ -61,8 +61,8 @@ enum
     NetAfZoneFocus = 1,
     NetAfContinuous = 2,
     NetAfReset = 3,
-    NetAfSearching = 1,
-    NetAfFocused = 2,
+    NetAfFocused = 1, // the feedback the panels show as focused
+    NetAfSearching = 2,
 };
 // NetPowerFrequency value of direct current (no flicker).
 constexpr int NetPowerDC = 2;

@@ -24,8 +24,8 @@ public:
         g.skipSampling = s.skipSampling;
         g.hflip = s.hflip;
         g.vflip = s.vflip;
-        // A quarter micrometre a sensor pixel at zoom 100; zooming in narrows it.
-        g.umPerSensorPixel = 0.25 * 100.0 / std::max(100, s.zoom);
+        // A quarter micrometre a sensor pixel at zoom 1x; zooming in narrows it.
+        g.umPerSensorPixel = 0.25 * 10.0 / std::max(10, s.zoom);
         g.defocusPx = s.defocusPx;
         g.sharpenStrength = s.sharpness * 3;
         g.seed = seed_;

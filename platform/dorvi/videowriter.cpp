@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -131,7 +132,10 @@ bool VideoWriter::start(const Settings &s)
                              layout_ == Layout::TopDownRgb ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_BGR24,
                              codec_->width, codec_->height, codec_->pix_fmt, SWS_BICUBIC, nullptr,
                              nullptr, nullptr);
-    return scaler_ != nullptr;
+    if (!scaler_)
+        return false;
+    worker_ = std::thread([this] { run(); });
+    return true;
 }
 
 VideoWriter::~VideoWriter()
@@ -158,13 +162,9 @@ VideoWriter::Status VideoWriter::write(const uint8_t *pixels, uint32_t timeMs)
 {
     if (closed_ || !pixels)
         return Failed;
-    if (status_ != Written)
-        return status_;
 
     int64_t pts = 0;
-    if (frames_ == 0) {
-        firstMs_ = timeMs;
-    } else {
+    if (frames_ > 0) {
         // Milliseconds after the first frame, in the 32-bit clock's own arithmetic;
         // a time before the last one (or a wrap backwards) steps one past it.
         const uint32_t since = timeMs - firstMs_;
@@ -173,47 +173,95 @@ VideoWriter::Status VideoWriter::write(const uint8_t *pixels, uint32_t timeMs)
             pts = lastPts_ + 1;
     }
 
+    std::vector<uint8_t> buffer;
+    {
+        // A few frames may wait for the encoder; a caller further ahead waits.
+        constexpr size_t maxQueued = 3;
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [this] { return status_ != Written || queue_.size() < maxQueued; });
+        if (status_ != Written)
+            return status_;
+        if (!spare_.empty()) {
+            buffer.swap(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    buffer.resize(size_t(rowBytes(width_)) * size_t(height_));
+    std::memcpy(buffer.data(), pixels, buffer.size());
+    if (frames_ == 0)
+        firstMs_ = timeMs;
+    lastPts_ = pts;
+    ++frames_;
+    const int64_t interval = frameIntervalMs();
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(Job{std::move(buffer), pts, interval});
+    cv_.notify_all();
+    return Written;
+}
+
+void VideoWriter::run()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty())
+            return; // closing, and every frame is encoded
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        // After a failure the frames are only given back.
+        if (status_ == Written) {
+            lock.unlock();
+            const Status s = encode(job);
+            lock.lock();
+            if (s != Written)
+                status_ = s;
+        }
+        spare_.push_back(std::move(job.pixels));
+        cv_.notify_all();
+    }
+}
+
+VideoWriter::Status VideoWriter::encode(const Job &job)
+{
     if (av_frame_make_writable(frame_) < 0)
-        return status_ = Failed;
+        return Failed;
     const int stride = rowBytes(width_);
-    const uint8_t *top = pixels;
+    const uint8_t *top = job.pixels.data();
     int srcStride = stride;
     if (layout_ == Layout::BottomUpBgr) {
         // The top row is the last one in memory; walk the rows backwards.
-        top = pixels + int64_t(height_ - 1) * stride;
+        top += int64_t(height_ - 1) * stride;
         srcStride = -stride;
     }
     const uint8_t *src[4] = {top, nullptr, nullptr, nullptr};
     const int srcStrides[4] = {srcStride, 0, 0, 0};
     sws_scale(scaler_, src, srcStrides, 0, codec_->height, frame_->data, frame_->linesize);
-    frame_->pts = pts;
-    lastPts_ = pts;
-    ++frames_;
+    frame_->pts = job.pts;
     if (avcodec_send_frame(codec_, frame_) < 0)
-        return status_ = Failed;
-    return drain();
+        return Failed;
+    return drain(job.intervalMs);
 }
 
-VideoWriter::Status VideoWriter::drain()
+VideoWriter::Status VideoWriter::drain(int64_t intervalMs)
 {
     for (;;) {
         const int r = avcodec_receive_packet(codec_, packet_);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             return Written;
         if (r < 0)
-            return status_ = Failed;
+            return Failed;
         // Room for this packet and for the index that will describe it, first.
         if (!file_->reserve(packet_->size + indexHeadroom(packets_ + 1))) {
             av_packet_unref(packet_);
-            return status_ = DiskFull;
+            return DiskFull;
         }
         packet_->stream_index = stream_->index;
-        packet_->duration = frameIntervalMs();
+        packet_->duration = intervalMs;
         av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
         const int w = av_interleaved_write_frame(format_, packet_);
         av_packet_unref(packet_);
         if (w < 0)
-            return status_ = Failed;
+            return Failed;
         ++packets_;
     }
 }
@@ -223,6 +271,14 @@ bool VideoWriter::close()
     if (closed_)
         return status_ != Failed;
     closed_ = true;
+    if (worker_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            cv_.notify_all();
+        }
+        worker_.join(); // every frame handed over is encoded (or given back)
+    }
     if (!headerWritten_) {
         if (file_)
             file_->finish();
@@ -231,7 +287,7 @@ bool VideoWriter::close()
     // After a full disk the frames still in the encoder are left out: the room
     // that is left belongs to the index.
     if (status_ == Written && avcodec_send_frame(codec_, nullptr) >= 0)
-        drain();
+        status_ = drain(frameIntervalMs());
     const bool trailer = av_write_trailer(format_) >= 0;
     const bool finished = file_->finish();
     if (!trailer || !finished)

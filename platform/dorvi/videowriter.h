@@ -9,13 +9,24 @@
 // not advance moves one millisecond past the one before.
 //
 // A full disk: the file keeps room for its index allocated ahead (ReservedFile);
-// when no more room can be allocated, write() refuses the frame and every later
-// one, and close() ends the file with what was written, which plays.
+// when no more room can be allocated, the frames from there on are left out,
+// write() says so from then on, and close() ends the file with what was
+// written, which plays.
+//
+// Threads: write() copies the frame and hands it to the writer's own encoding
+// thread, so that the caller (a camera's frame road) does not wait for the
+// encoder; a caller ahead of the encoder by more than a few frames waits for it.
+// One caller at a time calls write() and close().
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -54,7 +65,7 @@ public:
 
     enum Status
     {
-        Written = 0,
+        Written = 0,   // taken (it is encoded by the writer's thread)
         DiskFull = -1, // no room left: this and later frames are not written
         Failed = -2,   // the encoder or the file failed: no later frame is written
     };
@@ -69,9 +80,18 @@ public:
     static int crfForQuality(int quality);
 
 private:
+    struct Job
+    {
+        std::vector<uint8_t> pixels;
+        int64_t pts;
+        int64_t intervalMs; // the duration a packet of it gets (the mean interval so far)
+    };
+
     VideoWriter() = default;
     bool start(const Settings &settings);
-    Status drain();
+    void run(); // the encoding thread
+    Status encode(const Job &job);
+    Status drain(int64_t intervalMs);
     int64_t frameIntervalMs() const;
 
     std::unique_ptr<ReservedFile> file_;
@@ -89,7 +109,14 @@ private:
     int64_t lastPts_ = -1;
     int64_t frames_ = 0;
     int64_t packets_ = 0;
-    Status status_ = Written;
     bool headerWritten_ = false;
     bool closed_ = false;
+
+    std::thread worker_;
+    std::mutex mutex_; // guards queue_, spare_, status_ and stopping_ while the thread runs
+    std::condition_variable cv_;
+    std::deque<Job> queue_;
+    std::vector<std::vector<uint8_t>> spare_; // buffers of encoded frames, for reuse
+    Status status_ = Written;
+    bool stopping_ = false;
 };

@@ -16,6 +16,7 @@
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvtabwidget.h"
+#include "canvas/infotable.h"
 #include "canvas/measuretypes.h"
 #include "canvas/shapes/kvshape.h"
 #include "panels/kvctrlpanel.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -245,6 +247,23 @@ private slots:
         QCOMPARE(w->viewTabs->tabText(0), QStringLiteral("u.png"));
         QVERIFY(!w->saveAction->isEnabled());
         KvMeasureManager::setShapeFactory(nullptr);
+    }
+
+    // Each new shape's row is the one highlighted, not the row of the shape before.
+    void newShapeRowIsSelected()
+    {
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(writeImage(QStringLiteral("s.png"), "PNG")));
+        KvMeasureManager *m = w->currentView->measureManager();
+        for (int i = 0; i < 2; ++i) {
+            m->setTool(ActArbLine);
+            clickAt(*m, QPointF(1, 1 + i));
+            clickAt(*m, QPointF(6, 4 + i));
+        }
+        QCOMPARE(w->measureInfo->rowCount(), 2);
+        const QModelIndexList rows = w->measureInfo->table()->selectionModel()->selectedRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().row(), 1);
     }
 
     // Export writes the current view's table rows to the file the dialog names,

@@ -154,14 +154,15 @@ private slots:
         QCOMPARE(cam.resolutions.size(), 3);
         const CameraParamBlock &p = cam.currentParams;
         QVERIFY(p[ParamExpTime].valid && p[ParamExpTime].min == 50);
-        QVERIFY(p[ParamWbTemp].valid && !p[ParamWbR].valid);
+        QVERIFY(p[ParamWbR].valid && !p[ParamWbTemp].valid);
         QVERIFY(p[ParamColor].valid && cam.hasWhiteBalance() && cam.hasWbRoi());
         QVERIFY(p[ParamHFlip].valid && p[ParamExpTimeEdit].valid);
         QVERIFY(!p[ParamTriggerNum].valid && p[ParamTriggerNum].max == 65534);
         QCOMPARE(p[ParamAexp].value, 1);
         QCOMPARE(cam.afZoneColumns, 3);
         QCOMPARE(cam.afZoneRows, 3);
-        QCOMPARE(cam.defaultParams[ParamWbTemp].value, 6503);
+        QCOMPARE(cam.defaultParams[ParamWbR].value, 128);
+        QCOMPARE(p[ParamAwb].max, 2); // automatic in the region too
 
         cam.restartDelayMs = 0;
         cam.onCurPreviewResIndexChanged(2); // 640 x 360 keeps the comparison quick
@@ -229,9 +230,10 @@ private slots:
     // the device and three events; the colour defaults go to the device too.
     void defaultsReachTheDevice()
     {
+        configure("[library]\ncameras = NC-130\n; white-balance defaults\n");
         FakeCameraHost host;
         host.netContext = &Relay::context;
-        KvNCamera cam(named("NC-210"));
+        KvNCamera cam(named("NC-130"));
         const auto closeAtEnd = qScopeGuard([&cam] { cam.close(); });
         QVERIFY(openStreaming(cam, host));
         cam.onWBTempValueChanged(4000);
@@ -249,7 +251,7 @@ private slots:
         cam.currentParams[ParamHue].value = -5;
         cam.saveParamsCfg();
         QCOMPARE(cam.currentParams[ParamHue].value, 5);
-        QCOMPARE(QSettings().value("NC-210/Hue").toInt(), 5);
+        QCOMPARE(QSettings().value("NC-130/Hue").toInt(), 5);
         cam.close();
     }
 
@@ -305,9 +307,9 @@ private slots:
         const auto closeAtEnd = qScopeGuard([&cam] { cam.close(); });
         QCOMPARE(cam.open(), 0);
         QSignalSpy events(&cam, &KvCamera::sendEvent);
-        cam.onZoomChanged(100);
+        cam.onZoomChanged(10);
         QVERIFY(events.isEmpty());
-        cam.onZoomChanged(250);
+        cam.onZoomChanged(25);
         QCOMPARE(eventsOf(events), (EventList{{EventAfMode, 1}}));
         cam.close();
     }

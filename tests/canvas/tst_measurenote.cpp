@@ -414,6 +414,25 @@ private slots:
         QCOMPARE(record.size(), 192 + 225);
     }
 
+    // Shapes still short of their points (left half-made when the tool changed) are
+    // not stored: their missing points would come back at the origin.
+    void halfMadeShapes()
+    {
+        Owned o;
+        o.list << make(ShapeRect, {{40, 50}}) << make(ShapeArbLine, {{7, 5}, {70, 50}})
+               << make(Shape4PtAngle, {{7, 5}, {31, 110}, {90, 47}}) << make(ShapePolygon, {{9, 9}})
+               << make(ShapePoint, {{3, 4}}) << make(ShapeCurve, {{1, 2}, {3, 4}});
+        const QByteArray record = MeasureNoteIo::instance()->serialize(o.list, 0);
+        QCOMPARE(getI32(record, 56), 3);
+        double res = 0;
+        Owned back;
+        back.list = MeasureNoteIo::instance()->parse(record, &res);
+        QCOMPARE(back.list.size(), 3);
+        QCOMPARE(back.list.at(0)->type, int(ShapeArbLine));
+        QCOMPARE(back.list.at(1)->type, int(ShapePoint));
+        QCOMPARE(back.list.at(2)->type, int(ShapeCurve));
+    }
+
     // A rounded-away or non-finite coordinate stays in range; values from a file are
     // brought into the range painting handles.
     void coordinates()

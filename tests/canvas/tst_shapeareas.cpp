@@ -166,6 +166,25 @@ private slots:
         QVERIFY(!s->hitTest(probe));
     }
 
+    // An ellipse a million pixels wide (from a file, say) is built and drawn from the
+    // part that passes the image, not as a region of half a million scan lines.
+    void hugeEllipse()
+    {
+        ShapeSpace = ShapeSpaceRecord{400, 300, 0, 0};
+        // Its right end passes the image upright at x = 200.
+        ShapePtr e = shapeOf(ShapeEllipse, {{-999800, -249850}, {200, 250150}});
+        QVERIFY(e->hitTest(QPointF(198, 150)));
+        QVERIFY(e->hitTest(QPointF(203, 20)));
+        QVERIFY(!e->hitTest(QPointF(190, 150)));
+        QVERIFY(!e->hitTest(QPointF(208, 150)));
+        QVERIFY(e->hitRegion.boundingRect().height() < 4000);
+        e->selected = false;
+        e->shownBits = 0;
+        const QRect painted = paintedArea(e.get());
+        QVERIFY(painted.top() == 0 && painted.bottom() == 299);
+        QVERIFY(painted.left() >= 198 && painted.right() <= 201);
+    }
+
     // A rectangle drawn from the lower right: handle 0 sits there, the label still
     // hangs at the middle of the upper edge.
     void handlesAndAnchor()

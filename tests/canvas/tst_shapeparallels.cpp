@@ -184,6 +184,26 @@ private slots:
         QCOMPARE(s->points.size(), pts.size());
     }
 
+    // A point beyond the complete shape (as a damaged record may give) is appended
+    // like any other, without reading a point that is not there.
+    void pointBeyondComplete_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("perpendicular") << int(ShapeVertical);
+        QTest::newRow("four-point perpendicular") << int(Shape4PtVertical);
+        QTest::newRow("parallel") << int(ShapeParallel);
+        QTest::newRow("two parallels") << int(ShapeTwoParallels);
+    }
+    void pointBeyondComplete()
+    {
+        QFETCH(int, type);
+        ShapePtr s(createShape(type));
+        for (int i = 0; i < 9; ++i)
+            s->setPoint(i, QPointF(10 + 17 * i, 20 + 5 * (i % 3)));
+        QCOMPARE(s->points.size(), 9);
+        QVERIFY(finitePoints(s.get()));
+    }
+
     // A reference line of zero length never divides by zero.
     void zeroLengthReference_data()
     {

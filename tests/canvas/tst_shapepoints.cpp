@@ -275,6 +275,20 @@ private slots:
         QCOMPARE(s->points, clicks);
     }
 
+    // A point placed at the edge of a view zoomed out gets its label pulled inside the
+    // image in the size it is drawn in, before it was ever painted.
+    void labelClampedAtTheDrawnSize()
+    {
+        measureContext.hasView = true;
+        measureContext.zoom = 0.25;
+        KvMeasureManager m;
+        drawWithTool(m, ActPoint, {{395, 150}});
+        KvShape *s = m.shapes().first();
+        const QRectF label = s->labelRect();
+        QVERIFY(label.width() > 400); // the label font is 80 points at this zoom
+        QVERIFY(label.right() <= 400.5);
+    }
+
     // A right click after the second click of an angle removes the half-made angle
     // and keeps the tool.
     void halfMadeAngle()

@@ -164,14 +164,17 @@ private slots:
         QCOMPARE(QByteArray(records[0].name), QByteArray("NC-210"));
         QCOMPARE(QByteArray(records[1].name), QByteArray("NC-520"));
         QVERIFY(QByteArray(records[0].id) != QByteArray(records[1].id));
-        QCOMPARE(records[0].flags, NET_FLAG_WB_ROI);
+        QCOMPARE(records[0].flags, NET_FLAG_WB_ROI | NET_FLAG_WB_RGB);
         QCOMPARE(records[1].flags, NET_FLAG_WB_RGB | NET_FLAG_HZ_AUTO_EXPOSURE);
-        // Exposure on both; temperature on the first, red gain on the second;
-        // the second's flips have no descriptors (it uses codes 129 and 130).
+        // Exposure and white-balance gains on both, no temperature; the region and
+        // the focus zones on the first; the second's flips have no descriptors (it
+        // uses codes 129 and 130).
         QCOMPARE(records[0].para[1].unsupported, 0);
         QVERIFY(records[0].para[1].min < records[0].para[1].def);
-        QCOMPARE(records[0].para[4].unsupported, 0);
-        QVERIFY(records[0].para[19].unsupported != 0);
+        QCOMPARE(records[0].para[19].unsupported, 0);
+        QVERIFY(records[0].para[4].unsupported != 0);
+        QCOMPARE(records[0].para[32].unsupported, 0);
+        QCOMPARE(records[0].para[27].max, 0x00030003);
         QCOMPARE(records[1].para[19].unsupported, 0);
         QVERIFY(records[1].para[36].unsupported != 0);
         int sizes[128] = {};
@@ -246,7 +249,19 @@ private slots:
         int hue = 0;
         QCOMPARE(sdk.dorvi_get_Para(h, 7, &hue), S_OK);
         QCOMPARE(hue, 180);
-        QVERIFY(sdk.dorvi_put_Para(h, 19, 1) < 0); // no red gain on this model
+        QVERIFY(sdk.dorvi_put_Para(h, 40, 1) < 0); // no illuminator on this model
+        // Focus once in the zone: focusing (2), the position moving, then focused (1).
+        QCOMPARE(sdk.dorvi_put_Para(h, 26, 1), S_OK);
+        QVERIFY(Events::instance().waitFor(DorviEventParamChanged, 1, 25));
+        int feedback = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            sdk.dorvi_get_Para(h, 28, &feedback);
+            return feedback == 1;
+        }));
+        int position = 0;
+        sdk.dorvi_get_Para(h, 25, &position);
+        QCOMPARE(position, 600);
+        QVERIFY(Events::instance().count(DorviEventParamChanged, 28) >= 2);
         sdk.dorvi_Close(h);
     }
 
@@ -324,8 +339,8 @@ private slots:
                                  uint32_t(i * 40));
         sdk.dorvi_CloseVideo(writer);
 
-        QCOMPARE(configure("[library]\ncameras = NC-210, NC-210\n[NC-210]\nsource = " + clip +
-                           "\n[NC-210 #2]\nsource = " + dir.filePath("none.mp4").toUtf8() + "\n"),
+        QCOMPARE(configure("[library]\ncameras = NC-130, NC-130\n[NC-130]\nsource = " + clip +
+                           "\n[NC-130 #2]\nsource = " + dir.filePath("none.mp4").toUtf8() + "\n"),
                  2);
         QVERIFY(!sdk.dorvi_Open(&devices[1]));
         DorviHandle h = openStreaming(devices[0]);
@@ -333,7 +348,7 @@ private slots:
         sdk.dorvi_put_Para(h, 11, 0); // exposure as it is
         sdk.dorvi_put_Para(h, 1, 20000);
         sdk.dorvi_put_Para(h, 4, 5600); // white balance of the lamp: neutral
-        sdk.dorvi_put_Para(h, 39, 2);
+        sdk.dorvi_put_Para(h, 39, 1);
         int fw = 0, fh = 0;
         pullFrame(h, &fw, &fh);
         const QByteArray frame = pullFrame(h, &fw, &fh);
