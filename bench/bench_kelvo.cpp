@@ -1,6 +1,10 @@
-// Cost of one simulated camera frame against a plain copy of the same bytes.
-// The specimen is rendered once per setting change (measured separately);
-// each frame then costs the noise pass over the prepared picture.
+// Cost of one simulated camera frame against a plain copy of its output, in the same
+// run (run with --benchmark_enable_random_interleaving=true): the 8-bit frame
+// against a copy of its bytes (BM_Memcpy), the 8-bit and 16-bit frame against a copy
+// of both pictures (BM_Memcpy8And16). The specimen is rendered once per setting
+// change (measured separately); each frame then costs the noise pass over the
+// prepared picture.
+#include "alignedbuffer.h"
 #include "specimenrenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -35,13 +39,30 @@ void BM_Memcpy(benchmark::State &state)
 {
     const Size s = kSizes[state.range(0)];
     const size_t bytes = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
-    std::vector<uint8_t> src(bytes, 7), dst(bytes);
+    AlignedVector<uint8_t> src(bytes, 7), dst(bytes);
     for (auto _ : state) {
         std::memcpy(dst.data(), src.data(), bytes);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
     frameBytes(state, bytes);
+}
+
+// The reference of BM_Frame8And16: a copy of the 8-bit and the 16-bit picture.
+void BM_Memcpy8And16(benchmark::State &state)
+{
+    const Size s = kSizes[state.range(0)];
+    const size_t bytes8 = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
+    const size_t bytes16 = size_t(s.width) * s.height * 3 * 2;
+    AlignedVector<uint8_t> src8(bytes8, 7), dst8(bytes8), src16(bytes16, 9), dst16(bytes16);
+    for (auto _ : state) {
+        std::memcpy(dst8.data(), src8.data(), bytes8);
+        std::memcpy(dst16.data(), src16.data(), bytes16);
+        benchmark::DoNotOptimize(dst8.data());
+        benchmark::DoNotOptimize(dst16.data());
+        benchmark::ClobberMemory();
+    }
+    frameBytes(state, bytes8 + bytes16);
 }
 
 // One live frame: 8-bit picture with sensor noise.
@@ -54,7 +75,7 @@ void BM_Frame8(benchmark::State &state)
     t.noiseSigma = 1.0;
     r.setTone(t);
     const size_t bytes = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
-    std::vector<uint8_t> out(bytes);
+    AlignedVector<uint8_t> out(bytes);
     r.renderFrame(0, out.data(), nullptr); // prepares the picture once
     uint32_t frame = 1;
     for (auto _ : state) {
@@ -65,8 +86,7 @@ void BM_Frame8(benchmark::State &state)
     frameBytes(state, bytes);
 }
 
-// One live frame of a high-bit-depth camera: the 8-bit and the 16-bit picture
-// (compare with a copy of both, Memcpy x3).
+// One live frame of a high-bit-depth camera: the 8-bit and the 16-bit picture.
 void BM_Frame8And16(benchmark::State &state)
 {
     const Size s = kSizes[state.range(0)];
@@ -78,8 +98,8 @@ void BM_Frame8And16(benchmark::State &state)
     t.highBitDepth = true;
     r.setTone(t);
     const size_t bytes = size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height;
-    std::vector<uint8_t> out(bytes);
-    std::vector<uint16_t> deep(size_t(s.width) * s.height * 3);
+    AlignedVector<uint8_t> out(bytes);
+    AlignedVector<uint16_t> deep(size_t(s.width) * s.height * 3);
     r.renderFrame(0, out.data(), deep.data());
     uint32_t frame = 1;
     for (auto _ : state) {
@@ -88,7 +108,7 @@ void BM_Frame8And16(benchmark::State &state)
         benchmark::DoNotOptimize(deep.data());
         benchmark::ClobberMemory();
     }
-    frameBytes(state, bytes * 3);
+    frameBytes(state, bytes + deep.size() * 2);
 }
 
 // A tone change (exposure, gain, colour): the picture is prepared again.
@@ -99,7 +119,7 @@ void BM_ToneChange(benchmark::State &state)
     r.setGeometry(geometry(s));
     SpecimenTone t;
     r.setTone(t);
-    std::vector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
+    AlignedVector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
     r.renderFrame(0, out.data(), nullptr);
     uint32_t frame = 1;
     for (auto _ : state) {
@@ -118,7 +138,7 @@ void BM_ViewChange(benchmark::State &state)
     SpecimenGeometry g = geometry(s);
     r.setGeometry(g);
     r.setTone(SpecimenTone());
-    std::vector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
+    AlignedVector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
     r.renderFrame(0, out.data(), nullptr);
     int step = 0;
     for (auto _ : state) {
@@ -138,7 +158,7 @@ void BM_SceneChange(benchmark::State &state)
     SpecimenRenderer r;
     SpecimenGeometry g = geometry(s);
     r.setTone(SpecimenTone());
-    std::vector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
+    AlignedVector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
     for (auto _ : state) {
         g.flatFieldCorrected = !g.flatFieldCorrected;
         r.setGeometry(g);
@@ -150,6 +170,7 @@ void BM_SceneChange(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy8And16)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame8And16)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToneChange)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 namespace {
 
 constexpr size_t kMinLiveSlots = 4;
@@ -55,7 +59,12 @@ SimDevice::~SimDevice()
 void SimDevice::launch()
 {
     Lock lock(sync_->mutex);
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+#ifdef __linux__
+        pthread_setname_np(pthread_self(), "kelvo-device");
+#endif
+        run();
+    });
     threadId_ = thread_.get_id();
 }
 

@@ -16,6 +16,7 @@
 // return only when none runs and none will.
 #pragma once
 
+#include "alignedbuffer.h"
 #include "kelvo.h"
 #include "simclock.h"
 #include "simconfig.h"
@@ -107,8 +108,8 @@ private:
         uint32_t flags = 0;
         uint64_t timestampUs = 0;
         KelvoFrameSize size{0, 0};
-        std::vector<uint8_t> picture8;
-        std::vector<uint16_t> picture16;
+        AlignedVector<uint8_t> picture8; // rows streamed past the caches need aligned storage
+        AlignedVector<uint16_t> picture16;
         bool has16 = false;
     };
     struct Correction

@@ -1,5 +1,8 @@
 #include "specimenrenderer.h"
 
+#include "noisepass.h"
+#include "rowpool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,7 +12,10 @@ namespace {
 
 constexpr double kUnit = 16384.0; // linear 1.0 in stage 1
 constexpr int kToneSteps = 16384; // tone table resolution
-constexpr size_t kNoiseLength = 1u << 20;
+// Pictures this large are written past the caches (as a copy of this size is).
+constexpr size_t kStreamBytes = size_t(16) << 20;
+// Rows of one chunk of a frame's noise pass (the threads take chunks in turn).
+constexpr int kChunkRows = 32;
 constexpr double kPi = 3.14159265358979323846;
 
 inline uint32_t mix(uint32_t x)
@@ -200,34 +206,6 @@ void blur(std::vector<uint16_t> &img, int w, int h, int radius)
     }
 }
 
-// The per-frame passes, built for the wider vector units too and chosen at
-// run time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
-#define KELVO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KELVO_VECTOR_CLONES
-#endif
-
-KELVO_VECTOR_CLONES
-void addNoise8(const uint8_t *src, const int8_t *noise, uint8_t *dst, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        const int v = int(src[i]) + noise[i];
-        dst[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-    }
-}
-
-// Samples below 32768 - 4096 and noise within +-4095 fit 16-bit lanes.
-KELVO_VECTOR_CLONES
-void addNoise16(const uint16_t *src, const int16_t *noise, uint16_t *dst, size_t n, int16_t top)
-{
-    for (size_t i = 0; i < n; ++i) {
-        int16_t v = int16_t(int16_t(src[i]) + noise[i]);
-        v = v < 0 ? int16_t(0) : v;
-        dst[i] = uint16_t(v > top ? top : v);
-    }
-}
-
 } // namespace
 
 bool SpecimenGeometry::sameScene(const SpecimenGeometry &o) const
@@ -271,6 +249,9 @@ std::array<float, 3> SpecimenRenderer::sampleWorld(double xUm, double yUm, uint3
     fibres(xUm, yUm, seed, t);
     return t;
 }
+
+SpecimenRenderer::SpecimenRenderer() = default;
+SpecimenRenderer::~SpecimenRenderer() = default;
 
 void SpecimenRenderer::setGeometry(const SpecimenGeometry &g)
 {
@@ -510,6 +491,7 @@ bool SpecimenRenderer::ensureTone()
         return true;
     toneDirty_ = false;
     histogramDirty_ = true;
+    meanValid_ = false;
     const SpecimenTone &t = tone_;
     const int w = width(), h = height();
     const int bits = std::clamp(t.bits, 8, 16);
@@ -592,69 +574,48 @@ bool SpecimenRenderer::ensureTone()
     return true;
 }
 
-void SpecimenRenderer::buildNoise()
-{
-    const int bits = std::clamp(tone_.bits, 8, 16);
-    if (noiseBuiltSigma_ == tone_.noiseSigma && noiseBuiltBits_ == bits)
-        return;
-    noiseBuiltSigma_ = tone_.noiseSigma;
-    noiseBuiltBits_ = bits;
-    noise8_.assign(kNoiseLength, 0);
-    noise16_.assign(kNoiseLength, 0);
-    if (tone_.noiseSigma <= 0)
-        return;
-    const double scale16 = double(1 << (bits - 8));
-    for (size_t i = 0; i < kNoiseLength; ++i) {
-        // Sum of four uniforms: close to a normal distribution, bounded.
-        const uint32_t h = mix(uint32_t(i) * 0x9E3779B1U + geometry_.seed);
-        const double u =
-            ((h & 0xFF) + ((h >> 8) & 0xFF) + ((h >> 16) & 0xFF) + (h >> 24)) / 255.0 - 2.0;
-        const double n = u * 1.732 * tone_.noiseSigma;
-        noise8_[i] = int8_t(std::clamp(std::lround(n), -127L, 127L));
-        noise16_[i] = int16_t(std::clamp(std::lround(n * scale16), -4095L, 4095L));
-    }
-}
-
 bool SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t *out16)
 {
     if (!ensureTone())
         return false;
-    buildNoise();
     const int w = width(), h = height(), stride = rowBytes8(w);
+    const int bits = std::clamp(tone_.bits, 8, 16);
     const bool noisy = tone_.noiseSigma > 0;
+    const noisepass::Levels levels =
+        noisepass::normalLevels(tone_.noiseSigma, double(1 << (bits - 8)));
     const size_t row8 = size_t(w) * 3;
-    const size_t window = kNoiseLength - row8 - 1;
-    const int max16 = (1 << std::clamp(tone_.bits, 8, 16)) - 1;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t *src = base8_.data() + size_t(y) * stride;
-        uint8_t *dst = out8 + size_t(y) * stride;
-        const size_t off = hash3(frameNumber, uint32_t(y), geometry_.seed) % window;
-        if (!noisy) {
-            std::memcpy(dst, src, size_t(stride));
-        } else {
-            addNoise8(src, noise8_.data() + off, dst, row8);
-            for (size_t i = row8; i < size_t(stride); ++i)
-                dst[i] = 0;
-        }
-        if (out16 && !base16_.empty()) {
+    const uint16_t top16 = uint16_t((1 << bits) - 1);
+    const bool deep = out16 && !base16_.empty();
+    const bool stream8 = size_t(stride) * h >= kStreamBytes;
+    const bool stream16 = deep && row8 * 2 * h >= kStreamBytes;
+    if (!pool_) {
+        const int cores = int(std::thread::hardware_concurrency());
+        pool_ = std::make_unique<RowPool>(std::clamp(cores - 1, 0, 3));
+    }
+    pool_->run(h, kChunkRows, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint8_t *src = base8_.data() + size_t(y) * stride;
+            uint8_t *dst = out8 + size_t(y) * stride;
+            // The draws of a row follow from the frame number, the row and the seed.
+            const uint64_t seed = uint64_t(hash3(frameNumber, uint32_t(y), geometry_.seed)) << 32 |
+                                  hash3(uint32_t(y), frameNumber, geometry_.seed + 1);
+            if (noisy) {
+                noisepass::add8(src, dst, row8, seed, levels, stream8);
+                std::memset(dst + row8, 0, size_t(stride) - row8);
+            } else {
+                std::memcpy(dst, src, size_t(stride));
+            }
+            if (!deep)
+                continue;
             const uint16_t *s16 = base16_.data() + size_t(y) * row8;
             uint16_t *d16 = out16 + size_t(y) * row8;
-            if (!noisy) {
+            if (noisy)
+                noisepass::add16(s16, d16, row8, seed, levels, top16, stream16);
+            else
                 std::memcpy(d16, s16, row8 * 2);
-            } else {
-                const int16_t *n = noise16_.data() + off;
-                if (max16 < 32768 - 4096) {
-                    // Samples and noise fit 16-bit lanes.
-                    addNoise16(s16, n, d16, row8, int16_t(max16));
-                } else {
-                    for (size_t i = 0; i < row8; ++i) {
-                        const int v = int(s16[i]) + n[i];
-                        d16[i] = uint16_t(v < 0 ? 0 : v > max16 ? max16 : v);
-                    }
-                }
-            }
         }
-    }
+        noisepass::fence();
+    });
     return true;
 }
 
@@ -687,6 +648,10 @@ std::array<double, 3> SpecimenRenderer::meanOutput(SpecimenRect r)
     if (!ensureTone() || width() == 0 || height() == 0)
         return sum;
     r = clampRect(r);
+    // Kept with the tone, as the histogram is: auto exposure asks every frame.
+    if (meanValid_ && r.left == meanRect_.left && r.top == meanRect_.top &&
+        r.right == meanRect_.right && r.bottom == meanRect_.bottom)
+        return mean_;
     const int stride = rowBytes8(width()), step = sampleStep(r);
     size_t n = 0;
     for (int y = r.top; y < r.bottom; y += step)
@@ -695,6 +660,9 @@ std::array<double, 3> SpecimenRenderer::meanOutput(SpecimenRect r)
                 sum[size_t(c)] += base8_[size_t(y) * stride + size_t(x) * 3 + c];
     for (double &s : sum)
         s /= double(std::max<size_t>(n, 1));
+    meanRect_ = r;
+    mean_ = sum;
+    meanValid_ = true;
     return sum;
 }
 

@@ -11,15 +11,19 @@
 //   2. tone: exposure, gains, white and black balance, black level, hue,
 //      saturation, brightness, contrast, gamma, tone mapping, levels,
 //      monochrome -> the 8-bit picture and the high-bit-depth picture;
-//   3. per frame: sensor noise from a precomputed table read through a moving
-//      window, so a frame costs little more than a copy.
+//   3. per frame: sensor noise drawn by a small generator seeded per row and
+//      frame, added with saturating vector arithmetic over rows shared between a
+//      few threads, so a frame costs about what a copy of it does.
 // The same settings, seed and frame number give the same pixels.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class RowPool;
 
 struct SpecimenGeometry
 {
@@ -90,7 +94,8 @@ struct SpecimenRect
 class SpecimenRenderer
 {
 public:
-    SpecimenRenderer() = default;
+    SpecimenRenderer();
+    ~SpecimenRenderer();
 
     void setGeometry(const SpecimenGeometry &g);
     void setTone(const SpecimenTone &t);
@@ -133,7 +138,6 @@ private:
     void reliefBlur(int w, int h);
     bool ensureGeometry();
     bool ensureTone();
-    void buildNoise();
     SpecimenRect clampRect(SpecimenRect r) const;
 
     SpecimenGeometry geometry_;
@@ -143,8 +147,6 @@ private:
     bool geometryDirty_ = true;
     bool toneDirty_ = true;
     bool histogramDirty_ = true;
-    double noiseBuiltSigma_ = -1.0;
-    int noiseBuiltBits_ = -1;
 
     std::vector<uint16_t> world_; // the specimen's light through the window, 1.0 = 65535
     std::vector<uint16_t> worldNext_;
@@ -155,7 +157,11 @@ private:
     std::vector<uint16_t> linear_; // stage 1 as seen: flipped, defocused, sharpened
     std::vector<uint8_t> base8_;   // stage 2
     std::vector<uint16_t> base16_;
-    std::vector<int8_t> noise8_; // stage 3 tables
-    std::vector<int16_t> noise16_;
     std::array<std::array<uint32_t, 256>, 4> histogram_{};
+    // The mean of the last region asked for, kept with the tone.
+    bool meanValid_ = false;
+    SpecimenRect meanRect_;
+    std::array<double, 3> mean_{};
+    // Splits a frame's rows between a few threads (made at the first frame).
+    std::unique_ptr<RowPool> pool_;
 };

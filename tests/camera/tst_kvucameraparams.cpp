@@ -154,6 +154,7 @@ private slots:
         store.setValue("HFlip", 1);
         store.setValue("FrameSpeed", 1);
         store.setValue("ExposureTime", 30000);
+        store.setValue("AutoExposureEnable", 0); // it would move the exposure
         store.setValue("Denoise", 35);
         store.endGroup();
         store.sync();

@@ -172,6 +172,8 @@ private slots:
         QVERIFY(cam);
         KvUCamera *c = cam.get();
         const KelvoHandle h = c->deviceHandle();
+        // Auto exposure would move the gain under the test.
+        c->onAutoExpStateChanged(Qt::Unchecked);
         auto option = [&](unsigned code) {
             int v = -1;
             b.kelvo_get_Option(h, code, &v);
