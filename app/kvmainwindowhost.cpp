@@ -5,6 +5,7 @@
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasuremanager.h"
+#include "canvas/kvtabwidget.h"
 #include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
 
@@ -190,6 +191,18 @@ KvImageView *KvMainWindowHost::newImageView()
 KvView *KvMainWindowHost::currentView()
 {
     return mainView();
+}
+
+bool KvMainWindowHost::closeVideoView(KvView *view)
+{
+    if (!mainWindow || !view)
+        return false;
+    const int index = mainWindow->viewTabs->indexOf(view);
+    if (index < 0)
+        return false;
+    // The tab widget's own close road: the view reports its close to the panel.
+    emit mainWindow->viewTabs->tabCloseRequested(index);
+    return true;
 }
 
 KvView *KvMainWindowHost::firstVideoView()

@@ -46,6 +46,7 @@ public:
     KvImageView *newImageView() override;
     bool addViewTab(KvView *view, const QString &title, int width, int height, double resolution,
                     bool makeCurrent, int imageFormat) override;
+    bool closeVideoView(KvView *view) override;
     KvView *currentView() override;
     KvView *firstVideoView() override;
     Calibration currentCalibration() override;

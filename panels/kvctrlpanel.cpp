@@ -2,8 +2,6 @@
 // panel status in the settings store, the camera list and hot plug, the status timer.
 #include "panels/kvctrlpanel.h"
 
-#include "panels/inspection/kvpredictpanel.h"
-#include "panels/inspection/kvsavepanel_castrel.h"
 #include "base/appglobals.h"
 #include "base/sdkbinding.h"
 #include "base/settingshelpers.h"
@@ -12,6 +10,8 @@
 #include "canvas/kvview.h"
 #include "panels/camerarows.h"
 #include "panels/hotplugdecision.h"
+#include "panels/inspection/kvpredictpanel.h"
+#include "panels/inspection/kvsavepanel_castrel.h"
 #include "panels/kvafpanel.h"
 #include "panels/kvbbpanel.h"
 #include "panels/kvbitdepthpanel.h"
@@ -154,10 +154,10 @@ void KvCtrlPanel::buildPanels()
     buildInspectionPanels();
 
     for (KvPanel *p : std::initializer_list<KvPanel *>{
-             m_exp,    m_bb,       m_blackLevel, m_wb,       m_color, m_power, m_frame,
-             m_chroma, m_flip,     m_sample,     m_bitdepth, m_hist,  m_dfc,   m_ffc,
-             m_fpnc,   m_tec,      m_heat,       m_af,       m_misc,  m_gain,  m_sharp,
-             m_bps,    m_hbinning, m_light,      m_xyPanel, m_savePanel, m_predict})
+             m_exp,    m_bb,       m_blackLevel, m_wb,       m_color,     m_power,  m_frame,
+             m_chroma, m_flip,     m_sample,     m_bitdepth, m_hist,      m_dfc,    m_ffc,
+             m_fpnc,   m_tec,      m_heat,       m_af,       m_misc,      m_gain,   m_sharp,
+             m_bps,    m_hbinning, m_light,      m_xyPanel,  m_savePanel, m_predict})
         if (p)
             p->hideGroupBox();
 
@@ -407,17 +407,24 @@ void KvCtrlPanel::enumNetworkCameras()
         m_netDevices.clear();
 }
 
-// The open camera stays open when it vanished; the user is told and closes its view.
+// A vanished open camera is closed with its view, so that it can be opened again
+// when it comes back, and the user is told.
 void KvCtrlPanel::onEventHotPlug(const QString &)
 {
     const QList<KVCamList> before = m_camList->cameraItems();
     refreshCameraList(false);
     if (m_camera && openCameraGone(before, m_camList->cameraItems(), m_openItem))
-        reportError(ErrorCameraRemoved);
+        removeVanishedCamera();
+}
+
+bool KvCtrlPanel::openCameraVanished()
+{
+    refreshCameraList(false);
+    return !isListed(m_camList->cameraItems(), m_openItem);
 }
 
 // The network library's device list changed: an open network camera that is no
-// longer listed is closed.
+// longer listed is closed with its view.
 void KvCtrlPanel::onEventEnum()
 {
     enumNetworkCameras();
@@ -426,10 +433,8 @@ void KvCtrlPanel::onEventEnum()
             std::any_of(m_netDevices.begin(), m_netDevices.end(), [this](const NetDeviceRecord &r) {
                 return std::memcmp(r.id, m_netOpenRecord.id, sizeof(r.id)) == 0;
             });
-        if (!listed) {
-            closeCamera();
-            reportError(ErrorCameraRemoved);
-        }
+        if (!listed)
+            removeVanishedCamera();
     }
     refreshCameraList(false);
 }

@@ -357,6 +357,12 @@ private:
     void onPanelRefresh(int value);
     void onWaitDialog(int seconds);
     void onAfMode(int value);
+    // Whether the open camera's row is gone from a new enumeration (the list is
+    // rebuilt).
+    bool openCameraVanished();
+    // The open camera left: its view and the camera close, and the removal is
+    // reported once (after the camera's own call returned, when inside one).
+    void removeVanishedCamera();
     // Errors and warnings reach the shell after the camera's own call returned:
     // the shell answers with a modal message.
     void reportError(eErrors error);

@@ -118,12 +118,36 @@ void KvCtrlPanel::handleEvent(eEvent event, int value)
     --m_eventDepth;
 }
 
-// Camera-library cameras keep running after an error and only report it.
+// Camera-library cameras keep running after an error and only report it. A device
+// error of a camera that has left the bus is its removal: reported as that, once.
 void KvCtrlPanel::onCameraError(int value)
 {
+    if (m_camera && value == ErrorDevice && openCameraVanished()) {
+        removeVanishedCamera();
+        return;
+    }
     if (m_camera && m_camera->cameraType() != CameraKindKelvo)
         closeCamera();
     reportError(eErrors(value));
+}
+
+void KvCtrlPanel::removeVanishedCamera()
+{
+    if (!m_camera)
+        return;
+    auto remove = [this] {
+        if (!m_camera)
+            return;
+        // Closing the view closes the camera; the camera's row can be opened again
+        // once it is back.
+        if (!m_host->closeVideoView(m_cameraView))
+            closeCamera();
+        emit errorOccured(ErrorCameraRemoved);
+    };
+    if (m_eventDepth == 0)
+        remove();
+    else
+        QMetaObject::invokeMethod(this, remove, Qt::QueuedConnection);
 }
 
 // The shell shows errors and warnings in a modal message; inside a camera's call

@@ -17,6 +17,11 @@ bool KvCtrlPanelHost::addViewTab(KvView *, const QString &, int, int, double, bo
     return false;
 }
 
+bool KvCtrlPanelHost::closeVideoView(KvView *)
+{
+    return false;
+}
+
 KvView *KvCtrlPanelHost::currentView()
 {
     return nullptr;

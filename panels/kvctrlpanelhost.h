@@ -31,6 +31,9 @@ public:
     // or view is null; the view then stays the caller's to delete.
     virtual bool addViewTab(KvView *view, const QString &title, int width, int height,
                             double resolution, bool makeCurrent, int imageFormat);
+    // Closes the tab of a live view as the user's close would (the view's close
+    // report then closes its camera); false when the shell has no such tab.
+    virtual bool closeVideoView(KvView *view);
     // The view of the current tab, null when none.
     virtual KvView *currentView();
     // The first live view among the tabs, null when none.

@@ -2,14 +2,14 @@
 // panel variants and visibility for that camera, its values into the panels, close.
 #include "panels/kvctrlpanel.h"
 
-#include "panels/inspection/kvpredictpanel.h"
-#include "panels/inspection/kvsavepanel_castrel.h"
 #include "base/i18n.h"
 #include "camera/kvcamera.h"
 #include "camera/kvncamera.h"
 #include "camera/kvscamera.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvvideoview.h"
+#include "panels/inspection/kvpredictpanel.h"
+#include "panels/inspection/kvsavepanel_castrel.h"
 #include "panels/kvafpanel.h"
 #include "panels/kvbbpanel.h"
 #include "panels/kvbitdepthpanel.h"
@@ -454,7 +454,13 @@ void KvCtrlPanel::loadDeviceValues()
         m_bitdepth->setBitdepth(int(p[ParamBitDepth].max), value(p, ParamBitDepth), true);
         m_bitdepth->showBitdepthRadios();
     }
-    m_power->setLightFrequency(value(p, ParamHz), true);
+    // The mains frequency sets the exposure step through the panel's report. A camera
+    // without one keeps its exposure times as they are (the panel's first choice
+    // would round them to 60 Hz steps).
+    if (valid(p, ParamHz))
+        m_power->setLightFrequency(value(p, ParamHz), true);
+    else
+        m_expStep = 1;
 
     m_flip->setVFlipEnabled(valid(p, ParamVFlip));
     m_flip->setHFlipEnabled(valid(p, ParamHFlip));

@@ -215,38 +215,52 @@ private slots:
         QCOMPARE(errors.size(), 1);
     }
 
-    // A device error and an unplugged camera are reported; a camera-library
-    // camera stays open until its view is closed.
-    void cameraTroubleIsReported_data()
+    // A device error is reported and a camera-library camera stays open until its view
+    // is closed.
+    void deviceErrorIsReported()
     {
-        QTest::addColumn<QByteArray>("faults");
-        QTest::addColumn<int>("error");
-        QTest::addColumn<QString>("key");
-        QTest::newRow("device error")
-            << QByteArray("error_after_frames = 5\n") << 3 << QStringLiteral("ids_previewfail");
-        QTest::newRow("unplugged") << QByteArray("unplug_after_frames = 5\nreplug_after_ms = -1\n")
-                                   << 2 << QStringLiteral("ids_surpriseremoval");
-    }
-    void cameraTroubleIsReported()
-    {
-        QFETCH(QByteArray, faults);
-        QFETCH(int, error);
-        QFETCH(QString, key);
-        useConfig("[library]\nmodels = KV-P130\n[KV-P130]\n" + faults);
+        useConfig("[library]\nmodels = KV-P130\n[KV-P130]\nerror_after_frames = 5\n");
         QList<int> errors;
         auto w = showWindow();
         connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this,
                 [&errors](eErrors e) { errors << e; });
         QTest::mouseClick(cameraRows(*w).first(), Qt::LeftButton);
         QVERIFY(w->ctrlPanel->camera());
-        QTRY_VERIFY_WITH_TIMEOUT(errors.contains(error), waitMs);
-        QVERIFY(boxTexts.contains(i18nText(key.toLatin1().constData())));
+        QTRY_VERIFY_WITH_TIMEOUT(errors.contains(ErrorDevice), waitMs);
+        QCOMPARE(boxTexts, QStringList{i18nText("ids_previewfail")});
         QVERIFY(w->ctrlPanel->camera());
         QCOMPARE(w->viewTabs->count(), 1);
 
         emit w->viewTabs->tabCloseRequested(0);
         QVERIFY(!w->ctrlPanel->camera());
         QCOMPARE(w->viewTabs->count(), 0);
+    }
+
+    // An unplugged camera is reported once, as removed, and closes with its tab; once it
+    // is back its row opens it again.
+    void unpluggedCameraComesBack()
+    {
+        useConfig("[library]\nmodels = KV-P130\n[KV-P130]\nunplug_after_frames = 5\n"
+                  "replug_after_ms = 300\n");
+        QList<int> errors;
+        auto w = showWindow();
+        connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this,
+                [&errors](eErrors e) { errors << e; });
+        QTest::mouseClick(cameraRows(*w).first(), Qt::LeftButton);
+        QVERIFY(w->ctrlPanel->camera());
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), waitMs);
+        QCOMPARE(errors, QList<int>{ErrorCameraRemoved});
+        QCOMPARE(boxTexts, QStringList{i18nText("ids_surpriseremoval")});
+        QVERIFY(!w->ctrlPanel->camera());
+        QCOMPARE(w->viewTabs->count(), 0);
+
+        // The library reports the return; the list shows the camera again.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !cameraRows(*w).isEmpty() &&
+                cameraRows(*w).first()->text().contains(QLatin1String("KV-P130")),
+            waitMs);
+        openFirstAndSeeFrames(*w);
+        QCOMPARE(errors.size(), 1);
     }
 };
 

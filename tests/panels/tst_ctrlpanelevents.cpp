@@ -141,7 +141,7 @@ QList<EventCase> cases()
             KvWBPanel *wb = r.panel->tempTintWBPanel();
             QCOMPARE(wb->row(KvWBPanel::Temp).slider->value(), 5555);
             QCOMPARE(wb->row(KvWBPanel::Tint).slider->value(), 777);
-            QCOMPARE(wb->row(KvWBPanel::Temp).slider->maximum(), 15000);
+            QCOMPARE(wb->row(KvWBPanel::Temp).slider->maximum(), 12000);
         });
     add(
         "18 to 20 red, green, blue", {{EventWbRed, -21}, {EventWbGreen, 22}, {EventWbBlue, -23}},

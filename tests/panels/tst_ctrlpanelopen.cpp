@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -238,6 +239,12 @@ private slots:
         QCOMPARE(t->formatCombo()->count(), 1); // bit depth 0: RGB24 only
         QCOMPARE(p.hbinningPanel()->valueCombo()->count(), 2);
         QCOMPARE(p.blackBalancePanel()->bbGreenValue(), 5);
+        const SliderRow &temp = p.tempTintWBPanel()->row(KvWBPanel::Temp);
+        const SliderRow &tint = p.tempTintWBPanel()->row(KvWBPanel::Tint);
+        QCOMPARE(temp.slider->maximum(), 12000);
+        QCOMPARE(temp.slider->value(), 6003);
+        QCOMPARE(tint.slider->minimum(), 300);
+        QCOMPARE(tint.slider->value(), 1100);
 
         // A second camera with high bit depth: the format list is the camera's alone.
         rig.params[ParamBitDepth].value = 1;
@@ -390,9 +397,17 @@ private slots:
         QTEST(openCameraGone(before, after, open), "gone");
     }
 
-    // The list is rebuilt; only the open camera's own row vanishing is reported.
-    void hotPlugReports()
+    // The list is rebuilt; only the open camera's own row vanishing is reported, once,
+    // and the camera closes with its view, so that it opens again when it is back.
+    void hotPlugRemoval_data()
     {
+        QTest::addColumn<bool>("byDeviceError");
+        QTest::newRow("device change") << false;
+        QTest::newRow("the camera's device error") << true;
+    }
+    void hotPlugRemoval()
+    {
+        QFETCH(bool, byDeviceError);
         SdkBinding fake;
         fake.DllEnumCamera = &twoKelvo;
         sdkBinding = &fake;
@@ -403,13 +418,74 @@ private slots:
         rig.panel->onEventHotPlug(QString());
         QCOMPARE(rig.panel->cameraListRebuilds(), rebuilds + 1);
         QVERIFY(errors.isEmpty());
+        QVERIFY(rig.panel->camera());
+
         fake.DllEnumCamera = &noKelvo;
+        QPointer<KvCamera> camera = rig.panel->camera();
+        if (byDeviceError)
+            emit rig.camera->sendEvent(EventError, ErrorDevice);
+        else
+            rig.panel->onEventHotPlug(QString());
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toInt(), int(ErrorCameraRemoved));
+        QVERIFY(!rig.panel->camera());
+        QCOMPARE(rig.host.tabs->count(), 0);
+        QTRY_VERIFY(camera.isNull());
         rig.panel->onEventHotPlug(QString());
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first().first().toInt(), int(ErrorCameraRemoved));
-        QVERIFY(rig.panel->camera()); // the user closes its view
+
+        // Back on the bus: its row opens it again.
+        fake.DllEnumCamera = &twoKelvo;
+        rig.panel->onEventHotPlug(QString());
+        QVERIFY(rig.open());
+        QCOMPARE(rig.host.tabs->count(), 1);
         rig.panel.reset();
         sdkBinding = &binding;
+    }
+
+    // The network library's events: a changed device list without the open network
+    // camera closes it and reports the removal; other events go to that camera.
+    void networkEvents()
+    {
+        SdkBinding fake;
+        fake.DllEnumCamera = &noKelvo;
+        fake.dorvi_Enum = &oneNetwork;
+        sdkBinding = &fake;
+        CtrlPanelRig rig;
+        rig.type = 2;
+        rig.panel->refreshCameraList(false);
+        QCOMPARE(rig.panel->cameraList()->cameraItems().first().kind, int(CameraKindNetwork));
+        QVERIFY(rig.open());
+        QSignalSpy errors(rig.panel.get(), &KvCtrlPanel::errorOccured);
+        QSignalSpy forwarded(rig.camera, &KvCamera::eventOccurred);
+        rig.panel->onNetCameraEvent(7, 3);
+        QCOMPARE(forwarded.size(), 1);
+        QCOMPARE(forwarded.first().at(0).toUInt(), 7u);
+        QCOMPARE(forwarded.first().at(1).toUInt(), 3u);
+        rig.panel->onNetCameraEvent(1, 0); // still listed
+        QVERIFY(rig.panel->camera());
+        fake.dorvi_Enum = &failingNetwork;
+        rig.panel->onNetCameraEvent(1, 0);
+        QVERIFY(!rig.panel->camera());
+        QCOMPARE(rig.host.tabs->count(), 0);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toInt(), int(ErrorCameraRemoved));
+        rig.panel.reset();
+        sdkBinding = &binding;
+    }
+
+    // A device error of a camera still listed is reported as such; a camera of the
+    // camera library stays open.
+    void deviceErrorOfListedCamera()
+    {
+        CtrlPanelRig rig;
+        QSignalSpy errors(rig.panel.get(), &KvCtrlPanel::errorOccured);
+        QVERIFY(rig.open());
+        emit rig.camera->sendEvent(EventError, ErrorDevice);
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toInt(), int(ErrorDevice));
+        QVERIFY(rig.panel->camera());
+        QCOMPARE(rig.host.tabs->count(), 1);
     }
 
     // --- Panel status -------------------------------------------------------------

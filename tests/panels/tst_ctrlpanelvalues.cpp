@@ -108,6 +108,19 @@ private slots:
         QTEST(rig.panel->roundExposureTime(time), "rounded");
     }
 
+    // A camera without a mains-frequency entry keeps its exposure times, also after a
+    // camera that had 50 Hz.
+    void noMainsFrequencyNoRounding()
+    {
+        shared->params[ParamHz].value = 1;
+        CtrlPanelRig &rig = reopened();
+        QCOMPARE(rig.panel->exposureTimeStep(), 10000);
+        shared->params[ParamHz] = CameraParamEntry{};
+        reopened();
+        QCOMPARE(rig.panel->exposureTimeStep(), 1);
+        QCOMPARE(rig.panel->roundExposureTime(12345), 12345);
+    }
+
     void exposureRangeText()
     {
         shared->params[ParamTrigger] = CameraParamEntry{20000, 100, 65000000, true};

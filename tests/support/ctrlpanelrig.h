@@ -56,8 +56,8 @@ inline CameraParamBlock fullParamBlock()
     set(ParamExpTgt, 120, 16, 235);
     set(ParamExpTime, 20000, 100, 2000000);
     set(ParamExpGain, 150, 100, 500);
-    set(ParamWbTemp, 6503, 2000, 15000);
-    set(ParamWbTint, 1000, 200, 2500);
+    set(ParamWbTemp, 6003, 2500, 12000);
+    set(ParamWbTint, 1100, 300, 2000);
     set(ParamBlackLevel, 3, 0, 31);
     set(ParamWbR, 11, -255, 255);
     set(ParamWbG, 12, -255, 255);
@@ -105,6 +105,7 @@ struct CtrlPanelRig
 
     CtrlPanelRig() : panel(std::make_unique<KvCtrlPanel>(&host))
     {
+        host.panel = panel.get();
         panel->setCameraFactory([this](const KVCamList &) {
             camera = new RecordingCamera(type);
             camera->currentParams = params;

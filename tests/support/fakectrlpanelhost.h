@@ -4,6 +4,7 @@
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/kvvideoview.h"
+#include "panels/kvctrlpanel.h"
 #include "panels/kvctrlpanelhost.h"
 
 #include <QImage>
@@ -21,6 +22,8 @@ public:
     FakeCtrlPanelHost() : tabs(std::make_unique<KvTabWidget>()) {}
 
     std::unique_ptr<KvTabWidget> tabs;
+    // The control panel whose views these are (their close reaches it).
+    KvCtrlPanel *panel = nullptr;
     Calibration calibration;
     bool stageConnected = false;
     bool makesViews = true;
@@ -38,6 +41,7 @@ public:
         QList<QImage> multiTriggers;
         int reLayouts = 0;
         int statusRefreshes = 0;
+        int closedViews = 0;
     };
     Records asked;
 
@@ -57,12 +61,27 @@ public:
         for (int i = 0; i < tabs->count(); ++i)
             if (!title.isEmpty() && tabs->tabText(i) == title)
                 return false;
+        // As the main window does: a closed view tells the control panel.
+        if (panel)
+            QObject::connect(view, &KvView::close, panel, &KvCtrlPanel::onViewClosed);
         view->initCanvas(width, height, imageFormat);
         if (KvMeasureManager *manager = view->measureManager())
             manager->resolution = resolution;
         const int index = tabs->addTab(view, title.isEmpty() ? QStringLiteral("image") : title);
         if (makeCurrent)
             tabs->setCurrentIndex(index);
+        return true;
+    }
+    // Closes the tab as the main window's tab widget does: the view reports its close.
+    bool closeVideoView(KvView *view) override
+    {
+        const int index = tabs->indexOf(view);
+        if (index < 0)
+            return false;
+        ++asked.closedViews;
+        tabs->removeTab(index);
+        view->closeView(false);
+        delete view;
         return true;
     }
     KvView *currentView() override { return tabs->viewAt(tabs->currentIndex()); }
