@@ -1,7 +1,7 @@
 // Dark-field correction of a 5440 x 3648 frame (the largest simulated sensor):
 // the engine's saturating subtraction with its hot-pixel repair, beside
-// cv::subtract of the same dark frame from the same buffer. Both change the frame
-// in place, as the live road does.
+// cv::subtract of the engine's own dark frame from the same frame buffer. Both
+// change the frame in place, as the live road does.
 #include "camera/kvdfc.h"
 
 #include <opencv2/core.hpp>
@@ -20,7 +20,6 @@ constexpr int stride = ((width * 24 + 31) >> 3) & ~3;
 struct Fixture
 {
     std::vector<uint8_t> frame = std::vector<uint8_t>(size_t(stride) * height);
-    std::vector<uint8_t> dark = std::vector<uint8_t>(size_t(width) * height * 3);
     KvDfc engine;
 
     Fixture()
@@ -33,12 +32,9 @@ struct Fixture
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const bool hot = random() % 4000 == 0;
-                for (int c = 0; c < 3; ++c) {
-                    const uint8_t v =
+                for (int c = 0; c < 3; ++c)
+                    darkPadded[size_t(y) * stride + size_t(x) * 3 + c] =
                         hot ? uint8_t(200 + random() % 56) : uint8_t(6 + random() % 5);
-                    darkPadded[size_t(y) * stride + size_t(x) * 3 + c] = v;
-                    dark[(size_t(y) * width + x) * 3 + c] = v;
-                }
             }
         engine.start(width, height, 1, nullptr, nullptr);
         engine.accumulate(darkPadded.data(), width, height);
@@ -56,13 +52,14 @@ void BM_CvSubtract(benchmark::State &state)
 {
     Fixture &f = fixture();
     cv::Mat picture(height, width, CV_8UC3, f.frame.data(), size_t(stride));
-    const cv::Mat dark(height, width, CV_8UC3, f.dark.data(), size_t(width) * 3);
+    const cv::Mat dark(height, width, CV_8UC3, const_cast<uint8_t *>(f.engine.darkFrameData()),
+                       size_t(width) * 3);
     for (auto _ : state) {
         cv::subtract(picture, dark, picture);
         benchmark::DoNotOptimize(f.frame.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.dark.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 3);
 }
 
 void BM_DarkFieldApply(benchmark::State &state)
@@ -73,7 +70,7 @@ void BM_DarkFieldApply(benchmark::State &state)
         benchmark::DoNotOptimize(f.frame.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.dark.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 3);
     state.counters["hot_pixels"] = double(f.engine.hotPixelList().size());
 }
 

@@ -61,6 +61,7 @@ bool KvDfc::start(int w, int h, int frames, Progress progressCallback, void *pro
         darkFrame.reset();
         hotPixels.clear();
         listed.clear();
+        hotPixelsInRowOrder = true;
     }
     width = w;
     height = h;
@@ -168,6 +169,12 @@ void KvDfc::detectHotPixels()
             if (listed[at] || t.luma(dark + at * 3) <= threshold)
                 continue;
             listed[at] = true;
+            // Pixels of a later dark frame may come before earlier ones in the frame.
+            if (!hotPixels.empty()) {
+                const Pixel &last = hotPixels.back();
+                hotPixelsInRowOrder =
+                    hotPixelsInRowOrder && (y > last.y || (y == last.y && x > last.x));
+            }
             hotPixels.push_back({x, y});
         }
     }
@@ -185,20 +192,48 @@ void KvDfc::apply(uint8_t *frame, int frameWidth, int frameHeight)
         subtract(frame, darkFrame.get(), width, height);
 }
 
+void KvDfc::repair(uint8_t *frame, int stride, const Pixel &p)
+{
+    uint8_t *c = frame + size_t(p.y) * size_t(stride) + size_t(p.x) * 3;
+    const uint8_t *up = c - stride;
+    const uint8_t *down = c + stride;
+    for (int i = 0; i < 3; ++i)
+        c[i] = uint8_t((up[i] + down[i] + c[i - 3] + c[i + 3]) / 4);
+}
+
 void KvDfc::subtract(uint8_t *frame, const uint8_t *dark, int w, int h) const
 {
     const int stride = rowBytes(w);
-    cv::Mat picture(h, w, CV_8UC3, frame, size_t(stride));
-    const cv::Mat darkPicture(h, w, CV_8UC3, const_cast<uint8_t *>(dark), size_t(w) * 3);
-    cv::subtract(picture, darkPicture, picture); // saturating at 0
-    // In list order, so a neighbour listed earlier is read already repaired.
-    for (const Pixel &p : hotPixels) {
-        if (p.x < 1 || p.y < 1 || p.x > w - 2 || p.y > h - 2)
-            continue;
-        uint8_t *c = frame + size_t(p.y) * size_t(stride) + size_t(p.x) * 3;
-        const uint8_t *up = c - stride;
-        const uint8_t *down = c + stride;
-        for (int i = 0; i < 3; ++i)
-            c[i] = uint8_t((up[i] + down[i] + c[i - 3] + c[i + 3]) / 4);
+    const size_t darkStride = size_t(w) * 3;
+    auto inside = [w, h](const Pixel &p) {
+        return p.x >= 1 && p.y >= 1 && p.x <= w - 2 && p.y <= h - 2;
+    };
+    if (!hotPixelsInRowOrder) {
+        // Subtraction (saturating at 0), then the repair in list order, so that a
+        // neighbour listed earlier is read already repaired.
+        cv::Mat picture(h, w, CV_8UC3, frame, size_t(stride));
+        const cv::Mat darkPicture(h, w, CV_8UC3, const_cast<uint8_t *>(dark), darkStride);
+        cv::subtract(picture, darkPicture, picture);
+        for (const Pixel &p : hotPixels)
+            if (inside(p))
+                repair(frame, stride, p);
+        return;
+    }
+    // The same in bands of rows: a hot pixel is repaired as soon as the row below
+    // it is subtracted, which in row order reads every neighbour as the list order
+    // would.
+    constexpr int band = 32;
+    size_t next = 0;
+    for (int y0 = 0; y0 < h; y0 += band) {
+        const int y1 = std::min(h, y0 + band);
+        cv::Mat picture(y1 - y0, w, CV_8UC3, frame + size_t(y0) * size_t(stride), size_t(stride));
+        const cv::Mat darkPicture(
+            y1 - y0, w, CV_8UC3, const_cast<uint8_t *>(dark) + size_t(y0) * darkStride, darkStride);
+        cv::subtract(picture, darkPicture, picture);
+        while (next < hotPixels.size() && (y1 == h || hotPixels[next].y + 1 < y1)) {
+            if (inside(hotPixels[next]))
+                repair(frame, stride, hotPixels[next]);
+            ++next;
+        }
     }
 }

@@ -65,6 +65,8 @@ public:
 private:
     template <class Sum> void add(std::vector<Sum> &sums, const uint8_t *frame) const;
     template <class Sum> void average(const std::vector<Sum> &sums);
+    // Each of the three bytes := the mean of the four neighbours' (read as they are).
+    static void repair(uint8_t *frame, int stride, const Pixel &p);
     void report(unsigned a, unsigned b, const uint8_t *bytes) const;
 
     int targetFrames = 0;
@@ -82,4 +84,7 @@ private:
     Progress progress = nullptr;
     std::vector<Pixel> hotPixels;
     std::vector<bool> listed; // width x height: which pixels hotPixels holds
+    // hotPixels is in row order (as one search lists them); then the repair runs
+    // band by band right behind the subtraction, while the rows are in the cache.
+    bool hotPixelsInRowOrder = true;
 };

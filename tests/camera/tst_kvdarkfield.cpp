@@ -88,6 +88,29 @@ private slots:
         QCOMPARE(dfc.darkFrameData()[0], uint8_t(10));
     }
 
+    // A later dark frame adds a hot pixel above the earlier one's: both stay
+    // listed in the order found, and both are repaired.
+    void hotPixelsOfSeveralRuns()
+    {
+        KvDfc dfc;
+        Reports r;
+        auto first = flatFrame(8, 8, 4, 4, 4);
+        std::copy_n("\xF0\xF0\xF0", 3, pixel(first, 8, 3, 5));
+        runWith(dfc, first, 8, 8, 1, &r);
+        auto second = first;
+        std::copy_n("\xF0\xF0\xF0", 3, pixel(second, 8, 2, 2));
+        runWith(dfc, second, 8, 8, 1, &r);
+        QCOMPARE(dfc.hotPixelList(), (std::vector<KvDfc::Pixel>{{3, 5}, {2, 2}}));
+        dfc.enabled = true;
+        auto frame = flatFrame(8, 8, 54, 54, 54);
+        pixel(frame, 8, 3, 5)[0] = 255;
+        pixel(frame, 8, 2, 2)[0] = 255;
+        dfc.apply(frame.data(), 8, 8);
+        QCOMPARE(pixel(frame, 8, 3, 5)[0], uint8_t(50));
+        QCOMPARE(pixel(frame, 8, 2, 2)[0], uint8_t(50));
+        QCOMPARE(pixel(frame, 8, 4, 4)[0], uint8_t(50));
+    }
+
     // Subtraction saturates at 0, a hot pixel takes its neighbours' mean, the
     // padding is untouched; a dark frame too bright for a search still subtracts.
     void correctsFrames_data()

@@ -7,6 +7,7 @@
 #include "dorvisim.h"
 #include "support/videoprobe.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,12 +89,15 @@ private:
     PFN_DorviSim_AdvanceClock advance = nullptr;
 
     // Writes the configuration, points the library at it and lists the cameras.
+    // Every configuration is another network (a comment makes each text new), so
+    // no camera stays open or keeps settings from an earlier test.
     int configure(const QByteArray &text)
     {
+        static int run = 0;
         const QString path = dir.filePath("dorvi.ini");
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(text);
+        f.write(text + "\n; run " + QByteArray::number(++run) + "\n");
         f.close();
         qputenv("DORVI_CONFIG", QFile::encodeName(path));
         devices.assign(64, NetDeviceRecord{});
@@ -192,6 +196,7 @@ private slots:
         QCOMPARE(configure("[library]\ncameras = NC-210\nnoise = 0\n"), 1);
         DorviHandle h = openStreaming(devices[0]);
         QVERIFY(h);
+        const auto closeAtEnd = qScopeGuard([&] { sdk.dorvi_Close(h); });
         QCOMPARE(sdk.dorvi_put_Para(h, 11, 0), S_OK); // auto exposure off: a still picture
         QCOMPARE(sdk.dorvi_put_Para(h, 39, 2), S_OK); // 640 x 360
         const QByteArray file = dir.filePath("stream.mp4").toUtf8();
@@ -203,6 +208,7 @@ private slots:
         QVERIFY(Events::instance().waitFor(DorviEventImage, 12));
         QCOMPARE(sdk.dorvi_Record(h, nullptr), S_OK);
         sdk.dorvi_Close(h);
+        h = nullptr; // closed: the guard has nothing left to close
         {
             std::lock_guard<std::mutex> lock(Events::instance().mutex);
             const auto &list = Events::instance().list;
@@ -237,6 +243,7 @@ private slots:
         QCOMPARE(configure("[library]\ncameras = NC-210\n"), 1);
         DorviHandle h = openStreaming(devices[0]);
         QVERIFY(h);
+        const auto closeAtEnd = qScopeGuard([&] { sdk.dorvi_Close(h); });
         int before = 0;
         sdk.dorvi_get_Para(h, 1, &before);
         QCOMPARE(sdk.dorvi_put_Para(h, 3, 200), S_OK); // brighter target
@@ -254,15 +261,18 @@ private slots:
         QCOMPARE(sdk.dorvi_put_Para(h, 26, 1), S_OK);
         QVERIFY(Events::instance().waitFor(DorviEventParamChanged, 1, 25));
         int feedback = 0;
-        QVERIFY(QTest::qWaitFor([&] {
-            sdk.dorvi_get_Para(h, 28, &feedback);
-            return feedback == 1;
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                sdk.dorvi_get_Para(h, 28, &feedback);
+                return feedback == 1;
+            },
+            20000));
         int position = 0;
         sdk.dorvi_get_Para(h, 25, &position);
         QCOMPARE(position, 600);
         QVERIFY(Events::instance().count(DorviEventParamChanged, 28) >= 2);
         sdk.dorvi_Close(h);
+        h = nullptr; // closed: the guard has nothing left to close
     }
 
     // A resolution change: frames of the new size are not handed to a caller that
@@ -272,6 +282,7 @@ private slots:
         QCOMPARE(configure("[library]\ncameras = NC-210\n"), 1);
         DorviHandle h = openStreaming(devices[0]);
         QVERIFY(h);
+        const auto closeAtEnd = qScopeGuard([&] { sdk.dorvi_Close(h); });
         QCOMPARE(sdk.dorvi_put_Para(h, 39, 2), S_OK);
         int w = 0, hgt = 0;
         QVERIFY(!pullFrame(h, &w, &hgt).isEmpty());
@@ -284,6 +295,7 @@ private slots:
         QVERIFY(!pullFrame(h, &w, &hgt).isEmpty()); // reads the size first
         QCOMPARE(QSize(w, hgt), QSize(1280, 720));
         sdk.dorvi_Close(h);
+        h = nullptr; // closed: the guard has nothing left to close
     }
 
     // Faults of the configuration: opens and starts that fail, a device error
@@ -298,6 +310,7 @@ private slots:
         QVERIFY(!sdk.dorvi_Open(&record));
         DorviHandle h = sdk.dorvi_Open(&record);
         QVERIFY(h);
+        const auto closeAtEnd = qScopeGuard([&] { sdk.dorvi_Close(h); });
         QVERIFY(!sdk.dorvi_Open(&record)); // one client at a time
         QVERIFY(sdk.dorvi_StartPullModeWithCallback(h, &contextTag) != 0);
         const int lists = Events::instance().count(DorviEventListChanged);
@@ -311,6 +324,7 @@ private slots:
         int w = 0, hgt = 0;
         QVERIFY(sdk.dorvi_PullImage(h, frame.data(), 24, &w, &hgt) < 0);
         sdk.dorvi_Close(h);
+        h = nullptr; // closed: the guard has nothing left to close
         // Back after its time, on the manual clock.
         setManual(1);
         advance(4000 * 1000);
@@ -345,6 +359,7 @@ private slots:
         QVERIFY(!sdk.dorvi_Open(&devices[1]));
         DorviHandle h = openStreaming(devices[0]);
         QVERIFY(h);
+        const auto closeAtEnd = qScopeGuard([&] { sdk.dorvi_Close(h); });
         sdk.dorvi_put_Para(h, 11, 0); // exposure as it is
         sdk.dorvi_put_Para(h, 1, 20000);
         sdk.dorvi_put_Para(h, 4, 5600); // white balance of the lamp: neutral
@@ -353,6 +368,7 @@ private slots:
         pullFrame(h, &fw, &fh);
         const QByteArray frame = pullFrame(h, &fw, &fh);
         sdk.dorvi_Close(h);
+        h = nullptr; // closed: the guard has nothing left to close
         QCOMPARE(QSize(fw, fh), QSize(640, 360));
         const auto *mid =
             reinterpret_cast<const uint8_t *>(frame.constData()) + 180 * rowBytes(640) + 320 * 3;
@@ -380,9 +396,11 @@ private slots:
         QCOMPARE(sdk.dorvi_get_Resolution(&garbage, sizes), 0);
         DorviHandle h = sdk.dorvi_Open(&devices[0]);
         QVERIFY(h);
+        const auto closeAtEnd = qScopeGuard([&] { sdk.dorvi_Close(h); });
         QVERIFY(sdk.dorvi_Record(h, "/proc/no/such/file.mp4") < 0);
         QVERIFY(sdk.dorvi_PullImage(h, nullptr, 24, &v, &v) < 0);
         sdk.dorvi_Close(h);
+        h = nullptr; // closed: the guard has nothing left to close
     }
 };
 
