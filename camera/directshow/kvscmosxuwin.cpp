@@ -101,62 +101,59 @@ int32_t KVSCMOSXUWIN::controlSet(uint32_t selector, const uint8_t *data, uint32_
 }
 
 // ---- registers -------------------------------------------------------------------
-// A failed address request ends the access: the data request would reach the
-// register addressed last.
+// A register is addressed through selector 2 (8-bit data) or 4 (16-bit data) and
+// its data moves through the selector after it. A failed address request ends the
+// access: the data request would reach the register addressed last.
 
-int32_t KVSCMOSXUWIN::readReg8(uint16_t address, int *value)
+int32_t KVSCMOSXUWIN::selectRegister(uint16_t address, uint32_t bytes)
 {
     uint8_t a[2];
     put16(a, address);
-    const int32_t hr = request(false, 2, true, a, 2, nullptr);
-    if (hr < 0)
-        return hr;
-    uint8_t d[1] = {0};
-    uint32_t n = 0;
-    if (request(false, 3, false, d, 1, &n) < 0 || n != 1)
-        return E_INVALIDARG;
-    if (value)
-        *value = d[0];
-    return S_OK;
+    return request(false, bytes == 1 ? 2 : 4, true, a, 2, nullptr);
 }
 
-int32_t KVSCMOSXUWIN::readReg16(uint16_t address, int *value)
+int32_t KVSCMOSXUWIN::readRegister(uint16_t address, uint32_t bytes, int *value)
 {
-    uint8_t a[2];
-    put16(a, address);
-    const int32_t hr = request(false, 4, true, a, 2, nullptr);
+    const int32_t hr = selectRegister(address, bytes);
     if (hr < 0)
         return hr;
     uint8_t d[2] = {0, 0};
     uint32_t n = 0;
-    if (request(false, 5, false, d, 2, &n) < 0 || n != 2)
+    if (request(false, bytes == 1 ? 3 : 5, false, d, bytes, &n) < 0 || n != bytes)
         return E_INVALIDARG;
     if (value)
         *value = uint16_t(d[0] | (d[1] << 8));
     return S_OK;
 }
 
-int32_t KVSCMOSXUWIN::writeReg8(uint16_t address, int value)
+int32_t KVSCMOSXUWIN::writeRegister(uint16_t address, uint32_t bytes, int value)
 {
-    uint8_t a[2];
-    put16(a, address);
-    const int32_t hr = request(false, 2, true, a, 2, nullptr);
-    if (hr < 0)
-        return hr;
-    uint8_t d[1] = {uint8_t(value & 0xFF)};
-    return request(false, 3, true, d, 1, nullptr);
-}
-
-int32_t KVSCMOSXUWIN::writeReg16(uint16_t address, int value)
-{
-    uint8_t a[2];
-    put16(a, address);
-    const int32_t hr = request(false, 4, true, a, 2, nullptr);
+    const int32_t hr = selectRegister(address, bytes);
     if (hr < 0)
         return hr;
     uint8_t d[2];
     put16(d, value & 0xFFFF);
-    return request(false, 5, true, d, 2, nullptr);
+    return request(false, bytes == 1 ? 3 : 5, true, d, bytes, nullptr);
+}
+
+int32_t KVSCMOSXUWIN::readReg8(uint16_t address, int *value)
+{
+    return readRegister(address, 1, value);
+}
+
+int32_t KVSCMOSXUWIN::readReg16(uint16_t address, int *value)
+{
+    return readRegister(address, 2, value);
+}
+
+int32_t KVSCMOSXUWIN::writeReg8(uint16_t address, int value)
+{
+    return writeRegister(address, 1, value);
+}
+
+int32_t KVSCMOSXUWIN::writeReg16(uint16_t address, int value)
+{
+    return writeRegister(address, 2, value);
 }
 
 // ---- options -----------------------------------------------------------------------

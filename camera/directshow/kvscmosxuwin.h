@@ -58,6 +58,10 @@ private:
     int32_t request(bool controls, uint32_t selector, bool isSet, uint8_t *data, uint32_t length,
                     uint32_t *bytesReturned);
     bool windowSizesKnown() const;
+    // One register access of 1 or 2 data bytes: the address request, then the data.
+    int32_t selectRegister(uint16_t address, uint32_t bytes);
+    int32_t readRegister(uint16_t address, uint32_t bytes, int *value);
+    int32_t writeRegister(uint16_t address, uint32_t bytes, int value);
 
     int m_captureWidth = 0;
     int m_captureHeight = 0;

@@ -76,14 +76,8 @@ int32_t ModelM1A::modelGet(int option, int *value)
         return S_OK;
     }
     case 21:
-    case 22: {
-        int r = 0;
-        const int32_t hr = readReg16(0x301D, &r);
-        if (hr < 0)
-            return hr;
-        setOut(value, (r >> (option == 21 ? 9 : 8)) & 1);
-        return S_OK;
-    }
+    case 22:
+        return readRegBit(0x301D, option == 21 ? 9 : 8, value);
     default:
         return E_INVALIDARG;
     }

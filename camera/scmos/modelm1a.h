@@ -1,10 +1,10 @@
 #pragma once
 
-#include "camera/directshow/kvscmosxuwin.h"
+#include "camera/scmos/scmossensormodel.h"
 
 // Sensor model M1A: exposure from two sensor registers (lines and line length),
 // gain in a coarse/fine register, flips in one register mirrored to 0x2106.
-class ModelM1A : public KVSCMOSXUWIN
+class ModelM1A : public ScmosSensorModel
 {
 public:
     int32_t modelRange(int option, int *min, int *max, int *def) override;

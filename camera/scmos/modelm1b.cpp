@@ -12,23 +12,12 @@ int32_t ModelM1B::modelRange(int option, int *min, int *max, int *def)
 int32_t ModelM1B::modelSet(int option, int value)
 {
     switch (option) {
-    case 5: {
-        const int g = truncInt(std::log10(value / 100.0) * 20.0 * 10.0 / 3.0);
-        const int32_t hr = writeReg16(0x30E8, g & 0xFF);
-        if (hr < 0)
-            return hr;
-        return writeReg16(0x30E9, (g >> 8) & 7);
-    }
+    case 5:
+        return writeSplitReg(0x30E8, 0x30E9,
+                             truncInt(std::log10(value / 100.0) * 20.0 * 10.0 / 3.0), 7);
     case 6: {
-        const uint32_t n = lines(value, 66.0 / 550.0);
         uint32_t a, c;
-        if (n < 4491) {
-            a = 4500 - n;
-            c = 4500;
-        } else {
-            a = 9;
-            c = std::min<uint32_t>(n + 9, 0xFFFFF);
-        }
+        exposureWindow(lines(value, 66.0 / 550.0), 4500, 9, &a, &c);
         uint8_t d[6];
         putField(d, 3, a, 4);
         putField(d + 3, 3, c, 4);
@@ -55,14 +44,10 @@ int32_t ModelM1B::modelGet(int option, int *value)
 {
     switch (option) {
     case 5: {
-        int low = 0, high = 0;
-        int32_t hr = readReg16(0x30E8, &low);
+        int g = 0;
+        const int32_t hr = readSplitReg(0x30E8, 0x30E9, &g);
         if (hr < 0)
             return hr;
-        hr = readReg16(0x30E9, &high);
-        if (hr < 0)
-            return hr;
-        const int g = uint16_t(high * 256 + low);
         setOut(value, truncInt(std::pow(10.0, g * 3.0 / 200.0) * 100.0));
         return S_OK;
     }
@@ -74,14 +59,8 @@ int32_t ModelM1B::modelGet(int option, int *value)
         return S_OK;
     }
     case 21:
-    case 22: {
-        int r = 0;
-        const int32_t hr = readReg16(option == 21 ? 0x304F : 0x304E, &r);
-        if (hr < 0)
-            return hr;
-        setOut(value, r & 1);
-        return S_OK;
-    }
+    case 22:
+        return readRegBit(option == 21 ? 0x304F : 0x304E, 0, value);
     default:
         return E_INVALIDARG;
     }

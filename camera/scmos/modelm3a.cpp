@@ -30,15 +30,8 @@ int32_t ModelM3A::modelSet(int option, int value)
         return controlSet(13, d, 6);
     }
     case 21:
-    case 22: {
-        int r = 0;
-        const int32_t hr = readReg16(0x3007, &r);
-        if (hr < 0)
-            return hr;
-        r &= 3;
-        const int bit = option == 21 ? 1 : 2;
-        return writeReg16(0x3007, value != 0 ? (r | bit) : (r & ~bit));
-    }
+    case 22:
+        return changeRegBits(0x3007, 3, option == 21 ? 1 : 2, value != 0);
     default:
         return E_INVALIDARG;
     }
@@ -63,14 +56,8 @@ int32_t ModelM3A::modelGet(int option, int *value)
         return S_OK;
     }
     case 21:
-    case 22: {
-        int r = 0;
-        const int32_t hr = readReg16(0x3007, &r);
-        if (hr < 0)
-            return hr;
-        setOut(value, (r >> (option == 21 ? 0 : 1)) & 1);
-        return S_OK;
-    }
+    case 22:
+        return readRegBit(0x3007, option == 21 ? 0 : 1, value);
     default:
         return E_INVALIDARG;
     }

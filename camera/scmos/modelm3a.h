@@ -1,10 +1,10 @@
 #pragma once
 
-#include "camera/directshow/kvscmosxuwin.h"
+#include "camera/scmos/scmossensormodel.h"
 
 // Sensor model M3A: a 6-byte exposure selector with 18-bit line positions, gain in
 // decibel steps in one register, both flips in register 0x3007.
-class ModelM3A : public KVSCMOSXUWIN
+class ModelM3A : public ScmosSensorModel
 {
 public:
     int32_t modelRange(int option, int *min, int *max, int *def) override;

@@ -42,15 +42,8 @@ int32_t ModelM3B::modelSet(int option, int value)
         return controlSet(13, d, 3);
     }
     case 21:
-    case 22: {
-        int r = 0;
-        const int32_t hr = readReg16(0x3221, &r);
-        if (hr < 0)
-            return hr;
-        r &= 0xFF;
-        const int bits = option == 21 ? 0x60 : 0x06;
-        return writeReg16(0x3221, value != 0 ? (r | bits) : (r & ~bits));
-    }
+    case 22:
+        return changeRegBits(0x3221, 0xFF, option == 21 ? 0x60 : 0x06, value != 0);
     default:
         return E_INVALIDARG;
     }
@@ -97,14 +90,8 @@ int32_t ModelM3B::modelGet(int option, int *value)
         return S_OK;
     }
     case 21:
-    case 22: {
-        int r = 0;
-        const int32_t hr = readReg16(0x3221, &r);
-        if (hr < 0)
-            return hr;
-        setOut(value, (r >> (option == 21 ? 6 : 2)) & 1);
-        return S_OK;
-    }
+    case 22:
+        return readRegBit(0x3221, option == 21 ? 6 : 2, value);
     default:
         return E_INVALIDARG;
     }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "camera/directshow/kvscmosxuwin.h"
+#include "camera/scmos/scmossensormodel.h"
 
 // Sensor model M3B: a 3-byte exposure selector (a 16-bit line count), gain as a
 // coarse stage with a fine step, both flips in register 0x3221.
-class ModelM3B : public KVSCMOSXUWIN
+class ModelM3B : public ScmosSensorModel
 {
 public:
     int32_t modelRange(int option, int *min, int *max, int *def) override;

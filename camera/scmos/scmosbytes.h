@@ -50,6 +50,22 @@ inline uint32_t lines(int us, double factor)
     return n > 4294967295.0 ? 0xFFFFFFFFu : uint32_t(n);
 }
 
+// Start and end lines of an exposure of n lines in a frame of `frame` lines (the
+// 6-byte and 5-byte exposure selectors): a short exposure ends with the frame; a
+// longer one starts `offset` lines in and lengthens the frame, its end held at 20
+// bits.
+inline void exposureWindow(uint32_t n, uint32_t frame, uint32_t offset, uint32_t *start,
+                           uint32_t *end)
+{
+    if (n < frame - offset) {
+        *start = frame - n;
+        *end = frame;
+    } else {
+        *start = offset;
+        *end = std::min<uint32_t>(n + offset, 0xFFFFF);
+    }
+}
+
 inline void setOut(int *p, int v)
 {
     if (p)
