@@ -12,6 +12,7 @@
 class CaptureDevice;
 class CSampleGrabberCB;
 class KVSCMOSXUWIN;
+struct ScmosControlRoutes;
 
 // One video-class sCMOS device over the capture port. Built from its display name
 // and the unbound device (which it owns); the constructor classifies it without any
@@ -158,7 +159,14 @@ private:
     int32_t propSet(PropSet set, int id, int value, int32_t flags);
     int32_t propGet(PropSet set, int id, int *value);
     bool tunnelsReachable() const;
+    // Whether the source's property set was found at the build.
+    bool holds(PropSet set) const;
+    int32_t ccWbModeWrite(int mode);
     void refreshRegister10();
+    // A control reached one way per family, by its row of the route table.
+    void routedRange(const ScmosControlRoutes &routes, int *min, int *max, int *def);
+    int32_t routedSet(const ScmosControlRoutes &routes, int value);
+    int routedGet(const ScmosControlRoutes &routes);
     int32_t modelSet(int option, int value);
     int modelGet(int option);
     void modelRange(int option, int *min, int *max, int *def);

@@ -9,10 +9,89 @@
 #include "camera/scmos/scmosmodels.h"
 #include "platform/capture/capturedevice.h"
 
+#include <algorithm>
+
+// How a control that is reached one way per family is reached on families 3, 4,
+// 5 and 6 (the rows below); controls whose road depends on more than the family
+// are written out in their operations.
+struct ScmosControlRoutes
+{
+    enum class Via : uint8_t
+    {
+        None,     // not on this family: the range is left, a write gives E_NOTIMPL, a read 0
+        Model,    // the model object's option; as None without a model
+        Vpa,      // a video-processing property, written manual
+        PacedVpa, // a video-processing property behind the device's pause, written flagless
+        Cc,       // a camera register through the paced camera-control tunnel
+        Tunnel4,  // a family-4 register through video processing; its range is the row's
+    };
+    struct Route
+    {
+        Via via = Via::None;
+        int id = 0;
+        int min = 0, max = 0, def = 0;
+    };
+    Route family[4];
+};
+
 namespace {
 
 constexpr PropSet CC = PropSet::CameraControl;
 constexpr PropSet VPA = PropSet::VideoProcAmp;
+
+using Via = ScmosControlRoutes::Via;
+using Route = ScmosControlRoutes::Route;
+
+constexpr Route none{};
+constexpr Route model(int option)
+{
+    return {Via::Model, option};
+}
+constexpr Route vpa(int id)
+{
+    return {Via::Vpa, id};
+}
+constexpr Route pacedVpa(int id)
+{
+    return {Via::PacedVpa, id};
+}
+constexpr Route cc(int reg)
+{
+    return {Via::Cc, reg};
+}
+constexpr Route reg4(int reg, int min = 0, int max = 0, int def = 0)
+{
+    return {Via::Tunnel4, reg, min, max, def};
+}
+
+// clang-format off
+//                                         family 3   family 4             family 5     family 6
+constexpr ScmosControlRoutes aeTarget{{    model(8),  reg4(68, 0, 19, 9),  cc(4),       cc(4)}};
+constexpr ScmosControlRoutes wbGreen{{     model(19), model(19),           model(19),   pacedVpa(1)}};
+constexpr ScmosControlRoutes wbTemp{{      vpa(7),    none,                none,        none}};
+constexpr ScmosControlRoutes hue{{         vpa(2),    none,                none,        none}};
+constexpr ScmosControlRoutes saturation{{  vpa(3),    reg4(66, 0, 15, 8),  vpa(3),      cc(23)}};
+constexpr ScmosControlRoutes brightness{{  vpa(0),    none,                none,        cc(26)}};
+constexpr ScmosControlRoutes contrast{{    vpa(1),    reg4(67, 0, 15, 8),  vpa(1),      cc(25)}};
+constexpr ScmosControlRoutes gamma{{       vpa(5),    reg4(72, 0, 63, 32), vpa(5),      cc(24)}};
+constexpr ScmosControlRoutes colorMode{{   none,      reg4(1),             none,        cc(32)}};
+constexpr ScmosControlRoutes sharpness{{   vpa(4),    reg4(65, 0, 7, 3),   vpa(4),      cc(22)}};
+constexpr ScmosControlRoutes denoise{{     none,      reg4(73, 0, 7, 5),   cc(5),       cc(5)}};
+constexpr ScmosControlRoutes afMode{{      none,      none,                cc(34),      cc(34)}};
+constexpr ScmosControlRoutes afPosition{{  none,      none,                pacedVpa(8), pacedVpa(8)}};
+constexpr ScmosControlRoutes afAbsolute{{  none,      none,                cc(37),      cc(37)}};
+constexpr ScmosControlRoutes afZone{{      none,      none,                cc(35),      cc(35)}};
+constexpr ScmosControlRoutes afFeedback{{  none,      none,                pacedVpa(3), pacedVpa(3)}};
+constexpr ScmosControlRoutes zoom{{        none,      none,                cc(52),      cc(52)}};
+constexpr ScmosControlRoutes bps{{         none,      none,                cc(50),      cc(50)}};
+constexpr ScmosControlRoutes lightSource{{ none,      none,                cc(51),      cc(51)}};
+constexpr ScmosControlRoutes firmware{{    none,      none,                cc(20),      cc(20)}};
+// clang-format on
+
+const Route &routeFor(const ScmosControlRoutes &routes, int family)
+{
+    return routes.family[std::clamp(family, 3, 6) - 3];
+}
 
 void out3(int *min, int *max, int *def, int a, int b, int c)
 {
@@ -33,10 +112,14 @@ bool KVSCMOSWIN::tunnelsReachable() const
     return m_device && m_device->canTunnelRegisters();
 }
 
+bool KVSCMOSWIN::holds(PropSet set) const
+{
+    return set == CC ? m_cameraControl : m_procAmp;
+}
+
 int32_t KVSCMOSWIN::propRange(PropSet set, int id, int *min, int *max, int *def, int *caps)
 {
-    const bool held = set == CC ? m_cameraControl : m_procAmp;
-    if (!held)
+    if (!holds(set))
         return E_FAIL;
     PropRange r;
     const int32_t hr = m_device->getRange(set, id, r);
@@ -50,16 +133,14 @@ int32_t KVSCMOSWIN::propRange(PropSet set, int id, int *min, int *max, int *def,
 
 int32_t KVSCMOSWIN::propSet(PropSet set, int id, int value, int32_t flags)
 {
-    const bool held = set == CC ? m_cameraControl : m_procAmp;
-    if (!held)
+    if (!holds(set))
         return E_FAIL;
     return m_device->set(set, id, value, flags);
 }
 
 int32_t KVSCMOSWIN::propGet(PropSet set, int id, int *value)
 {
-    const bool held = set == CC ? m_cameraControl : m_procAmp;
-    if (!held)
+    if (!holds(set))
         return E_FAIL;
     int32_t v = 0, flags = 0;
     const int32_t hr = m_device->get(set, id, v, flags);
@@ -195,8 +276,90 @@ void KVSCMOSWIN::modelRange(int option, int *min, int *max, int *def)
     m_model->getRange(option, min, max, def);
 }
 
-// Families 5 and 6: after mode 2 reached register 16, register 10 is read and
-// written back.
+void KVSCMOSWIN::routedRange(const ScmosControlRoutes &routes, int *min, int *max, int *def)
+{
+    const Route &r = routeFor(routes, m_family);
+    switch (r.via) {
+    case Via::None:
+        break;
+    case Via::Model:
+        if (m_model)
+            modelRange(r.id, min, max, def);
+        break;
+    case Via::Vpa:
+        propRange(VPA, r.id, min, max, def);
+        break;
+    case Via::PacedVpa:
+        pacedVpaRange(r.id, min, max, def);
+        break;
+    case Via::Cc:
+        ccRange(r.id, min, max, def);
+        break;
+    case Via::Tunnel4:
+        out3(min, max, def, r.min, r.max, r.def);
+        break;
+    }
+}
+
+int32_t KVSCMOSWIN::routedSet(const ScmosControlRoutes &routes, int value)
+{
+    const Route &r = routeFor(routes, m_family);
+    switch (r.via) {
+    case Via::None:
+        break;
+    case Via::Model:
+        if (m_model)
+            return modelSet(r.id, value);
+        break;
+    case Via::Vpa:
+        return propSet(VPA, r.id, value, PropFlagManual);
+    case Via::PacedVpa:
+        return pacedVpaSet(r.id, value, PropFlagNone);
+    case Via::Cc:
+        return ccWrite(r.id, value);
+    case Via::Tunnel4:
+        return tunnel4Write(r.id, value);
+    }
+    return E_NOTIMPL;
+}
+
+int KVSCMOSWIN::routedGet(const ScmosControlRoutes &routes)
+{
+    const Route &r = routeFor(routes, m_family);
+    int v = 0;
+    switch (r.via) {
+    case Via::None:
+        break;
+    case Via::Model:
+        if (m_model)
+            v = modelGet(r.id);
+        break;
+    case Via::Vpa:
+        propGet(VPA, r.id, &v);
+        break;
+    case Via::PacedVpa:
+        pacedVpaGet(r.id, &v);
+        break;
+    case Via::Cc:
+        ccRead(r.id, &v);
+        break;
+    case Via::Tunnel4:
+        tunnel4Read(r.id, &v);
+        break;
+    }
+    return v;
+}
+
+// Families 5 and 6: the white-balance mode in register 16; after mode 2 reached
+// it, register 10 is read and written back.
+int32_t KVSCMOSWIN::ccWbModeWrite(int mode)
+{
+    const int32_t hr = ccWrite(16, mode);
+    if (hr >= 0 && mode == 2)
+        refreshRegister10();
+    return hr;
+}
+
 void KVSCMOSWIN::refreshRegister10()
 {
     m_device->pause(2);
@@ -255,30 +418,12 @@ int32_t KVSCMOSWIN::resetBacklightCompensation()
 
 void KVSCMOSWIN::getAeTargetRange(int *min, int *max, int *def)
 {
-    switch (m_family) {
-    case 3:
-        if (m_model)
-            modelRange(8, min, max, def);
-        break;
-    case 4:
-        out3(min, max, def, 0, 19, 9);
-        break;
-    default:
-        ccRange(4, min, max, def);
-        break;
-    }
+    routedRange(aeTarget, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setAeTarget(int value)
 {
-    switch (m_family) {
-    case 3:
-        return m_model ? modelSet(8, value) : E_NOTIMPL;
-    case 4:
-        return tunnel4Write(68, value);
-    default:
-        return ccWrite(4, value);
-    }
+    return routedSet(aeTarget, value);
 }
 
 int KVSCMOSWIN::getExpTime()
@@ -425,12 +570,8 @@ int32_t KVSCMOSWIN::setWbMode(int mode)
         return E_NOTIMPL;
     case 4:
         return tunnel4Write(8, mode);
-    default: {
-        const int32_t hr = ccWrite(16, mode);
-        if (hr >= 0 && mode == 2)
-            refreshRegister10();
-        return hr;
-    }
+    default:
+        return ccWbModeWrite(mode);
     }
 }
 
@@ -509,27 +650,17 @@ int KVSCMOSWIN::getWbRed()
 
 void KVSCMOSWIN::getWbGreenRange(int *min, int *max, int *def)
 {
-    if (m_family == 6)
-        pacedVpaRange(1, min, max, def);
-    else if (m_model)
-        modelRange(19, min, max, def);
+    routedRange(wbGreen, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setWbGreen(int value)
 {
-    if (m_family == 6)
-        return pacedVpaSet(1, value, PropFlagNone);
-    return m_model ? modelSet(19, value) : E_NOTIMPL;
+    return routedSet(wbGreen, value);
 }
 
 int KVSCMOSWIN::getWbGreen()
 {
-    if (m_family == 6) {
-        int v = 0;
-        pacedVpaGet(1, &v);
-        return v;
-    }
-    return m_model ? modelGet(19) : 0;
+    return routedGet(wbGreen);
 }
 
 void KVSCMOSWIN::getWbBlueRange(int *min, int *max, int *def)
@@ -617,32 +748,24 @@ int32_t KVSCMOSWIN::setAutoWhiteBalance(int mode)
     }
     case 4:
         return tunnel4Write(8, 1);
-    default: {
-        const int32_t hr = ccWrite(16, mode);
-        if (hr >= 0 && mode == 2)
-            refreshRegister10();
-        return hr;
-    }
+    default:
+        return ccWbModeWrite(mode);
     }
 }
 
 void KVSCMOSWIN::getWbTempRange(int *min, int *max, int *def)
 {
-    if (m_family == 3)
-        propRange(VPA, 7, min, max, def);
+    routedRange(wbTemp, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setWbTemp(int value)
 {
-    return m_family == 3 ? propSet(VPA, 7, value, PropFlagManual) : E_NOTIMPL;
+    return routedSet(wbTemp, value);
 }
 
 int KVSCMOSWIN::getWbTemp()
 {
-    int v = 0;
-    if (m_family == 3)
-        propGet(VPA, 7, &v);
-    return v;
+    return routedGet(wbTemp);
 }
 
 bool KVSCMOSWIN::hasWbTemp()
@@ -675,85 +798,52 @@ int32_t KVSCMOSWIN::setWbRect(QRectF rect)
 
 void KVSCMOSWIN::getHueRange(int *min, int *max, int *def)
 {
-    if (m_family == 3)
-        propRange(VPA, 2, min, max, def);
+    routedRange(hue, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setHue(int value)
 {
-    return m_family == 3 ? propSet(VPA, 2, value, PropFlagManual) : E_NOTIMPL;
+    return routedSet(hue, value);
 }
 
 void KVSCMOSWIN::getSaturationRange(int *min, int *max, int *def)
 {
-    if (m_family == 4)
-        out3(min, max, def, 0, 15, 8);
-    else if (m_family == 6)
-        ccRange(23, min, max, def);
-    else
-        propRange(VPA, 3, min, max, def);
+    routedRange(saturation, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setSaturation(int value)
 {
-    if (m_family == 4)
-        return tunnel4Write(66, value);
-    if (m_family == 6)
-        return ccWrite(23, value);
-    return propSet(VPA, 3, value, PropFlagManual);
+    return routedSet(saturation, value);
 }
 
 void KVSCMOSWIN::getBrightnessRange(int *min, int *max, int *def)
 {
-    if (m_family == 3)
-        propRange(VPA, 0, min, max, def);
-    else if (m_family == 6)
-        ccRange(26, min, max, def);
+    routedRange(brightness, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setBrightness(int value)
 {
-    if (m_family == 3)
-        return propSet(VPA, 0, value, PropFlagManual);
-    return m_family == 6 ? ccWrite(26, value) : E_NOTIMPL;
+    return routedSet(brightness, value);
 }
 
 void KVSCMOSWIN::getContrastRange(int *min, int *max, int *def)
 {
-    if (m_family == 4)
-        out3(min, max, def, 0, 15, 8);
-    else if (m_family == 6)
-        ccRange(25, min, max, def);
-    else
-        propRange(VPA, 1, min, max, def);
+    routedRange(contrast, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setContrast(int value)
 {
-    if (m_family == 4)
-        return tunnel4Write(67, value);
-    if (m_family == 6)
-        return ccWrite(25, value);
-    return propSet(VPA, 1, value, PropFlagManual);
+    return routedSet(contrast, value);
 }
 
 void KVSCMOSWIN::getGammaRange(int *min, int *max, int *def)
 {
-    if (m_family == 4)
-        out3(min, max, def, 0, 63, 32);
-    else if (m_family == 6)
-        ccRange(24, min, max, def);
-    else
-        propRange(VPA, 5, min, max, def);
+    routedRange(gamma, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setGamma(int value)
 {
-    if (m_family == 4)
-        return tunnel4Write(72, value);
-    if (m_family == 6)
-        return ccWrite(24, value);
-    return propSet(VPA, 5, value, PropFlagManual);
+    return routedSet(gamma, value);
 }
 
 // Family 3 gives the code of the camera (0 for 50 Hz, 1 for 60 Hz, 2 for none)
@@ -791,11 +881,7 @@ int32_t KVSCMOSWIN::setLightFrequency(int value)
 
 int32_t KVSCMOSWIN::setColorMode(int mode)
 {
-    if (m_family == 4)
-        return tunnel4Write(1, mode);
-    if (m_family == 6)
-        return ccWrite(32, mode);
-    return E_NOTIMPL;
+    return routedSet(colorMode, mode);
 }
 
 // Family 3 flips in the sensor when a model serves it; a model without a mirror of
@@ -829,172 +915,127 @@ int32_t KVSCMOSWIN::setFlip(bool vertical, int on)
 
 void KVSCMOSWIN::getSharpnessRange(int *min, int *max, int *def)
 {
-    if (m_family == 4)
-        out3(min, max, def, 0, 7, 3);
-    else if (m_family == 6)
-        ccRange(22, min, max, def);
-    else
-        propRange(VPA, 4, min, max, def);
+    routedRange(sharpness, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setSharpness(int value)
 {
-    if (m_family == 4)
-        return tunnel4Write(65, value);
-    if (m_family == 6)
-        return ccWrite(22, value);
-    return propSet(VPA, 4, value, PropFlagManual);
+    return routedSet(sharpness, value);
 }
 
 void KVSCMOSWIN::getDenoiseRange(int *min, int *max, int *def)
 {
-    if (m_family == 4)
-        out3(min, max, def, 0, 7, 5);
-    else if (m_family != 3)
-        ccRange(5, min, max, def);
+    routedRange(denoise, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setDenoise(int value)
 {
-    if (m_family == 4)
-        return tunnel4Write(73, value);
-    return m_family != 3 ? ccWrite(5, value) : E_NOTIMPL;
+    return routedSet(denoise, value);
 }
 
 // ---- focus, zoom, bit rate, light: families 5 and 6 ----------------------------------
 
 void KVSCMOSWIN::getAfModeRange(int *min, int *max, int *def)
 {
-    if (m_family >= 5)
-        ccRange(34, min, max, def);
+    routedRange(afMode, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setAfMode(int mode)
 {
-    return m_family >= 5 ? ccWrite(34, mode) : E_NOTIMPL;
+    return routedSet(afMode, mode);
 }
 
 int KVSCMOSWIN::getAfMode()
 {
-    int v = 0;
-    if (m_family >= 5)
-        ccRead(34, &v);
-    return v;
+    return routedGet(afMode);
 }
 
 void KVSCMOSWIN::getAfPositionRange(int *min, int *max, int *def)
 {
-    if (m_family >= 5)
-        pacedVpaRange(8, min, max, def);
+    routedRange(afPosition, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setAfPosition(int value)
 {
-    return m_family >= 5 ? pacedVpaSet(8, value, PropFlagNone) : E_NOTIMPL;
+    return routedSet(afPosition, value);
 }
 
 int KVSCMOSWIN::getAfPosition()
 {
-    int v = 0;
-    if (m_family >= 5)
-        pacedVpaGet(8, &v);
-    return v;
+    return routedGet(afPosition);
 }
 
 void KVSCMOSWIN::getAfAbsolutePositionRange(int *min, int *max, int *def)
 {
-    if (m_family >= 5)
-        ccRange(37, min, max, def);
+    routedRange(afAbsolute, min, max, def);
 }
 
 void KVSCMOSWIN::getAfZoneRange(int *min, int *max, int *def)
 {
-    if (m_family >= 5)
-        ccRange(35, min, max, def);
+    routedRange(afZone, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setAfZone(int zone)
 {
-    return m_family >= 5 ? ccWrite(35, zone) : E_NOTIMPL;
+    return routedSet(afZone, zone);
 }
 
 int KVSCMOSWIN::getAfZone()
 {
-    int v = 0;
-    if (m_family >= 5)
-        ccRead(35, &v);
-    return v;
+    return routedGet(afZone);
 }
 
 int KVSCMOSWIN::getAfFeedback()
 {
-    int v = 0;
-    if (m_family >= 5)
-        pacedVpaGet(3, &v);
-    return v;
+    return routedGet(afFeedback);
 }
 
 void KVSCMOSWIN::getZoomRange(int *min, int *max, int *def)
 {
-    if (m_family >= 5)
-        ccRange(52, min, max, def);
+    routedRange(zoom, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setZoom(int value)
 {
-    return m_family >= 5 ? ccWrite(52, value) : E_NOTIMPL;
+    return routedSet(zoom, value);
 }
 
 int KVSCMOSWIN::getZoom()
 {
-    int v = 0;
-    if (m_family >= 5)
-        ccRead(52, &v);
-    return v;
+    return routedGet(zoom);
 }
 
 void KVSCMOSWIN::getBpsRange(int *min, int *max, int *def)
 {
-    if (m_family >= 5)
-        ccRange(50, min, max, def);
+    routedRange(bps, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setBps(int value)
 {
-    return m_family >= 5 ? ccWrite(50, value) : E_NOTIMPL;
+    return routedSet(bps, value);
 }
 
 int KVSCMOSWIN::getBps()
 {
-    int v = 0;
-    if (m_family >= 5)
-        ccRead(50, &v);
-    return v;
+    return routedGet(bps);
 }
 
 void KVSCMOSWIN::getLightSourceRange(int *min, int *max, int *def)
 {
-    if (m_family >= 5)
-        ccRange(51, min, max, def);
+    routedRange(lightSource, min, max, def);
 }
 
 int32_t KVSCMOSWIN::setLightSource(int value)
 {
-    return m_family >= 5 ? ccWrite(51, value) : E_NOTIMPL;
+    return routedSet(lightSource, value);
 }
 
 int KVSCMOSWIN::getLightSource()
 {
-    int v = 0;
-    if (m_family >= 5)
-        ccRead(51, &v);
-    return v;
+    return routedGet(lightSource);
 }
 
 int KVSCMOSWIN::getFirmwareVersion()
 {
-    int v = 0;
-    if (m_family >= 5)
-        ccRead(20, &v);
-    return v;
+    return routedGet(firmware);
 }
