@@ -15,6 +15,7 @@
 #include "canvas/kvvideoview.h"
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvctrlpanel.h"
+#include "panels/kvexppanel.h"
 #include "panels/kvflippanel.h"
 #include "panels/kvlabel.h"
 #include "panels/kvtecpanel.h"
@@ -140,23 +141,32 @@ private slots:
         QVERIFY(view);
         QVERIFY(connections() > unwired + 100);
 
-        // The camera's own values and ranges, and only its panels.
+        // The camera's own values and ranges, and only its panels. With trigger support
+        // the trigger panel carries the exposure (the OEM edition's capture panel has
+        // none: the exposure panel, wired though hidden, stands in for it there).
+        KvCapturePanel *capture = panel->capturePanel();
         KvTriggerPanel *trigger = panel->triggerPanel();
-        QCOMPARE(panel->capturePanel(), static_cast<KvCapturePanel *>(trigger));
-        QCOMPARE(trigger->previewCombo()->count(), cam->resolutions.size());
-        QVERIFY(trigger->previewCombo()->count() > 1);
-        QCOMPARE(trigger->gainRow().slider->maximum(), int(cam->currentParams[ParamExpGain].max));
+        const bool triggerPanel = capture == trigger;
+        QCOMPARE(triggerPanel, !panel->hasOemCapturePanel());
+        QCOMPARE(capture->previewCombo()->count(), cam->resolutions.size());
+        QVERIFY(capture->previewCombo()->count() > 1);
+        QSlider *gain =
+            triggerPanel ? trigger->gainRow().slider : panel->exposurePanel()->gainRow().slider;
+        QCOMPARE(gain->maximum(), int(cam->currentParams[ParamExpGain].max));
         QCOMPARE(panel->tecPanel()->isHidden(), !cam->currentParams[ParamTecTemp].valid &&
                                                     !cam->currentParams[ParamFanSpeed].valid);
 
         // Exposure: auto exposure off, the time slider moved to three times the time.
-        if (trigger->autoExposureCheck()->isChecked())
-            trigger->autoExposureCheck()->click();
+        QCheckBox *autoBox =
+            triggerPanel ? trigger->autoExposureCheck() : panel->exposurePanel()->autoExpBox();
+        if (autoBox->isChecked())
+            autoBox->click();
         QTRY_COMPARE_WITH_TIMEOUT(int(cam->currentParams[ParamAexp].value), 0, waitMs);
         const QImage dim = nextPicture(view);
         QVERIFY(!dim.isNull());
         const int before = int(cam->currentParams[ParamExpTime].value);
-        QSlider *time = trigger->timeRow().slider;
+        QSlider *time =
+            triggerPanel ? trigger->timeRow().slider : panel->exposurePanel()->timeRow().slider;
         time->setSliderDown(true);
         time->setValue(cam->expTimeToSlider(before * 3));
         time->setSliderDown(false);
@@ -176,8 +186,8 @@ private slots:
         panel->flipPanel()->hFlipBox()->click();
 
         // Another preview resolution restarts the stream at its size.
-        const int other = trigger->previewCombo()->count() - 1;
-        trigger->previewCombo()->setCurrentIndex(other);
+        const int other = capture->previewCombo()->count() - 1;
+        capture->previewCombo()->setCurrentIndex(other);
         const QSize size(cam->resolutions.at(other).first, cam->resolutions.at(other).second);
         QCOMPARE(QSize(cam->frameHeader.biWidth, cam->frameHeader.biHeight), size);
         QCOMPARE(view->imageSize(), size);
@@ -185,27 +195,30 @@ private slots:
 
         // A software-triggered sequence of one frame in trigger mode saves one file under
         // the trigger naming rule (the trigger options' "save" mode).
-        SaveNamingRule rule;
-        rule.path = saveDir.path();
-        rule.prefix = QStringLiteral("snap");
-        rule.rules = 4;
-        rule.number = 7;
-        w->triggerDlg->savePanel()->setRule(SaveNamingPair{rule, rule});
-        w->triggerShowMode = 2;
-        trigger->triggerRadio()->click();
-        QVERIFY(trigger->isTriggerMode());
-        const int software = trigger->sourceCombo()->findData(trigger->softwareSource());
-        QVERIFY(software >= 0);
-        trigger->sourceCombo()->setCurrentIndex(software);
-        trigger->numberSpin()->setValue(1);
-        QTest::mousePress(trigger->sequenceButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(saveDir.path()).entryList(QDir::Files).size(), 1, waitMs);
-        const QString file = QDir(saveDir.path()).entryList(QDir::Files).first();
-        QVERIFY2(file.startsWith(QLatin1String("snap0007")), qPrintable(file));
-        QVERIFY(!QImage(saveDir.filePath(file)).isNull());
-        QTest::qWait(300);
-        QCOMPARE(QDir(saveDir.path()).entryList(QDir::Files).size(), 1);
-        trigger->videoRadio()->click();
+        if (triggerPanel) {
+            SaveNamingRule rule;
+            rule.path = saveDir.path();
+            rule.prefix = QStringLiteral("snap");
+            rule.rules = 4;
+            rule.number = 7;
+            w->triggerDlg->savePanel()->setRule(SaveNamingPair{rule, rule});
+            w->triggerShowMode = 2;
+            trigger->triggerRadio()->click();
+            QVERIFY(trigger->isTriggerMode());
+            const int software = trigger->sourceCombo()->findData(trigger->softwareSource());
+            QVERIFY(software >= 0);
+            trigger->sourceCombo()->setCurrentIndex(software);
+            trigger->numberSpin()->setValue(1);
+            QTest::mousePress(trigger->sequenceButton(), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(QDir(saveDir.path()).entryList(QDir::Files).size(), 1,
+                                      waitMs);
+            const QString file = QDir(saveDir.path()).entryList(QDir::Files).first();
+            QVERIFY2(file.startsWith(QLatin1String("snap0007")), qPrintable(file));
+            QVERIFY(!QImage(saveDir.filePath(file)).isNull());
+            QTest::qWait(300);
+            QCOMPARE(QDir(saveDir.path()).entryList(QDir::Files).size(), 1);
+            trigger->videoRadio()->click();
+        }
 
         // Closing leaves no connection behind.
         emit w->viewTabs->tabCloseRequested(0);

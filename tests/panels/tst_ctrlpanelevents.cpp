@@ -71,12 +71,14 @@ QList<EventCase> cases()
     });
     add("5 auto exposure", {{EventAutoExposure, 1}}, [](CtrlPanelRig &r) {
         QVERIFY(r.panel->exposurePanel()->autoExpBox()->isChecked());
-        QVERIFY(r.panel->triggerPanel()->autoExposureCheck()->isChecked());
+        if (KvTriggerPanel *t = currentTriggerPanel(*r.panel))
+            QVERIFY(t->autoExposureCheck()->isChecked());
     });
     add("6 target, range kept", {{EventExposureTarget, 99}}, [](CtrlPanelRig &r) {
-        const SliderRow &row = r.panel->triggerPanel()->targetRow();
-        QCOMPARE(row.slider->value(), 99);
-        QCOMPARE(row.slider->maximum(), 235);
+        if (KvTriggerPanel *t = currentTriggerPanel(*r.panel)) {
+            QCOMPARE(t->targetRow().slider->value(), 99);
+            QCOMPARE(t->targetRow().slider->maximum(), 235);
+        }
         QCOMPARE(r.panel->standardExposurePanel()->targetRow().slider->value(), 99);
     });
     add(
@@ -89,25 +91,29 @@ QList<EventCase> cases()
         3, false);
     add("8 exposure text", {{EventExposureTimeText, 12345}}, [](CtrlPanelRig &r) {
         QCOMPARE(r.panel->standardExposurePanel()->timeRow().valueText(), exposureTimeText(12345));
-        QCOMPARE(r.panel->triggerPanel()->timeRow().valueText(), exposureTimeText(12345));
+        if (KvTriggerPanel *t = currentTriggerPanel(*r.panel))
+            QCOMPARE(t->timeRow().valueText(), exposureTimeText(12345));
     });
     // The text and the slider share the last time shown: the slider stays.
     add("8 then 12 with the same time",
         {{EventExposureTimeText, 900000}, {EventExposureTime, 900000}}, [](CtrlPanelRig &r) {
-            QVERIFY(r.panel->triggerPanel()->timeRow().slider->value() !=
+            QVERIFY(r.panel->standardExposurePanel()->timeRow().slider->value() !=
                     r.camera->expTimeToSlider(900000));
         });
     add("12 exposure time", {{EventExposureTime, 900000}}, [](CtrlPanelRig &r) {
-        QCOMPARE(r.panel->triggerPanel()->timeRow().slider->value(),
+        QCOMPARE(r.panel->standardExposurePanel()->timeRow().slider->value(),
                  r.camera->expTimeToSlider(900000));
+        if (KvTriggerPanel *t = currentTriggerPanel(*r.panel))
+            QCOMPARE(t->timeRow().slider->value(), r.camera->expTimeToSlider(900000));
         QCOMPARE(r.panel->standardExposurePanel()->timeRow().valueText(), exposureTimeText(900000));
     });
     add("9 gain text", {{EventGainText, 321}}, [](CtrlPanelRig &r) {
         QCOMPARE(r.panel->standardExposurePanel()->gainRow().valueText(), hundredthsText(321, 2));
-        QCOMPARE(r.panel->triggerPanel()->gainRow().slider->value(), 150);
+        QCOMPARE(r.panel->standardExposurePanel()->gainRow().slider->value(), 150);
     });
     add("11 gain", {{EventGain, 321}}, [](CtrlPanelRig &r) {
-        QCOMPARE(r.panel->triggerPanel()->gainRow().slider->value(), 321);
+        if (KvTriggerPanel *t = currentTriggerPanel(*r.panel))
+            QCOMPARE(t->gainRow().slider->value(), 321);
         QCOMPARE(r.panel->standardExposurePanel()->gainRow().slider->value(), 321);
         QCOMPARE(r.panel->standardExposurePanel()->gainRow().valueText(), hundredthsText(321, 2));
     });
@@ -187,7 +193,10 @@ QList<EventCase> cases()
     add("35 shutter", {{EventShutterMode, 1}},
         [](CtrlPanelRig &r) { QCOMPARE(r.panel->miscPanel()->shutterCombo()->currentIndex(), 1); });
     add("36 trigger done", {{EventTriggerDone, 0}}, [](CtrlPanelRig &r) {
-        QCOMPARE(r.camera->calls, QStringList{QStringLiteral("onEventTrigger(0)")});
+        // The trigger panel's stop reaches the camera; other capture panels have none.
+        QCOMPARE(r.camera->calls, currentTriggerPanel(*r.panel)
+                                      ? QStringList{QStringLiteral("onEventTrigger(0)")}
+                                      : QStringList());
     });
     add("37 refresh of no panel, 39, 10, 13 and 45",
         {{EventPanelRefresh, 5}, {EventBitDepth, 3}, {10, 1}, {13, 1}, {45, 1}},

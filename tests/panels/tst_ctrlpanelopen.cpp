@@ -189,7 +189,7 @@ private slots:
         KvCtrlPanel &p = *rig.panel;
         for (KvPanel *panel : std::initializer_list<KvPanel *>{
                  p.tecPanel(), p.heatPanel(), p.histPanel(), p.blackBalancePanel(),
-                 p.triggerPanel(), p.gainPanel(), p.hbinningPanel()})
+                 p.capturePanel(), p.gainPanel(), p.hbinningPanel()})
             QVERIFY2(!panel->isHidden(), qPrintable(panel->caption()));
         // With trigger support the trigger panel carries the exposure.
         QVERIFY(p.exposurePanel()->isHidden());
@@ -209,7 +209,7 @@ private slots:
                  p.blackLevelPanel(), p.samplePanel()})
             QVERIFY2(panel->isHidden(), qPrintable(panel->caption()));
         QVERIFY(!p.exposurePanel()->isHidden());
-        QVERIFY(!p.standardCapturePanel()->isHidden());
+        QVERIFY(!p.capturePanel()->isHidden());
         QVERIFY(!p.panelList().contains(p.tecPanel()));
         QVERIFY(p.panelList().contains(p.exposurePanel()));
     }
@@ -229,7 +229,10 @@ private slots:
         QCOMPARE(p.tecPanel()->fanSlider()->maximum(), 3);
         QCOMPARE(p.tecPanel()->fanSlider()->value(), 1);
         // The exposure reaches 5 s with trigger support; gain runs the camera's range.
-        KvTriggerPanel *t = p.triggerPanel();
+        QCOMPARE(p.standardExposurePanel()->timeRow().slider->maximum(), 5000);
+        KvTriggerPanel *t = currentTriggerPanel(p);
+        if (!t)
+            QSKIP("the OEM capture panel has no trigger controls");
         QCOMPARE(t->timeRow().slider->maximum(), 5000);
         QCOMPARE(t->gainRow().slider->minimum(), 100);
         QCOMPARE(t->gainRow().slider->maximum(), 500);

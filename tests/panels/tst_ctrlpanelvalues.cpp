@@ -157,7 +157,10 @@ private slots:
         QFETCH(int, warnings);
         shared->params[ParamTrigger].value = triggerTime;
         CtrlPanelRig &rig = reopened();
-        rig.panel->triggerPanel()->setCaptureMode(false);
+        KvTriggerPanel *trigger = currentTriggerPanel(*rig.panel);
+        if (!trigger)
+            QSKIP("the OEM capture panel has no trigger controls");
+        trigger->setCaptureMode(false);
         QSignalSpy request(rig.panel.get(), &KvCtrlPanel::eventTrigger);
         QSignalSpy warned(rig.panel.get(), &KvCtrlPanel::warnOccured);
         rig.panel->onTrigger(eTriggerType(type));
@@ -168,7 +171,7 @@ private slots:
         QCOMPARE(warned.size(), warnings);
         if (type == TriggerSingle && warnings == 0 && !requests.isEmpty()) {
             QVERIFY(!rig.panel->capturePanel()->recordButton()->isEnabled());
-            QVERIFY(rig.panel->triggerPanel()->singleButton()->isEnabled());
+            QVERIFY(trigger->singleButton()->isEnabled());
             rig.panel->onTrigger(TriggerStop);
             QVERIFY(rig.panel->capturePanel()->recordButton()->isEnabled());
         }

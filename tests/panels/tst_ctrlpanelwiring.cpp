@@ -159,6 +159,8 @@ QList<Row> rows()
         7, "getBitdepth to the formats",
         [](CtrlPanelRig &r) { emit r.camera->getBitdepth(12, 1, false); },
         [](CtrlPanelRig &r) {
+            if (!currentTriggerPanel(*r.panel))
+                QSKIP("only the trigger capture panel lists formats");
             QComboBox *c = r.panel->triggerPanel()->formatCombo();
             QCOMPARE(c->count(), 2);
             QCOMPARE(c->itemText(1), QStringLiteral("RGB48"));
@@ -317,6 +319,8 @@ QList<Row> rows()
         31, "aexpStateChanged to the panel",
         [capture](CtrlPanelRig &r) { emit capture(r)->aexpStateChanged(2); },
         [](CtrlPanelRig &r) {
+            if (!currentTriggerPanel(*r.panel))
+                QSKIP("the OEM capture panel has no exposure controls");
             QVERIFY(!r.panel->triggerPanel()->timeRow().slider->isEnabled());
             QVERIFY(r.panel->triggerPanel()->targetRow().slider->isEnabled());
         });
@@ -382,8 +386,11 @@ QList<Row> rows()
         45, "startCapture", [capture](CtrlPanelRig &r) { emit capture(r)->startCapture(true); },
         [](CtrlPanelRig &r) {
             QCOMPARE(r.host.asked.panelTimedCapture, QList<bool>{true});
+            // The light stays off during a light lead time.
+            const bool lead = r.panel->capturePanel()->lightCompensation() > 0;
             QCOMPARE(r.camera->callsOf(QStringLiteral("setLightOn")),
-                     QStringList{QStringLiteral("setLightOn(true)")});
+                     QStringList{lead ? QStringLiteral("setLightOn(false)")
+                                      : QStringLiteral("setLightOn(true)")});
             QVERIFY(r.camera->timedCaptureOn);
             r.camera->setAutoCapture(false);
         });
@@ -850,7 +857,7 @@ private slots:
         const Row row = rows().at(index);
         CtrlPanelRig &rig = *shared;
         QVERIFY(rig.reopen());
-        QCOMPARE(rig.panel->capturePanel(), rig.panel->triggerPanel());
+        QCOMPARE(rig.panel->capturePanel(), triggerCameraCapturePanel(*rig.panel));
         rig.camera->calls.clear();
         QSignalSpy saved(rig.panel.get(), &KvCtrlPanel::saveDone);
         QSignalSpy option(rig.panel.get(), &KvCtrlPanel::openTriggerOptionDlg);
@@ -918,16 +925,21 @@ private slots:
         CtrlPanelRig rig;
         rig.params[ParamTrigger].valid = false;
         QVERIFY(rig.open());
-        QCOMPARE(rig.panel->capturePanel(),
-                 static_cast<KvCapturePanel *>(rig.panel->standardCapturePanel()));
+        KvCapturePanel *used =
+            rig.panel->hasOemCapturePanel()
+                ? rig.panel->oemCapturePanel()
+                : static_cast<KvCapturePanel *>(rig.panel->standardCapturePanel());
+        QCOMPARE(rig.panel->capturePanel(), used);
         rig.camera->calls.clear();
         emit rig.panel->triggerPanel()->clickedBtnCapture(true);
         emit rig.panel->triggerPanel()->expGainValueChanged(200);
+        if (used != rig.panel->standardCapturePanel())
+            emit rig.panel->standardCapturePanel()->clickedBtnCapture(true);
         emit rig.panel->lowLightExposurePanel()->valueExpGainChanged(201);
         emit rig.panel->autoWBPanel()->valueWBTempChanged(4000);
         emit rig.panel->miscVariant(0)->valueDenoiseChanged(3);
         QVERIFY(rig.camera->calls.isEmpty());
-        emit rig.panel->standardCapturePanel()->clickedBtnCapture(true);
+        emit used->clickedBtnCapture(true);
         QCOMPARE(rig.camera->calls, QStringList{QStringLiteral("onCaptureImageClicked(true)")});
     }
 

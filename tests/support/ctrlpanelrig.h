@@ -6,6 +6,7 @@
 #include "base/sdkbinding.h"
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvctrlpanel.h"
+#include "panels/kvtriggerpanel.h"
 #include "support/fakectrlpanelhost.h"
 #include "support/recordingcamera.h"
 
@@ -90,6 +91,20 @@ inline CameraParamBlock fullParamBlock()
     set(ParamBlackBalanceB, 3, 0, 255);
     b[ParamPixelFormat].valid = false;
     return b;
+}
+
+// The trigger capture panel when it is the current capture panel (a camera of the
+// camera library with trigger support); null in the OEM edition, whose capture panel
+// every such camera gets.
+inline KvTriggerPanel *currentTriggerPanel(KvCtrlPanel &panel)
+{
+    return panel.capturePanel() == panel.triggerPanel() ? panel.triggerPanel() : nullptr;
+}
+
+// The capture panel a camera of the camera library with trigger support gets.
+inline KvCapturePanel *triggerCameraCapturePanel(KvCtrlPanel &panel)
+{
+    return panel.hasOemCapturePanel() ? panel.oemCapturePanel() : panel.triggerPanel();
 }
 
 // One control panel with its shell; open() builds a RecordingCamera of the type and
