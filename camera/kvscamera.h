@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <atomic>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -129,10 +130,33 @@ private:
     void freeFrameBuffers();
     void updateStreamFlips();
     QRect mirrored(const QRect &rect) const;
+    using Setter = int32_t (KvSCMOS::*)(int);
+    // Which entries a put reaches: changed valid ones, or every changed one.
+    enum class PutGuard
+    {
+        ValidAndChanged,
+        Changed,
+    };
+    struct DefaultPut
+    {
+        int index;
+        Setter setter;
+        eEvent event;
+    };
     // Events for a value slot: kept value, event.
     void keepAndReport(int index, int value, eEvent event);
-    // A valid entry that differs: the setter, then the value kept. False otherwise.
-    bool putValue(int index, int value, int32_t (KvSCMOS::*setter)(int));
+    // An entry the guard lets through: the setter, then the value kept. False otherwise.
+    bool putValue(int index, int value, Setter setter, PutGuard guard = PutGuard::ValidAndChanged);
+    // putValue, then the event with the value when it was put.
+    void putAndReport(int index, int value, Setter setter, eEvent event);
+    // Exposure time and gain: a changed valid value is kept and reported, and put
+    // only while automatic exposure is off.
+    void putUnlessAuto(int index, int value, Setter setter, eEvent event);
+    // Each row whose valid default differs from the kept value: put, kept, reported.
+    void putDefaults(std::initializer_list<DefaultPut> rows);
+    // A flip clicked: the device flips unless the software does, then the kept
+    // value, the stream's flips and the rectangles follow.
+    void flipClicked(bool vertical, bool checked);
 
     ScmosDeviceEntry m_entry;
     KVSCMOSCAMERAWIN *m_enumerator;

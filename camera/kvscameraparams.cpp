@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -100,27 +101,26 @@ pCameraParam KvSCamera::loadParamsCfg()
     b[ParamHz].value = family == 6 ? dev->getLightFrequency() : swap01(dev->getLightFrequency());
     m_softFlipV = !dev->hasHardwareFlip(true);
     m_softFlipH = !dev->hasHardwareFlip(false);
-    if (modelRoad()) {
-        // 6.
+    // The three-mode white balance with its gains, then the exposure entries, read
+    // again in the order the device is asked.
+    auto gainsAndExposure = [&](bool greenValid) {
         b[ParamAwb] = CameraParamEntry{1, 0, 2, true};
         range(ParamWbR, &KvSCMOS::getWbRedRange, dev, true);
-        range(ParamWbG, &KvSCMOS::getWbGreenRange, dev, true);
+        range(ParamWbG, &KvSCMOS::getWbGreenRange, dev, greenValid);
         range(ParamWbB, &KvSCMOS::getWbBlueRange, dev, true);
         range(ParamExpTgt, &KvSCMOS::getAeTargetRange, dev, true);
         range(ParamExpTime, &KvSCMOS::getExpTimeRange, dev, true);
         range(ParamExpGain, &KvSCMOS::getGainRange, dev, true);
+    };
+    if (modelRoad()) {
+        // 6.
+        gainsAndExposure(true);
         range(ParamSharpness, &KvSCMOS::getSharpnessRange, dev, true);
     } else if (family >= 4) {
         // 7.
         range(ParamSharpness, &KvSCMOS::getSharpnessRange, dev, true);
         range(ParamDenoise, &KvSCMOS::getDenoiseRange, dev, true);
-        b[ParamAwb] = CameraParamEntry{1, 0, 2, true};
-        range(ParamWbR, &KvSCMOS::getWbRedRange, dev, true);
-        range(ParamWbG, &KvSCMOS::getWbGreenRange, dev, family == 6);
-        range(ParamWbB, &KvSCMOS::getWbBlueRange, dev, true);
-        range(ParamExpTgt, &KvSCMOS::getAeTargetRange, dev, true);
-        range(ParamExpTime, &KvSCMOS::getExpTimeRange, dev, true);
-        range(ParamExpGain, &KvSCMOS::getGainRange, dev, true);
+        gainsAndExposure(family == 6);
         b[ParamHue].valid = false;
         b[ParamBrightness].valid = family == 6;
         if (family >= 5) {
@@ -160,16 +160,18 @@ pCameraParam KvSCamera::loadParamsCfg()
     // 11. What the device holds now.
     if (b[ParamAfMode].valid)
         b[ParamAfMode].value = dev->getAfMode() & 3;
-    if (b[ParamAfPosition].valid)
-        b[ParamAfPosition].value = dev->getAfPosition();
-    if (b[ParamAfZone].valid)
-        b[ParamAfZone].value = dev->getAfZone();
-    if (b[ParamZoom].valid)
-        b[ParamZoom].value = dev->getZoom();
-    if (b[ParamBps].valid)
-        b[ParamBps].value = dev->getBps();
-    if (b[ParamLightSource].valid)
-        b[ParamLightSource].value = dev->getLightSource();
+    const struct
+    {
+        int index;
+        int (KvSCMOS::*getter)();
+    } held[] = {{ParamAfPosition, &KvSCMOS::getAfPosition},
+                {ParamAfZone, &KvSCMOS::getAfZone},
+                {ParamZoom, &KvSCMOS::getZoom},
+                {ParamBps, &KvSCMOS::getBps},
+                {ParamLightSource, &KvSCMOS::getLightSource}};
+    for (const auto &h : held)
+        if (b[h.index].valid)
+            b[h.index].value = (dev->*h.getter)();
     // 12.
     currentParams = b;
     updateStreamFlips();
@@ -189,61 +191,45 @@ void KvSCamera::applyParams(pCameraParam params)
         return;
     const CameraParamBlock &b = *owned;
     KvSCMOS *dev = m_device;
-    auto valid = [&b](int i) { return b[i].valid; };
     auto value = [&b](int i) { return int(b[i].value); };
+    // Each valid entry to its setter, in the order the device is written.
+    auto put = [&](std::initializer_list<std::pair<int, Setter>> rows) {
+        for (const auto &[index, setter] : rows)
+            if (b[index].valid)
+                (dev->*setter)(value(index));
+    };
     dev->changeResolution(value(ParamResPre));
-    if (valid(ParamAexp))
+    if (b[ParamAexp].valid)
         dev->setAutoExposure(value(ParamAexp) != 0);
-    if (valid(ParamExpTgt))
-        dev->setAeTarget(value(ParamExpTgt));
-    if (valid(ParamExpTime))
-        dev->setExpTime(value(ParamExpTime));
-    if (valid(ParamExpGain))
-        dev->setGain(value(ParamExpGain));
-    if (valid(ParamAwb))
-        dev->setAutoWhiteBalance(value(ParamAwb));
-    if (value(ParamAwb) == 0) {
-        if (valid(ParamWbR))
-            dev->setWbRed(value(ParamWbR));
-        if (valid(ParamWbG))
-            dev->setWbGreen(value(ParamWbG));
-        if (valid(ParamWbB))
-            dev->setWbBlue(value(ParamWbB));
-        if (valid(ParamWbTemp))
-            dev->setWbTemp(value(ParamWbTemp));
-    }
-    if (valid(ParamHue))
-        dev->setHue(value(ParamHue));
-    if (valid(ParamSaturation))
-        dev->setSaturation(value(ParamSaturation));
-    if (valid(ParamBrightness))
-        dev->setBrightness(value(ParamBrightness));
-    if (valid(ParamContrast))
-        dev->setContrast(value(ParamContrast));
-    if (valid(ParamGamma))
-        dev->setGamma(value(ParamGamma));
-    if (valid(ParamHz))
+    put({{ParamExpTgt, &KvSCMOS::setAeTarget},
+         {ParamExpTime, &KvSCMOS::setExpTime},
+         {ParamExpGain, &KvSCMOS::setGain},
+         {ParamAwb, &KvSCMOS::setAutoWhiteBalance}});
+    if (value(ParamAwb) == 0)
+        put({{ParamWbR, &KvSCMOS::setWbRed},
+             {ParamWbG, &KvSCMOS::setWbGreen},
+             {ParamWbB, &KvSCMOS::setWbBlue},
+             {ParamWbTemp, &KvSCMOS::setWbTemp}});
+    put({{ParamHue, &KvSCMOS::setHue},
+         {ParamSaturation, &KvSCMOS::setSaturation},
+         {ParamBrightness, &KvSCMOS::setBrightness},
+         {ParamContrast, &KvSCMOS::setContrast},
+         {ParamGamma, &KvSCMOS::setGamma}});
+    if (b[ParamHz].valid)
         dev->setLightFrequency(swap01(value(ParamHz)));
-    if (valid(ParamColor))
+    if (b[ParamColor].valid)
         dev->setColorMode(value(ParamColor));
     dev->setFlip(false, value(ParamHFlip));
     dev->setFlip(true, value(ParamVFlip));
-    if (valid(ParamSharpness))
-        dev->setSharpness(value(ParamSharpness));
-    if (valid(ParamDenoise))
-        dev->setDenoise(value(ParamDenoise));
-    if (valid(ParamZoom))
-        dev->setZoom(value(ParamZoom));
-    if (valid(ParamAfPosition) && value(ParamAfMode) != 1)
+    put({{ParamSharpness, &KvSCMOS::setSharpness},
+         {ParamDenoise, &KvSCMOS::setDenoise},
+         {ParamZoom, &KvSCMOS::setZoom}});
+    if (b[ParamAfPosition].valid && value(ParamAfMode) != 1)
         dev->setAfPosition(value(ParamAfPosition));
-    if (valid(ParamAfZone))
-        dev->setAfZone(value(ParamAfZone));
-    if (valid(ParamAfMode))
-        dev->setAfMode(value(ParamAfMode));
-    if (valid(ParamLightSource))
-        dev->setLightSource(value(ParamLightSource));
-    if (valid(ParamBps))
-        dev->setBps(value(ParamBps));
+    put({{ParamAfZone, &KvSCMOS::setAfZone},
+         {ParamAfMode, &KvSCMOS::setAfMode},
+         {ParamLightSource, &KvSCMOS::setLightSource},
+         {ParamBps, &KvSCMOS::setBps}});
 }
 
 // ---- exposure slider -------------------------------------------------------------------
@@ -297,13 +283,52 @@ void KvSCamera::keepAndReport(int index, int value, eEvent event)
     emit sendEvent(event, value);
 }
 
-bool KvSCamera::putValue(int index, int value, int32_t (KvSCMOS::*setter)(int))
+bool KvSCamera::putValue(int index, int value, Setter setter, PutGuard guard)
 {
-    if (!m_device || !currentParams[index].valid || currentParams[index].value == value)
+    if (!m_device || currentParams[index].value == value ||
+        (guard == PutGuard::ValidAndChanged && !currentParams[index].valid))
         return false;
     (m_device->*setter)(value);
     currentParams[index].value = value;
     return true;
+}
+
+void KvSCamera::putAndReport(int index, int value, Setter setter, eEvent event)
+{
+    if (putValue(index, value, setter))
+        emit sendEvent(event, value);
+}
+
+void KvSCamera::putUnlessAuto(int index, int value, Setter setter, eEvent event)
+{
+    if (!m_device || !currentParams[index].valid || currentParams[index].value == value)
+        return;
+    if (currentParams[ParamAexp].value == 0)
+        (m_device->*setter)(value);
+    keepAndReport(index, value, event);
+}
+
+void KvSCamera::putDefaults(std::initializer_list<DefaultPut> rows)
+{
+    for (const DefaultPut &row : rows) {
+        const CameraParamEntry &d = defaultParams[row.index];
+        if (d.valid && d.value != currentParams[row.index].value) {
+            (m_device->*row.setter)(int(d.value));
+            keepAndReport(row.index, int(d.value), row.event);
+        }
+    }
+}
+
+void KvSCamera::flipClicked(bool vertical, bool checked)
+{
+    const int index = vertical ? ParamVFlip : ParamHFlip;
+    if (!m_device || !currentParams[index].valid || (currentParams[index].value != 0) == checked)
+        return;
+    if (!(vertical ? m_softFlipV : m_softFlipH))
+        m_device->setFlip(vertical, checked);
+    currentParams[index].value = checked;
+    updateStreamFlips();
+    refreshAuxRects();
 }
 
 void KvSCamera::onAutoExpStateChanged(int state)
@@ -318,28 +343,17 @@ void KvSCamera::onAutoExpStateChanged(int state)
 
 void KvSCamera::onExpTimeValueChanged(int microseconds)
 {
-    if (!m_device || !currentParams[ParamExpTime].valid ||
-        currentParams[ParamExpTime].value == microseconds)
-        return;
-    if (currentParams[ParamAexp].value == 0)
-        m_device->setExpTime(microseconds);
-    keepAndReport(ParamExpTime, microseconds, EventExposureTimeText);
+    putUnlessAuto(ParamExpTime, microseconds, &KvSCMOS::setExpTime, EventExposureTimeText);
 }
 
 void KvSCamera::onExpGainValueChanged(int value)
 {
-    if (!m_device || !currentParams[ParamExpGain].valid ||
-        currentParams[ParamExpGain].value == value)
-        return;
-    if (currentParams[ParamAexp].value == 0)
-        m_device->setGain(value);
-    keepAndReport(ParamExpGain, value, EventGainText);
+    putUnlessAuto(ParamExpGain, value, &KvSCMOS::setGain, EventGainText);
 }
 
 void KvSCamera::onExpTgtValueChanged(int value)
 {
-    if (putValue(ParamExpTgt, value, &KvSCMOS::setAeTarget))
-        emit sendEvent(EventExposureTarget, value);
+    putAndReport(ParamExpTgt, value, &KvSCMOS::setAeTarget, EventExposureTarget);
 }
 
 void KvSCamera::onAWBStateChanged(int state)
@@ -390,21 +404,9 @@ void KvSCamera::onWBDftClicked(bool)
 {
     if (!m_device)
         return;
-    const struct
-    {
-        int index;
-        int32_t (KvSCMOS::*setter)(int);
-        eEvent event;
-    } gains[] = {{ParamWbB, &KvSCMOS::setWbBlue, EventWbBlue},
+    putDefaults({{ParamWbB, &KvSCMOS::setWbBlue, EventWbBlue},
                  {ParamWbG, &KvSCMOS::setWbGreen, EventWbGreen},
-                 {ParamWbR, &KvSCMOS::setWbRed, EventWbRed}};
-    for (const auto &g : gains) {
-        const CameraParamEntry &d = defaultParams[g.index];
-        if (d.valid && d.value != currentParams[g.index].value) {
-            (m_device->*g.setter)(int(d.value));
-            keepAndReport(g.index, int(d.value), g.event);
-        }
-    }
+                 {ParamWbR, &KvSCMOS::setWbRed, EventWbRed}});
     if (defaultParams[ParamWbTemp].value != currentParams[ParamWbTemp].value) {
         currentParams[ParamWbTemp].value = defaultParams[ParamWbTemp].value;
         emit sendEvent(EventTemperature, int(defaultParams[ParamWbTemp].value));
@@ -415,50 +417,42 @@ void KvSCamera::onWBDftClicked(bool)
 
 void KvSCamera::onWBTempValueChanged(int value)
 {
-    if (putValue(ParamWbTemp, value, &KvSCMOS::setWbTemp))
-        emit sendEvent(EventTemperature, value);
+    putAndReport(ParamWbTemp, value, &KvSCMOS::setWbTemp, EventTemperature);
 }
 
 void KvSCamera::onWBRValueChanged(int value)
 {
-    if (putValue(ParamWbR, value, &KvSCMOS::setWbRed))
-        emit sendEvent(EventWbRed, value);
+    putAndReport(ParamWbR, value, &KvSCMOS::setWbRed, EventWbRed);
 }
 
 void KvSCamera::onWBGValueChanged(int value)
 {
-    if (putValue(ParamWbG, value, &KvSCMOS::setWbGreen))
-        emit sendEvent(EventWbGreen, value);
+    putAndReport(ParamWbG, value, &KvSCMOS::setWbGreen, EventWbGreen);
 }
 
 void KvSCamera::onWBBValueChanged(int value)
 {
-    if (putValue(ParamWbB, value, &KvSCMOS::setWbBlue))
-        emit sendEvent(EventWbBlue, value);
+    putAndReport(ParamWbB, value, &KvSCMOS::setWbBlue, EventWbBlue);
 }
 
 void KvSCamera::onHueValueChanged(int value)
 {
-    if (putValue(ParamHue, value, &KvSCMOS::setHue))
-        emit sendEvent(EventHue, value);
+    putAndReport(ParamHue, value, &KvSCMOS::setHue, EventHue);
 }
 
 void KvSCamera::onBriValueChanged(int value)
 {
-    if (putValue(ParamBrightness, value, &KvSCMOS::setBrightness))
-        emit sendEvent(EventBrightness, value);
+    putAndReport(ParamBrightness, value, &KvSCMOS::setBrightness, EventBrightness);
 }
 
 void KvSCamera::onContrastValueChanged(int value)
 {
-    if (putValue(ParamContrast, value, &KvSCMOS::setContrast))
-        emit sendEvent(EventContrast, value);
+    putAndReport(ParamContrast, value, &KvSCMOS::setContrast, EventContrast);
 }
 
 void KvSCamera::onGammaValueChanged(int value)
 {
-    if (putValue(ParamGamma, value, &KvSCMOS::setGamma))
-        emit sendEvent(EventGamma, value);
+    putAndReport(ParamGamma, value, &KvSCMOS::setGamma, EventGamma);
 }
 
 void KvSCamera::onSatValueChanged(int value)
@@ -472,32 +466,17 @@ void KvSCamera::onColorDftClicked(bool)
 {
     if (!m_device)
         return;
-    const struct
-    {
-        int index;
-        int32_t (KvSCMOS::*setter)(int);
-        eEvent event;
-    } colours[] = {{ParamHue, &KvSCMOS::setHue, EventHue},
-                   {ParamBrightness, &KvSCMOS::setBrightness, EventBrightness},
-                   {ParamSaturation, &KvSCMOS::setSaturation, EventSaturation},
-                   {ParamContrast, &KvSCMOS::setContrast, EventContrast},
-                   {ParamGamma, &KvSCMOS::setGamma, EventGamma}};
-    for (const auto &c : colours) {
-        const CameraParamEntry &d = defaultParams[c.index];
-        if (d.valid && d.value != currentParams[c.index].value) {
-            (m_device->*c.setter)(int(d.value));
-            keepAndReport(c.index, int(d.value), c.event);
-        }
-    }
+    putDefaults({{ParamHue, &KvSCMOS::setHue, EventHue},
+                 {ParamBrightness, &KvSCMOS::setBrightness, EventBrightness},
+                 {ParamSaturation, &KvSCMOS::setSaturation, EventSaturation},
+                 {ParamContrast, &KvSCMOS::setContrast, EventContrast},
+                 {ParamGamma, &KvSCMOS::setGamma, EventGamma}});
     emit sendEvent(EventPanelRefresh, 3);
 }
 
 void KvSCamera::onColorModeClicked(int mode, bool)
 {
-    if (!m_device || !currentParams[ParamColor].valid || currentParams[ParamColor].value == mode)
-        return;
-    m_device->setColorMode(mode);
-    currentParams[ParamColor].value = mode;
+    putValue(ParamColor, mode, &KvSCMOS::setColorMode);
 }
 
 void KvSCamera::onLightFrequencyClicked(int choice, bool)
@@ -516,26 +495,12 @@ void KvSCamera::onLightFrequencyClicked(int choice, bool)
 
 void KvSCamera::onHFlipClicked(bool checked)
 {
-    if (!m_device || !currentParams[ParamHFlip].valid ||
-        (currentParams[ParamHFlip].value != 0) == checked)
-        return;
-    if (!m_softFlipH)
-        m_device->setFlip(false, checked);
-    currentParams[ParamHFlip].value = checked;
-    updateStreamFlips();
-    refreshAuxRects();
+    flipClicked(false, checked);
 }
 
 void KvSCamera::onVFlipClicked(bool checked)
 {
-    if (!m_device || !currentParams[ParamVFlip].valid ||
-        (currentParams[ParamVFlip].value != 0) == checked)
-        return;
-    if (!m_softFlipV)
-        m_device->setFlip(true, checked);
-    currentParams[ParamVFlip].value = checked;
-    updateStreamFlips();
-    refreshAuxRects();
+    flipClicked(true, checked);
 }
 
 void KvSCamera::onSharpnessValueChanged(int value)
@@ -548,8 +513,7 @@ void KvSCamera::onSharpnessValueChanged(int value)
 
 void KvSCamera::onDenoiseValueChanged(int value)
 {
-    if (putValue(ParamDenoise, value, &KvSCMOS::setDenoise))
-        emit sendEvent(EventDenoise, value);
+    putAndReport(ParamDenoise, value, &KvSCMOS::setDenoise, EventDenoise);
 }
 
 void KvSCamera::onMiscDftClicked()
@@ -585,51 +549,35 @@ void KvSCamera::onAfModeChanged(int mode)
 
 void KvSCamera::onAfPositionChanged(int position)
 {
-    if (!m_device || currentParams[ParamAfPosition].value == position)
-        return;
-    m_device->setAfPosition(position);
-    currentParams[ParamAfPosition].value = position;
+    putValue(ParamAfPosition, position, &KvSCMOS::setAfPosition, PutGuard::Changed);
 }
 
 void KvSCamera::onAfZoneChanged(int zone)
 {
-    if (!m_device || currentParams[ParamAfZone].value == zone)
-        return;
-    m_device->setAfZone(zone);
-    currentParams[ParamAfZone].value = zone;
+    putValue(ParamAfZone, zone, &KvSCMOS::setAfZone, PutGuard::Changed);
 }
 
 void KvSCamera::onZoomChanged(int zoom)
 {
-    if (!m_device || currentParams[ParamZoom].value == zoom)
+    if (!putValue(ParamZoom, zoom, &KvSCMOS::setZoom, PutGuard::Changed))
         return;
-    m_device->setZoom(zoom);
-    currentParams[ParamZoom].value = zoom;
     currentParams[ParamAfMode].value = 1;
     emit sendEvent(EventAfMode, 1);
 }
 
 void KvSCamera::onBpsValueChanged(int value)
 {
-    if (!m_device || currentParams[ParamBps].value == value)
-        return;
-    m_device->setBps(value);
-    currentParams[ParamBps].value = value;
+    putValue(ParamBps, value, &KvSCMOS::setBps, PutGuard::Changed);
 }
 
 void KvSCamera::onBpsDftClicked()
 {
-    if (!m_device || defaultParams[ParamBps].value == currentParams[ParamBps].value)
-        return;
-    m_device->setBps(int(defaultParams[ParamBps].value));
-    currentParams[ParamBps].value = defaultParams[ParamBps].value;
-    emit sendEvent(EventBitRate, int(defaultParams[ParamBps].value));
+    const int value = int(defaultParams[ParamBps].value);
+    if (putValue(ParamBps, value, &KvSCMOS::setBps, PutGuard::Changed))
+        emit sendEvent(EventBitRate, value);
 }
 
 void KvSCamera::onLightValueChanged(int level)
 {
-    if (!m_device || currentParams[ParamLightSource].value == level)
-        return;
-    m_device->setLightSource(level);
-    currentParams[ParamLightSource].value = level;
+    putValue(ParamLightSource, level, &KvSCMOS::setLightSource, PutGuard::Changed);
 }
