@@ -79,6 +79,7 @@ private slots:
     void progressColourAndSharpness();
     void aPreviewThatRoundsToNothingReadsNothing();
     void doubleClickTogglesTrackMode();
+    void zoomAndScrollOfARunningStitchAreReadAtTheNextReport();
     void finishReadsTheCroppedPanorama();
     void finishWithNothingCoveredLeavesNoImage();
 };
@@ -359,6 +360,27 @@ void TestProcessingViews::doubleClickTogglesTrackMode()
     QVERIFY(!canvas->trackMode());
     QVERIFY(canvas->needRead());
     QVERIFY(view.horizontalBar()->isEnabled());
+}
+
+void TestProcessingViews::zoomAndScrollOfARunningStitchAreReadAtTheNextReport()
+{
+    KvStitchView view;
+    view.resize(400, 300);
+    view.initCanvas(256, 192, 0);
+    KvStitchWidget *canvas = view.canvas();
+    canvas->resize(400, 300);
+    canvas->setStitchSession(startedSession(64, 48));
+    int marker = 0;
+    canvas->onStitchProgress(&marker, 256, 192, 64, 48, 96, 72, 1, 0.5f, 1, 0);
+    QVERIFY(!canvas->needRead());
+    view.setZoom(0.5);
+    QCOMPARE(canvas->zoom(), 0.5);
+    QVERIFY(canvas->needRead());
+    canvas->onStitchProgress(&marker, 256, 192, 64, 48, 96, 72, 1, 0.5f, 0, 0);
+    QVERIFY(!canvas->needRead());
+    view.setHorizontalOffset(30);
+    QCOMPARE(canvas->scrollOffset().x(), 30);
+    QVERIFY(canvas->needRead());
 }
 
 void TestProcessingViews::finishReadsTheCroppedPanorama()
