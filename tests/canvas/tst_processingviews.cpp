@@ -9,6 +9,7 @@
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvstitchview.h"
 #include "canvas/kvstitchwidget.h"
+#include "kelvo.h"
 
 #include <QLayout>
 #include <QScrollBar>
@@ -73,6 +74,8 @@ private slots:
     void sideViewDocksWhereItIsDropped();
     void sideViewFollowsTheFrameSize();
     void framesFromAnotherThreadAreCopiedAtOnce();
+    void recordsReachTheSideView_data();
+    void recordsReachTheSideView();
     void visibleRegion_data();
     void visibleRegion();
     void progressColourAndSharpness_data();
@@ -254,6 +257,37 @@ void TestProcessingViews::framesFromAnotherThreadAreCopiedAtOnce()
     QTRY_COMPARE(view.canvas()->additionWidget()->picture().size(), QSize(64, 48));
     QCOMPARE(view.canvas()->additionWidget()->picture().pixel(9, 4),
              qRgb(9 * 7 + 4, (81 + 12) >> 2, 44));
+}
+
+void TestProcessingViews::recordsReachTheSideView_data()
+{
+    QTest::addColumn<bool>("fromDeliveryThread");
+    QTest::newRow("GUI thread") << false;
+    QTest::newRow("delivery thread") << true;
+}
+
+// A frame lent in the camera library's record, of a width whose rows are padded,
+// shows in the side view with its pixels in place, the side view fitted to it.
+void TestProcessingViews::recordsReachTheSideView()
+{
+    QFETCH(bool, fromDeliveryThread);
+    KvEdfView view(nullptr, PosBottomLeft);
+    const std::vector<uint8_t> frame = gradientFrame(7, 5);
+    const KelvoFrameSize size{7, 5};
+    SdkImageRecord record{};
+    record.size = &size;
+    record.picture8 = frame.data();
+    if (fromDeliveryThread) {
+        std::thread delivery([&] { view.showSdkImage(&record); });
+        delivery.join();
+    } else {
+        view.showSdkImage(&record);
+    }
+    KvAdditionWidget *side = view.canvas()->additionWidget();
+    QTRY_COMPARE(side->picture().size(), QSize(7, 5));
+    QCOMPARE(side->picture().pixel(6, 4), qRgb(6 * 7 + 4, (36 + 12) >> 2, 44));
+    QCOMPARE(side->picture().pixel(0, 1), qRgb(1, 3 >> 2, 11));
+    QCOMPARE(side->minimumHeight(), side->minimumWidth() * 5 / 7);
 }
 
 void TestProcessingViews::visibleRegion_data()
