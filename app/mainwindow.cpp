@@ -72,7 +72,7 @@ const char *const errorKeys[] = {
     "ids_previewfail",     // 0 camera open failed
     "ids_previewfail",     // 1 stream restart failed
     "ids_surpriseremoval", // 2 camera removed
-    "ids_previewfail",     // 3 device error
+    "ids_deviceerror",     // 3 device error (the preview had started)
     "ids_captureerror",    // 4 snapshot failed
     "ids_recordfail1",     // 5 recording start failed
     "ids_recordfail1",     // 6 recording stop failed

@@ -343,7 +343,7 @@ private slots:
         QTest::addColumn<QString>("key"); // empty: no message
         QTest::newRow("open failed") << 0 << "ids_previewfail";
         QTest::newRow("removed") << 2 << "ids_surpriseremoval";
-        QTest::newRow("device error") << 3 << "ids_previewfail";
+        QTest::newRow("device error") << 3 << "ids_deviceerror";
         QTest::newRow("snapshot") << 4 << "ids_captureerror";
         QTest::newRow("record stop") << 6 << "ids_recordfail1";
         QTest::newRow("above the table") << 7 << "";

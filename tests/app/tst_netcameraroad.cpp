@@ -206,7 +206,7 @@ private slots:
         auto w = openNetworkCamera(QStringLiteral("NC-520"));
         QVERIFY(w->ctrlPanel->camera());
         // The message comes once the camera's call has returned.
-        QVERIFY(QTest::qWaitFor([&] { return boxTexts.contains(i18nText("ids_previewfail")); },
+        QVERIFY(QTest::qWaitFor([&] { return boxTexts.contains(i18nText("ids_deviceerror")); },
                                 waitMs));
         QVERIFY(!w->ctrlPanel->camera());
     }

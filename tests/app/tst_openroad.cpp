@@ -227,7 +227,7 @@ private slots:
         QTest::mouseClick(cameraRows(*w).first(), Qt::LeftButton);
         QVERIFY(w->ctrlPanel->camera());
         QTRY_VERIFY_WITH_TIMEOUT(errors.contains(ErrorDevice), waitMs);
-        QCOMPARE(boxTexts, QStringList{i18nText("ids_previewfail")});
+        QCOMPARE(boxTexts, QStringList{i18nText("ids_deviceerror")});
         QVERIFY(w->ctrlPanel->camera());
         QCOMPARE(w->viewTabs->count(), 1);
 

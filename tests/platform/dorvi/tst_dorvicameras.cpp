@@ -244,6 +244,7 @@ private slots:
         DorviHandle h = openStreaming(devices[0]);
         QVERIFY(h);
         const auto closeAtEnd = qScopeGuard([&] { sdk.dorvi_Close(h); });
+        QCOMPARE(sdk.dorvi_put_Para(h, 39, 2), S_OK); // small frames come quickly
         int before = 0;
         sdk.dorvi_get_Para(h, 1, &before);
         QCOMPARE(sdk.dorvi_put_Para(h, 3, 200), S_OK); // brighter target
