@@ -56,6 +56,26 @@ std::shared_ptr<HVistraStitchWrapper> startedSession(int w, int h)
     return std::make_shared<HVistraStitchWrapper>(s, nullptr);
 }
 
+// A 400 x 300 stitching view on a 256 x 192 panorama whose session has reported
+// its first frame.
+struct RunningStitch
+{
+    KvStitchView view;
+    int marker = 0;
+    RunningStitch()
+    {
+        view.resize(400, 300);
+        view.initCanvas(256, 192, 0);
+        view.canvas()->resize(400, 300);
+        view.canvas()->setStitchSession(startedSession(64, 48));
+        report(1);
+    }
+    void report(int update)
+    {
+        view.canvas()->onStitchProgress(&marker, 256, 192, 64, 48, 96, 72, 1, 0.5f, update, 0);
+    }
+};
+
 } // namespace
 
 class TestProcessingViews : public QObject
@@ -378,14 +398,8 @@ void TestProcessingViews::aPreviewThatRoundsToNothingReadsNothing()
 
 void TestProcessingViews::doubleClickTogglesTrackMode()
 {
-    KvStitchView view;
-    view.resize(400, 300);
-    view.initCanvas(256, 192, 0);
-    KvStitchWidget *canvas = view.canvas();
-    canvas->resize(400, 300);
-    canvas->setStitchSession(startedSession(64, 48));
-    int marker = 0;
-    canvas->onStitchProgress(&marker, 256, 192, 64, 48, 96, 72, 1, 0.5f, 1, 0);
+    RunningStitch run;
+    KvStitchWidget *canvas = run.view.canvas();
     QVERIFY(canvas->trackMode());
     QVERIFY(!canvas->needRead());
     QSignalSpy track(canvas, &KvStitchWidget::trackModeChanged);
@@ -393,26 +407,20 @@ void TestProcessingViews::doubleClickTogglesTrackMode()
     QCOMPARE(track.count(), 1);
     QVERIFY(!canvas->trackMode());
     QVERIFY(canvas->needRead());
-    QVERIFY(view.horizontalBar()->isEnabled());
+    QVERIFY(run.view.horizontalBar()->isEnabled());
 }
 
 void TestProcessingViews::zoomAndScrollOfARunningStitchAreReadAtTheNextReport()
 {
-    KvStitchView view;
-    view.resize(400, 300);
-    view.initCanvas(256, 192, 0);
-    KvStitchWidget *canvas = view.canvas();
-    canvas->resize(400, 300);
-    canvas->setStitchSession(startedSession(64, 48));
-    int marker = 0;
-    canvas->onStitchProgress(&marker, 256, 192, 64, 48, 96, 72, 1, 0.5f, 1, 0);
+    RunningStitch run;
+    KvStitchWidget *canvas = run.view.canvas();
     QVERIFY(!canvas->needRead());
-    view.setZoom(0.5);
+    run.view.setZoom(0.5);
     QCOMPARE(canvas->zoom(), 0.5);
     QVERIFY(canvas->needRead());
-    canvas->onStitchProgress(&marker, 256, 192, 64, 48, 96, 72, 1, 0.5f, 0, 0);
+    run.report(0);
     QVERIFY(!canvas->needRead());
-    view.setHorizontalOffset(30);
+    run.view.setHorizontalOffset(30);
     QCOMPARE(canvas->scrollOffset().x(), 30);
     QVERIFY(canvas->needRead());
 }
