@@ -40,8 +40,8 @@ class TestOpenRoad : public QObject
     std::unique_ptr<QTemporaryDir> configDir;
 
     // The simulated library lists the cameras of this configuration from now on;
-    // the network library lists none.
-    void useConfig(const QByteArray &text)
+    // the network library lists none, or its default cameras.
+    void useConfig(const QByteArray &text, bool networkCameras = false)
     {
         configDir = std::make_unique<QTemporaryDir>();
         const QString path = configDir->filePath(QStringLiteral("kelvo.ini"));
@@ -53,7 +53,7 @@ class TestOpenRoad : public QObject
         const QString net = configDir->filePath(QStringLiteral("dorvi.ini"));
         QFile n(net);
         QVERIFY(n.open(QIODevice::WriteOnly));
-        n.write("[library]\ncameras =\n");
+        n.write(networkCameras ? "" : "[library]\ncameras =\n");
         n.close();
         qputenv("DORVI_CONFIG", QFile::encodeName(net));
     }
@@ -237,11 +237,24 @@ private slots:
     }
 
     // An unplugged camera is reported once, as removed, and closes with its tab; once it
-    // is back its row opens it again.
+    // is back its row opens it again; also among the network library's cameras.
+    void unpluggedCameraComesBack_data()
+    {
+        QTest::addColumn<bool>("networkCameras");
+        QTest::newRow("alone") << false;
+        QTest::newRow("among network cameras") << true;
+    }
     void unpluggedCameraComesBack()
     {
-        useConfig("[library]\nmodels = KV-P130\n[KV-P130]\nunplug_after_frames = 5\n"
-                  "replug_after_ms = 300\n");
+        QFETCH(bool, networkCameras);
+        // Unplugged once, 1.5 s after it was first listed (a per-open frame count
+        // would unplug the reopened camera too).
+        // The library plans its faults afresh only for a configuration it has not
+        // read yet: the row's name makes each row's text its own.
+        useConfig("; " + QByteArray(QTest::currentDataTag()) +
+                      "\n[library]\nmodels = KV-P130\n[KV-P130]\nunplug_after_ms = 1500\n"
+                      "replug_after_ms = 300\n",
+                  networkCameras);
         QList<int> errors;
         auto w = showWindow();
         connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this,

@@ -391,6 +391,10 @@ private slots:
             << rowsOf({{1, "A"}}) << rowsOf({{0, "none"}}) << a << true;
         QTest::newRow("one arrived")
             << rowsOf({{1, "A"}}) << rowsOf({{1, "A"}, {2, "N"}}) << a << false;
+        // The open camera went while network cameras arrived: as many rows or more.
+        QTest::newRow("gone while others arrived")
+            << rowsOf({{1, "A"}, {1, "B"}}) << rowsOf({{1, "B"}, {2, "N"}, {2, "M"}}) << a
+            << true;
     }
     void hotPlugDecision()
     {
