@@ -1,27 +1,11 @@
 #include "canvas/kvadditionwidget.h"
 
+#include "canvas/framerecord.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cstring>
-
-namespace {
-
-// The camera library's frame record: the frame size through the pointer at offset
-// 16, the 8-bit RGB picture through the pointer at offset 40.
-template <typename T> T recordField(const void *record, size_t offset)
-{
-    T value;
-    std::memcpy(&value, static_cast<const uchar *>(record) + offset, sizeof(T));
-    return value;
-}
-
-qint64 frameRowBytes(int width)
-{
-    return ((qint64(width) * 24 + 31) >> 3) & ~qint64(3);
-}
-
-} // namespace
 
 KvAdditionWidget::KvAdditionWidget(QWidget *parent, int position)
     : QWidget(parent), m_position(position)
@@ -39,36 +23,20 @@ void KvAdditionWidget::allocate(int width, int height)
     m_pictureSize = QSize(width, height);
 }
 
-void KvAdditionWidget::copyRows(const uchar *data, int width, int height)
-{
-    if (!data || m_picture.isNull())
-        return;
-    const qint64 src = frameRowBytes(width);
-    const qint64 dst = m_picture.bytesPerLine();
-    const size_t n = size_t(qMin(src, dst));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(m_picture.scanLine(y), data + src * y, n);
-}
-
 void KvAdditionWidget::showFrame(const void *data, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
     allocate(width, height);
-    copyRows(static_cast<const uchar *>(data), width, height);
+    if (!m_picture.isNull())
+        FrameRecord::copyRows(static_cast<const uchar *>(data), width, height, &m_picture);
     update();
 }
 
 void KvAdditionWidget::showSdkImage(ZenoImagePtr record)
 {
-    if (!record)
-        return;
-    const int *size = recordField<const int *>(record, 16);
-    if (!size || size[0] <= 0 || size[1] <= 0)
-        return;
-    allocate(size[0], size[1]);
-    copyRows(recordField<const uchar *>(record, 40), size[0], size[1]);
-    update();
+    const FrameRecord::Lent frame = FrameRecord::lent(record);
+    showFrame(frame.picture, frame.width, frame.height);
 }
 
 void KvAdditionWidget::showImage(const QImage &frame)

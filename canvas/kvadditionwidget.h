@@ -53,7 +53,6 @@ protected:
 private:
     // A grey picture of that size when the size differs from the last one.
     void allocate(int width, int height);
-    void copyRows(const uchar *data, int width, int height);
 
     int m_position;
     QImage m_picture;

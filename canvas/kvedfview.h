@@ -20,25 +20,13 @@ public:
     void showEdfImage(void *data, int width, int height);
 
     void initCanvas(int width, int height, int format) override;
-    void syncImageSize() override;
-    KvMeasureManager *measureManager() override;
-    QPointF viewCenter() override;
-    QString resolutionText() override;
-    bool isModified() override;
-    void setRunning(bool running) override;
-    double zoom() override;
     void showSdkImage(ZenoImagePtr record) override;
     void showFrame(void *data, int width, int height) override;
-    QImage image() override;
-    void setWatermark(const QString &text) override;
-    QString watermark() override;
-    void setZoom(const double &zoom) override;
-    QSize viewportSize() override;
-    QSize imageSize() override;
-    bool save(const QString &path, const bool &withLayer) override;
-    void setVerticalOffset(const int &y) override;
-    void setHorizontalOffset(const int &x) override;
-    QPoint scrollOffset() override;
+
+protected:
+    // The side view goes, and so does the history of measurements drawn on the
+    // running result.
+    void sessionStopped() override;
 
 private:
     KvEdfWidget *m_canvas;

@@ -1,6 +1,7 @@
 #include "canvas/kvedfwidget.h"
 
 #include "base/appglobals.h"
+#include "canvas/framerecord.h"
 #include "canvas/kvmeasuremanager.h"
 #include "kelvo.h"
 
@@ -8,32 +9,6 @@
 #include <QPainter>
 #include <QThread>
 #include <QUndoStack>
-
-#include <cstring>
-
-namespace {
-
-qint64 frameRowBytes(int width)
-{
-    return ((qint64(width) * 24 + 31) >> 3) & ~qint64(3);
-}
-
-// A copy of a frame in the common layout.
-QImage copyFrame(const void *data, int width, int height)
-{
-    if (!data || width <= 0 || height <= 0)
-        return QImage();
-    QImage image(width, height, QImage::Format_RGB888);
-    if (image.isNull())
-        return image;
-    const qint64 src = frameRowBytes(width);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), static_cast<const uchar *>(data) + src * y,
-                    size_t(width) * 3);
-    return image;
-}
-
-} // namespace
 
 KvEdfWidget::KvEdfWidget(KvView *parent, int corner) : KvPresentWidget(false, parent)
 {
@@ -82,7 +57,7 @@ void KvEdfWidget::presentFrame(const void *data, int width, int height)
         emit presentAddtion(const_cast<void *>(data), width, height);
         return;
     }
-    presentCopy(copyFrame(data, width, height));
+    presentCopy(FrameRecord::copied(data, width, height));
 }
 
 void KvEdfWidget::presentSdkImage(ZenoImagePtr record)
@@ -93,14 +68,8 @@ void KvEdfWidget::presentSdkImage(ZenoImagePtr record)
     }
     // Records are lent on the GUI thread only; elsewhere their pixels are
     // copied like a raw frame.
-    if (!record)
-        return;
-    const int *size = nullptr;
-    const uchar *picture = nullptr;
-    std::memcpy(&size, reinterpret_cast<const uchar *>(record) + 16, sizeof(size));
-    std::memcpy(&picture, reinterpret_cast<const uchar *>(record) + 40, sizeof(picture));
-    if (size && picture)
-        presentCopy(copyFrame(picture, size[0], size[1]));
+    const FrameRecord::Lent frame = FrameRecord::lent(record);
+    presentCopy(FrameRecord::copied(frame.picture, frame.width, frame.height));
 }
 
 void KvEdfWidget::presentCopy(const QImage &frame)
@@ -127,10 +96,8 @@ void KvEdfWidget::onPresentAddtion(ZenoImagePtr record)
 {
     if (!record)
         return;
-    const int *size = nullptr;
-    std::memcpy(&size, reinterpret_cast<const uchar *>(record) + 16, sizeof(size));
-    if (size)
-        fitAdditionHeight(size[0], size[1]);
+    const FrameRecord::Lent frame = FrameRecord::lent(record);
+    fitAdditionHeight(frame.width, frame.height);
     m_addition->showSdkImage(record);
 }
 

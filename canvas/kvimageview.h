@@ -23,28 +23,15 @@ public:
     bool neverSaved() const { return m_neverSaved; }
 
     void initCanvas(int width, int height, int format) override;
-    void syncImageSize() override;
-    KvMeasureManager *measureManager() override;
-    QPointF viewCenter() override;
     QString resolutionText() override;
     bool isModified() override;
-    double zoom() override;
     void showSdkImage(ZenoImagePtr) override {}
     void showFrame(void *, int, int) override {}
     eViewType viewType() override { return ViewImage; }
     QImage image() override;
     bool canKeepLayers() override;
-    bool closeView(bool save) override;
-    void setWatermark(const QString &text) override;
-    QString watermark() override;
     QString savePath() override;
-    void setZoom(const double &zoom) override;
-    QSize viewportSize() override;
-    QSize imageSize() override;
     bool save(const QString &path, const bool &withLayer) override;
-    void setVerticalOffset(const int &y) override;
-    void setHorizontalOffset(const int &x) override;
-    QPoint scrollOffset() override;
 
     // The file the image came from or was last saved to.
     QString filePath;

@@ -1,6 +1,7 @@
 #include "canvas/kvpresentwidget.h"
 
 #include "base/i18n.h"
+#include "canvas/framerecord.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvview.h"
@@ -40,24 +41,8 @@ constexpr eAuxRectType kPaintOrder[] = {AuxRectBlackBalance, AuxRectWhiteBalance
                                         AuxRectAutoExposure, AuxRectAutoFocus,
                                         AuxRectSaveRoi,      AuxRectPredict};
 
-// The camera library's frame record: the frame size through the pointer at offset
-// 16, the 8-bit RGB picture (rows padded to 4 bytes) through the pointer at 40.
-constexpr size_t kRecordSizeOffset = 16;
 // Posted by a camera thread to have the GUI thread repaint after a frame.
 const QEvent::Type kFrameEvent = QEvent::Type(QEvent::registerEventType());
-constexpr size_t kRecordPictureOffset = 40;
-
-template <typename T> T readField(const void *record, size_t offset)
-{
-    T value;
-    std::memcpy(&value, static_cast<const uchar *>(record) + offset, sizeof(T));
-    return value;
-}
-
-qint64 frameRowBytes(int width)
-{
-    return ((qint64(width) * 24 + 31) >> 3) & ~qint64(3);
-}
 
 Qt::CursorShape cursorForHandle(int code)
 {
@@ -192,22 +177,14 @@ bool KvPresentWidget::passesCap()
     return true;
 }
 
-bool KvPresentWidget::copyFrameLocked(const uchar *data, int width, int height, qint64 rowBytes)
+bool KvPresentWidget::copyFrameLocked(const uchar *data, int width, int height)
 {
-    // The byte count comes from the frame's own layout; a frame that does not
-    // match the canvas image in size and format is never copied.
+    // A frame that does not match the canvas image in size and format is never
+    // copied.
     if (!data || m_image.width() != width || m_image.height() != height ||
         m_image.format() != QImage::Format_RGB888)
         return false;
-    uchar *dst = m_image.bits();
-    const qint64 dstBpl = m_image.bytesPerLine();
-    if (dstBpl == rowBytes) {
-        std::memcpy(dst, data, size_t(rowBytes * height));
-    } else {
-        const size_t n = size_t(qMin(dstBpl, rowBytes));
-        for (int y = 0; y < height; ++y)
-            std::memcpy(dst + dstBpl * y, data + rowBytes * y, n);
-    }
+    FrameRecord::copyRows(data, width, height, &m_image);
     ++m_frameSerial;
     return true;
 }
@@ -218,8 +195,7 @@ void KvPresentWidget::showFrame(const void *data, int width, int height)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (data && width > 0 && height > 0 && passesCap())
-            accepted = copyFrameLocked(static_cast<const uchar *>(data), width, height,
-                                       frameRowBytes(width));
+            accepted = copyFrameLocked(static_cast<const uchar *>(data), width, height);
     }
     if (accepted)
         frameAccepted();
@@ -230,16 +206,11 @@ void KvPresentWidget::showFrame(const void *data, int width, int height)
 void KvPresentWidget::showSdkImage(ZenoImagePtr record)
 {
     bool accepted = false;
-    if (record) {
-        const int *sizePtr = readField<const int *>(record, kRecordSizeOffset);
-        const uchar *picture = readField<const uchar *>(record, kRecordPictureOffset);
-        if (sizePtr && picture) {
-            const int width = sizePtr[0];
-            const int height = sizePtr[1];
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (width > 0 && height > 0 && passesCap())
-                accepted = copyFrameLocked(picture, width, height, frameRowBytes(width));
-        }
+    const FrameRecord::Lent frame = FrameRecord::lent(record);
+    if (frame.picture && frame.width > 0 && frame.height > 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (passesCap())
+            accepted = copyFrameLocked(frame.picture, frame.width, frame.height);
     }
     if (accepted)
         frameAccepted();

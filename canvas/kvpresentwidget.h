@@ -110,7 +110,9 @@ private:
     bool passesCap();
     // initCanvas with the canvas mutex already held.
     void initCanvasLocked(int width, int height, QImage::Format format);
-    bool copyFrameLocked(const uchar *data, int width, int height, qint64 rowBytes);
+    // Copies a frame into the canvas image, the canvas mutex held; false when it
+    // does not match the image.
+    bool copyFrameLocked(const uchar *data, int width, int height);
     void frameAccepted();
     void requestRepaint();
     bool managerCreating() const;

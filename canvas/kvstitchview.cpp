@@ -2,24 +2,13 @@
 
 #include "canvas/hvistrastitchwrapper.h"
 #include "canvas/kvcanvasmath.h"
-#include "canvas/kvcanvasservices.h"
-#include "canvas/kvmeasuremanager.h"
 #include "canvas/kvstitchwidget.h"
 
-#include <QHBoxLayout>
 #include <QScrollBar>
-#include <QUndoStack>
-
-#include <cmath>
 
 KvStitchView::KvStitchView(QWidget *parent) : KvProView(parent), m_canvas(new KvStitchWidget(this))
 {
-    canvasRow()->insertWidget(0, m_canvas, 1);
-    connect(m_canvas, &KvWidget::postCustomMsg, this, &KvView::customMeasureMsg);
-    connect(m_canvas, qOverload<int *, int, bool>(&KvWidget::postProMsg), this,
-            &KvView::profileMsg);
-    if (QUndoStack *stack = m_canvas->undoStack())
-        connect(stack, &QUndoStack::canUndoChanged, this, &KvView::canUndoChanged);
+    attachCanvas(m_canvas);
     connect(m_canvas, &KvStitchWidget::canvasSizeChanged, this, &KvStitchView::onCanvasSizeChanged);
     connect(m_canvas, &KvStitchWidget::trackModeChanged, this, &KvStitchView::onTrackModeChanged);
     connect(m_canvas, &KvStitchWidget::changeVerScrollValue, verticalBar(), &QScrollBar::setValue);
@@ -30,7 +19,7 @@ KvStitchView::KvStitchView(QWidget *parent) : KvProView(parent), m_canvas(new Kv
 
 KvStitchView::~KvStitchView()
 {
-    delete m_canvas;
+    deleteCanvas();
 }
 
 void KvStitchView::setStitchSession(std::shared_ptr<HVistraStitchWrapper> session)
@@ -67,44 +56,14 @@ void KvStitchView::initCanvas(int width, int height, int)
     m_canvas->update();
 }
 
-void KvStitchView::syncImageSize()
+void KvStitchView::sessionStopped()
 {
-    m_canvas->syncImageSize();
-}
-
-KvMeasureManager *KvStitchView::measureManager()
-{
-    return m_canvas->measureManager();
-}
-
-QPointF KvStitchView::viewCenter()
-{
-    return m_canvas->viewCenter();
-}
-
-QString KvStitchView::resolutionText()
-{
-    return managerResolutionText(m_canvas->measureManager());
-}
-
-bool KvStitchView::isModified()
-{
-    QUndoStack *stack = m_canvas->undoStack();
-    return (stack && stack->canUndo()) || !m_saved;
-}
-
-void KvStitchView::setRunning(bool running)
-{
-    m_running = running;
-    if (running)
-        return;
     m_canvas->finishStitch();
-    KvCanvasServices::instance().resetAdvBar(true);
 }
 
-double KvStitchView::zoom()
+void KvStitchView::canvasViewChanged()
 {
-    return m_canvas->zoom();
+    m_canvas->viewChanged();
 }
 
 void KvStitchView::showSdkImage(ZenoImagePtr record)
@@ -117,38 +76,6 @@ void KvStitchView::showFrame(void *data, int width, int height)
     m_canvas->showFrame(data, width, height);
 }
 
-QImage KvStitchView::image()
-{
-    return m_canvas->imageCopy();
-}
-
-void KvStitchView::setWatermark(const QString &text)
-{
-    m_canvas->setOverlayText(text);
-}
-
-QString KvStitchView::watermark()
-{
-    return m_canvas->overlayText();
-}
-
-void KvStitchView::setZoom(const double &z)
-{
-    if (std::fabs(m_canvas->zoom() - z) > 0.000001)
-        m_canvas->setZoom(z);
-    m_canvas->viewChanged();
-}
-
-QSize KvStitchView::viewportSize()
-{
-    return m_canvas->size();
-}
-
-QSize KvStitchView::imageSize()
-{
-    return m_canvas->imageSize();
-}
-
 QSize KvStitchView::contentSize()
 {
     const QSize s = m_canvas->imageSize();
@@ -156,29 +83,4 @@ QSize KvStitchView::contentSize()
         return s;
     return QSize(int(KvCanvasMath::roundHalfUp(s.width() * 0.25)),
                  int(KvCanvasMath::roundHalfUp(s.height() * 0.25)));
-}
-
-bool KvStitchView::save(const QString &path, const bool &withLayer)
-{
-    if (!m_canvas->save(path, withLayer))
-        return false;
-    m_saved = true;
-    return true;
-}
-
-void KvStitchView::setVerticalOffset(const int &y)
-{
-    m_canvas->setVerticalOffset(y);
-    m_canvas->viewChanged();
-}
-
-void KvStitchView::setHorizontalOffset(const int &x)
-{
-    m_canvas->setHorizontalOffset(x);
-    m_canvas->viewChanged();
-}
-
-QPoint KvStitchView::scrollOffset()
-{
-    return m_canvas->scrollOffset();
 }

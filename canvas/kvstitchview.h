@@ -26,26 +26,14 @@ public:
                             int posY, int quality, float sharpness, int bupdate, int bsize);
 
     void initCanvas(int width, int height, int format) override;
-    void syncImageSize() override;
-    KvMeasureManager *measureManager() override;
-    QPointF viewCenter() override;
-    QString resolutionText() override;
-    bool isModified() override;
-    void setRunning(bool running) override;
-    double zoom() override;
     void showSdkImage(ZenoImagePtr record) override;
     void showFrame(void *data, int width, int height) override;
-    QImage image() override;
-    void setWatermark(const QString &text) override;
-    QString watermark() override;
-    void setZoom(const double &zoom) override;
-    QSize viewportSize() override;
-    QSize imageSize() override;
     QSize contentSize() override;
-    bool save(const QString &path, const bool &withLayer) override;
-    void setVerticalOffset(const int &y) override;
-    void setHorizontalOffset(const int &x) override;
-    QPoint scrollOffset() override;
+
+protected:
+    // While the session runs, the visible part is read at the next progress report.
+    void canvasViewChanged() override;
+    void sessionStopped() override;
 
 private slots:
     void onCanvasSizeChanged(double scale);

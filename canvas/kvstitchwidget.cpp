@@ -2,6 +2,7 @@
 
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
+#include "canvas/framerecord.h"
 #include "canvas/hvistrastitchwrapper.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvmeasuremanager.h"
@@ -15,14 +16,8 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 namespace {
-
-qint64 frameRowBytes(int width)
-{
-    return ((qint64(width) * 24 + 31) >> 3) & ~qint64(3);
-}
 
 // One axis of the visible region: [first, last] in panorama pixels.
 void clampAxis(int start, int view, int total, int *first, int *last)
@@ -195,14 +190,8 @@ void KvStitchWidget::onStitchProgress(void *outData, int outW, int outH, int cur
 
 void KvStitchWidget::showSdkImage(ZenoImagePtr record)
 {
-    if (!record)
-        return;
-    const int *size = nullptr;
-    const uchar *picture = nullptr;
-    std::memcpy(&size, reinterpret_cast<const uchar *>(record) + 16, sizeof(size));
-    std::memcpy(&picture, reinterpret_cast<const uchar *>(record) + 40, sizeof(picture));
-    if (size && picture)
-        showFrame(picture, size[0], size[1]);
+    const FrameRecord::Lent frame = FrameRecord::lent(record);
+    showFrame(frame.picture, frame.width, frame.height);
 }
 
 void KvStitchWidget::showFrame(const void *data, int width, int height)
@@ -218,10 +207,7 @@ void KvStitchWidget::showFrame(const void *data, int width, int height)
             m_liveFrame = QImage(width, height, QImage::Format_RGB888);
         if (m_liveFrame.isNull())
             return;
-        const qint64 src = frameRowBytes(width);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(m_liveFrame.scanLine(y), static_cast<const uchar *>(data) + src * y,
-                        size_t(width) * 3);
+        FrameRecord::copyRows(static_cast<const uchar *>(data), width, height, &m_liveFrame);
     }
     requestRepaint();
 }

@@ -20,23 +20,14 @@ public:
     KvPresentWidget *canvas() const { return m_canvas; }
 
     void initCanvas(int width, int height, int format) override;
-    void syncImageSize() override;
-    KvMeasureManager *measureManager() override;
-    QPointF viewCenter() override;
     bool isLive() override { return true; }
-    double zoom() override;
     void showSdkImage(ZenoImagePtr record) override;
     void showFrame(void *data, int width, int height) override;
     eViewType viewType() override { return ViewVideo; }
+    // Emits close(ViewVideo); the live view is never saved.
     bool closeView(bool save) override;
-    void setWatermark(const QString &text) override;
-    QString watermark() override;
+    // The region rectangles follow a changed zoom.
     void setZoom(const double &zoom) override;
-    QSize viewportSize() override;
-    QSize imageSize() override;
-    void setVerticalOffset(const int &y) override;
-    void setHorizontalOffset(const int &x) override;
-    QPoint scrollOffset() override;
 
     void setAuxRectHidden(eAuxRectType kind, bool hidden);
     // The same under the name the control panel uses.

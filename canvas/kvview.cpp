@@ -6,10 +6,12 @@
 #include "canvas/kvcanvasmath.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvmeasuremanager.h"
+#include "canvas/kvwidget.h"
 #include "canvas/measureunits.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -68,15 +70,46 @@ KvView::KvView(QWidget *parent) : QWidget(parent)
 
 KvView::~KvView() = default;
 
+void KvView::attachCanvas(KvWidget *canvas)
+{
+    m_canvas = canvas;
+    m_canvasRow->insertWidget(0, canvas, 1);
+    connect(canvas, &KvWidget::postCustomMsg, this, &KvView::customMeasureMsg);
+    connect(canvas, qOverload<int *, int, bool>(&KvWidget::postProMsg), this, &KvView::profileMsg);
+    if (QUndoStack *stack = canvas->undoStack())
+        connect(stack, &QUndoStack::canUndoChanged, this, &KvView::canUndoChanged);
+}
+
+void KvView::deleteCanvas()
+{
+    delete m_canvas;
+    m_canvas = nullptr;
+}
+
+void KvView::canvasViewChanged()
+{
+    m_canvas->update();
+}
+
+bool KvView::canvasCanUndo() const
+{
+    QUndoStack *stack = m_canvas ? m_canvas->undoStack() : nullptr;
+    return stack && stack->canUndo();
+}
+
 void KvView::initCanvas(int, int, int) {}
-void KvView::syncImageSize() {}
+void KvView::syncImageSize()
+{
+    if (m_canvas)
+        m_canvas->syncImageSize();
+}
 KvMeasureManager *KvView::measureManager()
 {
-    return nullptr;
+    return m_canvas ? m_canvas->measureManager() : nullptr;
 }
 QPointF KvView::viewCenter()
 {
-    return QPointF(0, 0);
+    return m_canvas ? m_canvas->viewCenter() : QPointF(0, 0);
 }
 
 double KvView::visibleImageWidth()
@@ -121,7 +154,7 @@ void KvView::setRunning(bool running)
 }
 double KvView::zoom()
 {
-    return 1.0;
+    return m_canvas ? m_canvas->zoom() : 1.0;
 }
 QImage KvView::image()
 {
@@ -131,23 +164,36 @@ bool KvView::canKeepLayers()
 {
     return true;
 }
-bool KvView::closeView(bool)
+bool KvView::closeView(bool save)
 {
-    return true;
+    if (!save)
+        return true;
+    return !saveImage(false, KvCanvasServices::instance().measureWithLayer()).isEmpty();
 }
-void KvView::setWatermark(const QString &) {}
+void KvView::setWatermark(const QString &text)
+{
+    if (m_canvas)
+        m_canvas->setOverlayText(text);
+}
 QString KvView::watermark()
 {
-    return QString();
+    return m_canvas ? m_canvas->overlayText() : QString();
 }
-void KvView::setZoom(const double &) {}
+void KvView::setZoom(const double &z)
+{
+    if (!m_canvas)
+        return;
+    if (std::fabs(m_canvas->zoom() - z) > 0.000001)
+        m_canvas->setZoom(z);
+    canvasViewChanged();
+}
 QSize KvView::viewportSize()
 {
-    return QSize(-1, -1);
+    return m_canvas ? m_canvas->size() : QSize(-1, -1);
 }
 QSize KvView::imageSize()
 {
-    return QSize(-1, -1);
+    return m_canvas ? m_canvas->imageSize() : QSize(-1, -1);
 }
 QSize KvView::contentSize()
 {
@@ -157,11 +203,23 @@ bool KvView::save(const QString &, const bool &)
 {
     return false;
 }
-void KvView::setVerticalOffset(const int &) {}
-void KvView::setHorizontalOffset(const int &) {}
+void KvView::setVerticalOffset(const int &y)
+{
+    if (!m_canvas)
+        return;
+    m_canvas->setVerticalOffset(y);
+    canvasViewChanged();
+}
+void KvView::setHorizontalOffset(const int &x)
+{
+    if (!m_canvas)
+        return;
+    m_canvas->setHorizontalOffset(x);
+    canvasViewChanged();
+}
 QPoint KvView::scrollOffset()
 {
-    return QPoint(0, 0);
+    return m_canvas ? m_canvas->scrollOffset() : QPoint(0, 0);
 }
 
 void KvView::onVerScrollBarChanged(int y)

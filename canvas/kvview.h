@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class KvMeasureManager;
+class KvWidget;
 class QHBoxLayout;
 class QScrollBar;
 
@@ -27,8 +28,9 @@ Q_DECLARE_METATYPE(eViewType)
 // One page of the main window's tab widget: a canvas between two scroll bars. The
 // base owns the scroll bars and their mapping to the canvas's scroll offset (a bar
 // value is a tenth of the offset), the zoom steps and fit rules, the wheel, the
-// save dialog and the save command; the concrete views forward the rest to their
-// canvas.
+// save dialog and the save command. Once a concrete view has attached its canvas,
+// the base forwards the canvas operations every view shares (size, zoom, scroll
+// offset, watermark, manager) to it; without a canvas they give neutral answers.
 class KvView : public QWidget
 {
     Q_OBJECT
@@ -52,7 +54,8 @@ public:
     virtual eViewType viewType() = 0;
     virtual QImage image();
     virtual bool canKeepLayers();
-    // Tears the view down, saving first when asked. Returns false when a requested
+    // Tears the view down, saving first when asked (in the base: saveImage, with
+    // the dialog unless savePath knows the file). Returns false when a requested
     // save failed or was cancelled, so the caller keeps the view and its work.
     virtual bool closeView(bool save);
     virtual void setWatermark(const QString &text);
@@ -104,12 +107,23 @@ protected:
     static QString managerResolutionText(const KvMeasureManager *manager);
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // Concrete views insert their canvas at position 0 of this row.
-    QHBoxLayout *canvasRow() const { return m_canvasRow; }
+    // Puts the canvas at position 0 of the canvas row and passes its measurement,
+    // profile and undo-state signals on as the view's own.
+    void attachCanvas(KvWidget *canvas);
+    // Deletes the attached canvas; the concrete view's destructor calls it, so the
+    // canvas goes while the view is still whole.
+    void deleteCanvas();
+    KvWidget *attachedCanvas() const { return m_canvas; }
+    // Repaints the canvas after a zoom or scroll change.
+    virtual void canvasViewChanged();
+    // Whether the canvas's measurement history holds a step to undo.
+    bool canvasCanUndo() const;
     bool m_running = false;
 
 private:
     void applyFit(double ratio, bool toWindow, bool exact);
+
+    KvWidget *m_canvas = nullptr;
 
     QScrollBar *m_verticalBar = nullptr;
     QScrollBar *m_horizontalBar = nullptr;

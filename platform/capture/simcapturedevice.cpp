@@ -42,10 +42,11 @@ const PropRow family4Props[] = {
 // data, and after a latch video processing 2, 10, 11 and 12 report the register's
 // minimum, maximum and default. Video processing 5 latches an address of a second
 // bank (the mains register is reached that way), and then 2 carries its data.
+// Their exposure (video processing 0) is in milliseconds, as family 4's register 12.
 const PropRow family56Props[] = {
     {cc, 2, {0, 255, 1, 0, 2}},         {cc, 3, {-32768, 32767, 1, 0, 2}},
     {vpa, 5, {0, 255, 1, 0, 2}},        {cc, 4, {-13, -1, 1, -5, 3}},
-    {cc, 6, {0, 0xFFFF, 1, 0x8080, 2}}, {vpa, 0, {10, 2000000, 1, 10000, 2}},
+    {cc, 6, {0, 0xFFFF, 1, 0x8080, 2}}, {vpa, 0, {1, 2000, 1, 10, 2}},
     {vpa, 1, {0, 255, 1, 128, 2}},      {vpa, 2, {0, 0, 1, 0, 2}},
     {vpa, 3, {0, 3, 1, 0, 2}},          {vpa, 4, {0, 255, 1, 128, 2}},
     {vpa, 8, {0, 1000, 1, 500, 2}},     {vpa, 9, {100, 1600, 1, 100, 2}},
@@ -563,7 +564,7 @@ SimPicture::Look SimCaptureDevice::look() const
         break;
     case SimPersonality::Family5:
     case SimPersonality::Family6: {
-        l.level = prop(vpa, 0) / 10000.0 * prop(vpa, 9) / 100.0;
+        l.level = prop(vpa, 0) / 10.0 * prop(vpa, 9) / 100.0;
         l.mirror = reg(2) != 0;
         l.flip = reg(3) != 0;
         const int packed = prop(cc, 6);

@@ -425,10 +425,10 @@ private slots:
         QTest::addColumn<int>("sliderMin");
         QTest::addColumn<int>("sliderMax");
         QTest::addColumn<int>("position");
-        QTest::addColumn<int>("us");
+        QTest::addColumn<int>("time"); // us; ms on families 4 to 6
         QTest::newRow("plain: powers of two") << SimPersonality::Plain << 1 << 13 << 5 << 1953;
         QTest::newRow("model: cube law") << SimPersonality::Model << 74 << 2000 << 1000 << 250000;
-        QTest::newRow("family 5: linear") << SimPersonality::Family5 << 1 << 1999991 << 91 << 100;
+        QTest::newRow("family 5: linear, in ms") << SimPersonality::Family5 << 1 << 2000 << 91 << 91;
     }
 
     void exposureSlider()
@@ -443,9 +443,9 @@ private slots:
         QTEST(lo, "sliderMin");
         QTEST(hi, "sliderMax");
         QFETCH(int, position);
-        QFETCH(int, us);
-        QCOMPARE(c.camera->sliderToExpTime(position), us);
-        QVERIFY(qAbs(c.camera->expTimeToSlider(us) - position) <= 1); // the cube law rounds
+        QFETCH(int, time);
+        QCOMPARE(c.camera->sliderToExpTime(position), time);
+        QVERIFY(qAbs(c.camera->expTimeToSlider(time) - position) <= 1); // the cube law rounds
     }
 };
 

@@ -9,6 +9,7 @@
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvstitchview.h"
 #include "canvas/kvstitchwidget.h"
+#include "kelvo.h"
 
 #include <QLayout>
 #include <QScrollBar>
@@ -55,6 +56,26 @@ std::shared_ptr<HVistraStitchWrapper> startedSession(int w, int h)
     return std::make_shared<HVistraStitchWrapper>(s, nullptr);
 }
 
+// A 400 x 300 stitching view on a 256 x 192 panorama whose session has reported
+// its first frame.
+struct RunningStitch
+{
+    KvStitchView view;
+    int marker = 0;
+    RunningStitch()
+    {
+        view.resize(400, 300);
+        view.initCanvas(256, 192, 0);
+        view.canvas()->resize(400, 300);
+        view.canvas()->setStitchSession(startedSession(64, 48));
+        report(1);
+    }
+    void report(int update)
+    {
+        view.canvas()->onStitchProgress(&marker, 256, 192, 64, 48, 96, 72, 1, 0.5f, update, 0);
+    }
+};
+
 } // namespace
 
 class TestProcessingViews : public QObject
@@ -73,12 +94,15 @@ private slots:
     void sideViewDocksWhereItIsDropped();
     void sideViewFollowsTheFrameSize();
     void framesFromAnotherThreadAreCopiedAtOnce();
+    void recordsReachTheSideView_data();
+    void recordsReachTheSideView();
     void visibleRegion_data();
     void visibleRegion();
     void progressColourAndSharpness_data();
     void progressColourAndSharpness();
     void aPreviewThatRoundsToNothingReadsNothing();
     void doubleClickTogglesTrackMode();
+    void zoomAndScrollOfARunningStitchAreReadAtTheNextReport();
     void finishReadsTheCroppedPanorama();
     void finishWithNothingCoveredLeavesNoImage();
 };
@@ -255,6 +279,37 @@ void TestProcessingViews::framesFromAnotherThreadAreCopiedAtOnce()
              qRgb(9 * 7 + 4, (81 + 12) >> 2, 44));
 }
 
+void TestProcessingViews::recordsReachTheSideView_data()
+{
+    QTest::addColumn<bool>("fromDeliveryThread");
+    QTest::newRow("GUI thread") << false;
+    QTest::newRow("delivery thread") << true;
+}
+
+// A frame lent in the camera library's record, of a width whose rows are padded,
+// shows in the side view with its pixels in place, the side view fitted to it.
+void TestProcessingViews::recordsReachTheSideView()
+{
+    QFETCH(bool, fromDeliveryThread);
+    KvEdfView view(nullptr, PosBottomLeft);
+    const std::vector<uint8_t> frame = gradientFrame(7, 5);
+    const KelvoFrameSize size{7, 5};
+    SdkImageRecord record{};
+    record.size = &size;
+    record.picture8 = frame.data();
+    if (fromDeliveryThread) {
+        std::thread delivery([&] { view.showSdkImage(&record); });
+        delivery.join();
+    } else {
+        view.showSdkImage(&record);
+    }
+    KvAdditionWidget *side = view.canvas()->additionWidget();
+    QTRY_COMPARE(side->picture().size(), QSize(7, 5));
+    QCOMPARE(side->picture().pixel(6, 4), qRgb(6 * 7 + 4, (36 + 12) >> 2, 44));
+    QCOMPARE(side->picture().pixel(0, 1), qRgb(1, 3 >> 2, 11));
+    QCOMPARE(side->minimumHeight(), side->minimumWidth() * 5 / 7);
+}
+
 void TestProcessingViews::visibleRegion_data()
 {
     QTest::addColumn<QSize>("widget");
@@ -343,14 +398,8 @@ void TestProcessingViews::aPreviewThatRoundsToNothingReadsNothing()
 
 void TestProcessingViews::doubleClickTogglesTrackMode()
 {
-    KvStitchView view;
-    view.resize(400, 300);
-    view.initCanvas(256, 192, 0);
-    KvStitchWidget *canvas = view.canvas();
-    canvas->resize(400, 300);
-    canvas->setStitchSession(startedSession(64, 48));
-    int marker = 0;
-    canvas->onStitchProgress(&marker, 256, 192, 64, 48, 96, 72, 1, 0.5f, 1, 0);
+    RunningStitch run;
+    KvStitchWidget *canvas = run.view.canvas();
     QVERIFY(canvas->trackMode());
     QVERIFY(!canvas->needRead());
     QSignalSpy track(canvas, &KvStitchWidget::trackModeChanged);
@@ -358,7 +407,22 @@ void TestProcessingViews::doubleClickTogglesTrackMode()
     QCOMPARE(track.count(), 1);
     QVERIFY(!canvas->trackMode());
     QVERIFY(canvas->needRead());
-    QVERIFY(view.horizontalBar()->isEnabled());
+    QVERIFY(run.view.horizontalBar()->isEnabled());
+}
+
+void TestProcessingViews::zoomAndScrollOfARunningStitchAreReadAtTheNextReport()
+{
+    RunningStitch run;
+    KvStitchWidget *canvas = run.view.canvas();
+    QVERIFY(!canvas->needRead());
+    run.view.setZoom(0.5);
+    QCOMPARE(canvas->zoom(), 0.5);
+    QVERIFY(canvas->needRead());
+    run.report(0);
+    QVERIFY(!canvas->needRead());
+    run.view.setHorizontalOffset(30);
+    QCOMPARE(canvas->scrollOffset().x(), 30);
+    QVERIFY(canvas->needRead());
 }
 
 void TestProcessingViews::finishReadsTheCroppedPanorama()

@@ -1,9 +1,14 @@
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
+#include "canvas/kvadditionwidget.h"
+#include "canvas/kvauxrect.h"
 #include "canvas/kvcanvasservices.h"
+#include "canvas/kvedfview.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvpresentwidget.h"
+#include "canvas/kvstitchview.h"
+#include "canvas/kvvideoview.h"
 #include "canvas/kvview.h"
 
 #include <QImageWriter>
@@ -43,6 +48,15 @@ public:
         saved << path;
         return saveResult;
     }
+};
+
+// A view that attaches no canvas.
+class StubViewWithoutCanvas : public KvView
+{
+public:
+    void showSdkImage(ZenoImagePtr) override {}
+    void showFrame(void *, int, int) override {}
+    eViewType viewType() override { return ViewImage; }
 };
 
 // Scripted answers for the message boxes; records each box's text and mask.
@@ -112,6 +126,8 @@ private slots:
     void resolutionText();
     void openFiles_data();
     void openFiles();
+    void canvasOperationsReachTheCanvas_data();
+    void canvasOperationsReachTheCanvas();
 };
 
 void TestView::initTestCase()
@@ -455,6 +471,61 @@ void TestView::openFiles()
     QVERIFY(!view.openFile(dir.filePath(QStringLiteral("none.png")), &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(view.filePath, path);
+}
+
+void TestView::canvasOperationsReachTheCanvas_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("live") << int(ViewVideo);
+    QTest::newRow("image") << int(ViewImage);
+    QTest::newRow("depth of field") << int(ViewProcess);
+    QTest::newRow("stitching") << int(ViewProcess + 1);
+}
+
+// Every kind of view hands zoom, scroll offset, watermark and size to its own
+// canvas and reads them back from it; the views without one answer neutrally.
+void TestView::canvasOperationsReachTheCanvas()
+{
+    QFETCH(int, kind);
+    std::unique_ptr<KvView> view;
+    if (kind == ViewVideo)
+        view = std::make_unique<KvVideoView>();
+    else if (kind == ViewImage)
+        view = std::make_unique<KvImageView>(true);
+    else if (kind == ViewProcess)
+        view = std::make_unique<KvEdfView>(nullptr, PosBottomLeft);
+    else
+        view = std::make_unique<KvStitchView>();
+    view->resize(300, 200);
+    view->initCanvas(70, 50, QImage::Format_RGB888);
+    KvWidget *canvas = view->findChild<KvWidget *>();
+    QVERIFY(canvas);
+
+    view->setZoom(2.5);
+    view->setHorizontalOffset(7);
+    view->setVerticalOffset(-5);
+    view->setWatermark(QStringLiteral("mark"));
+    QCOMPARE(canvas->zoom(), 2.5);
+    QCOMPARE(canvas->scrollOffset(), QPoint(7, -5));
+    QCOMPARE(canvas->overlayText(), QStringLiteral("mark"));
+    QCOMPARE(view->zoom(), 2.5);
+    QCOMPARE(view->scrollOffset(), QPoint(7, -5));
+    QCOMPARE(view->watermark(), QStringLiteral("mark"));
+    QCOMPARE(view->imageSize(), QSize(70, 50));
+    QCOMPARE(view->viewportSize(), canvas->size());
+    QCOMPARE(view->measureManager(), canvas->measureManager());
+    QVERIFY(view->measureManager());
+    QCOMPARE(view->viewCenter(), canvas->viewCenter());
+
+    StubViewWithoutCanvas bare;
+    QCOMPARE(bare.zoom(), 1.0);
+    QCOMPARE(bare.imageSize(), QSize(-1, -1));
+    QVERIFY(!bare.measureManager());
+    bare.setZoom(3.0);
+    bare.setWatermark(QStringLiteral("mark"));
+    QCOMPARE(bare.zoom(), 1.0);
+    QVERIFY(bare.watermark().isEmpty());
+    KvAuxRect::setLiveZoom(1.0);
 }
 
 QTEST_MAIN(TestView)
