@@ -194,7 +194,6 @@ void KvCtrlPanel::buildScrollArea()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    scroll->setMinimumWidth(dpiScale(320));
     auto *inner = new QWidget(scroll);
     inner->setContentsMargins(0, 0, 0, 0);
     m_column = new QVBoxLayout(inner);
@@ -205,6 +204,13 @@ void KvCtrlPanel::buildScrollArea()
     m_column->setSpacing(1);
     m_column->setContentsMargins(1, 1, 1, 1);
     scroll->setWidget(inner);
+    // The widest panel (a title bar is 300 pixels and its fold button) and the
+    // vertical scroll bar beside it fit in the column: otherwise, once the panels
+    // grow taller than the dock, the scroll bar covers their value labels.
+    scroll->setMinimumWidth(
+        std::max(dpiScale(320), inner->minimumSizeHint().width() +
+                                    scroll->verticalScrollBar()->sizeHint().width() +
+                                    2 * scroll->frameWidth()));
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, inner,
             [inner] { inner->repaint(); });
     auto *layout = new QVBoxLayout(this);

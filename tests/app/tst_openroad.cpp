@@ -13,10 +13,13 @@
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvlabel.h"
+#include "panels/kvpanel.h"
 #include "support/mainwindowrows.h"
 
 #include <QAction>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -274,6 +277,20 @@ private slots:
             waitMs);
         openFirstAndSeeFrames(*w);
         QCOMPARE(errors.size(), 1);
+    }
+    // With every panel unfolded the column is taller than the dock: its scroll bar
+    // shows beside the panels, not over their value labels.
+    void unfoldedPanelsFitBesideTheScrollBar()
+    {
+        auto w = showWindow();
+        openFirstAndSeeFrames(*w);
+        for (KvPanel *p : w->ctrlPanel->findChildren<KvPanel *>())
+            if (p->isVisible() && p->hideStatus())
+                p->hideGroupBox();
+        auto *scroll = w->ctrlPanel->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QTRY_COMPARE(scroll->widget()->width(), scroll->viewport()->width());
     }
 };
 
