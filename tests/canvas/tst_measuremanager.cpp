@@ -20,6 +20,16 @@ QPair<int, int> msg(int kind, int v = -1)
 {
     return qMakePair(kind, v);
 }
+
+// A shape drawn with the tool by a click at each point, without moves between; the
+// tool stays. Returns the newest shape.
+KvShape *clickShape(KvMeasureManager &m, int tool, const QList<QPointF> &clicks)
+{
+    m.setTool(tool);
+    for (QPointF p : clicks)
+        clickAt(m, p);
+    return m.shapes().isEmpty() ? nullptr : m.shapes().last();
+}
 } // namespace
 
 class TestMeasureManager : public QObject
@@ -145,10 +155,7 @@ private slots:
     void undoDuringCreation()
     {
         KvMeasureManager m;
-        m.setTool(ActArbLine);
-        clickAt(m, QPointF(10, 10));
-        clickAt(m, QPointF(90, 60));
-        KvShape *done = m.shapes().first();
+        KvShape *done = clickShape(m, ActArbLine, {{10, 10}, {90, 60}});
         const QList<QPointF> before = done->points;
         pressAt(m, QPointF(200, 200));
         QCOMPARE(m.creationState(), 1);
@@ -174,10 +181,7 @@ private slots:
     {
         QFETCH(int, tool);
         KvMeasureManager m;
-        m.setTool(ActArbLine);
-        clickAt(m, QPointF(10, 10));
-        clickAt(m, QPointF(90, 60));
-        KvShape *done = m.shapes().first();
+        KvShape *done = clickShape(m, ActArbLine, {{10, 10}, {90, 60}});
         const QList<QPointF> before = done->points;
         m.setTool(tool);
         pressAt(m, QPointF(200, 170));
@@ -261,9 +265,7 @@ private slots:
             d->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         });
         KvMeasureManager m;
-        m.setTool(ActText);
-        clickAt(m, QPointF(10, 10));
-        clickAt(m, QPointF(60, 40));
+        clickShape(m, ActText, {{10, 10}, {60, 40}});
         QCOMPARE(m.shapeCount(), 1);
         QCOMPARE(m.shapes().first()->text(), QStringLiteral("7 cells"));
         TextEditDialog rejected(QStringLiteral("old"));
@@ -289,14 +291,9 @@ private slots:
     void selectAndDeselect()
     {
         KvMeasureManager m;
-        m.setTool(ActArbLine);
-        clickAt(m, QPointF(10, 10));
-        clickAt(m, QPointF(100, 10));
-        clickAt(m, QPointF(10, 50));
-        clickAt(m, QPointF(100, 50));
+        KvShape *a = clickShape(m, ActArbLine, {{10, 10}, {100, 10}});
+        KvShape *b = clickShape(m, ActArbLine, {{10, 50}, {100, 50}});
         m.setTool(ActSelect);
-        KvShape *a = m.shapes().at(0);
-        KvShape *b = m.shapes().at(1);
         QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
         clickAt(m, QPointF(50, 10));
         QCOMPARE(m.current(), a);
@@ -334,11 +331,8 @@ private slots:
     void rowSelection()
     {
         KvMeasureManager m;
-        m.setTool(ActArbLine);
-        for (int i = 0; i < 4; ++i) {
-            clickAt(m, QPointF(10, 10 + 30 * i));
-            clickAt(m, QPointF(90, 10 + 30 * i));
-        }
+        for (int i = 0; i < 4; ++i)
+            clickShape(m, ActArbLine, {{10, 10.0 + 30 * i}, {90, 10.0 + 30 * i}});
         const QList<KvShape *> s = m.shapes();
         m.selectShapeAtRow(1, false);
         QCOMPARE(m.current(), s.at(1));
@@ -357,15 +351,11 @@ private slots:
     void hitOrder()
     {
         KvMeasureManager m;
-        m.setTool(ActArbLine);
-        clickAt(m, QPointF(100, 200));
-        clickAt(m, QPointF(300, 200));
-        KvShape *older = m.shapes().first();
+        KvShape *older = clickShape(m, ActArbLine, {{100, 200}, {300, 200}});
         const QRectF label = older->cachedLabelRect();
         const QPointF inLabel(label.x() + 3, label.center().y());
-        clickAt(m, inLabel - QPointF(0, 40));
-        clickAt(m, inLabel + QPointF(0, 40));
-        KvShape *newer = m.shapes().last();
+        KvShape *newer =
+            clickShape(m, ActArbLine, {inLabel - QPointF(0, 40), inLabel + QPointF(0, 40)});
         QVERIFY(newer->hitTest(inLabel));
         QCOMPARE(m.shapeAt(inLabel), older);
         QVERIFY(m.isOverAnyLabel(inLabel));
@@ -376,11 +366,8 @@ private slots:
     void handleDragOfHorizontalLine()
     {
         KvMeasureManager m;
-        m.setTool(ActHLine);
-        clickAt(m, QPointF(20, 100));
-        clickAt(m, QPointF(120, 100));
+        KvShape *s = clickShape(m, ActHLine, {{20, 100}, {120, 100}});
         m.setTool(ActSelect);
-        KvShape *s = m.shapes().first();
         s->updateHandles();
         dragFromTo(m, QPointF(120, 100), QPointF(150, 170));
         QCOMPARE(s->points, (QList<QPointF>{QPointF(20, 100), QPointF(150, 100)}));
@@ -418,11 +405,8 @@ private slots:
         QFETCH(QPointF, p1);
         QFETCH(int, cursor);
         KvMeasureManager m;
-        m.setTool(ActRect);
-        clickAt(m, QPointF(10, 20));
-        clickAt(m, QPointF(110, 90));
+        KvShape *s = clickShape(m, ActRect, {{10, 20}, {110, 90}});
         m.setTool(ActSelect);
-        KvShape *s = m.shapes().first();
         const QPointF grab = s->updateHandles().at(handle).center();
         QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
         m.onMouseMove(grab);
@@ -442,10 +426,8 @@ private slots:
         m.onMouseMove(QPointF(5, 5));
         QCOMPARE(spy.last().at(1).toInt(), int(CursorFamilyToolkit));
         QCOMPARE(spy.last().at(2).toInt(), int(Qt::CrossCursor));
-        clickAt(m, QPointF(100, 200));
-        clickAt(m, QPointF(300, 200));
+        KvShape *s = clickShape(m, ActArbLine, {{100, 200}, {300, 200}});
         m.setTool(ActSelect);
-        KvShape *s = m.shapes().first();
         s->updateHandles();
         auto cursorAt = [&](QPointF p) {
             m.onMouseMove(p);
@@ -460,11 +442,8 @@ private slots:
     void dragClampedAtBorder()
     {
         KvMeasureManager m;
-        m.setTool(ActArbLine);
-        clickAt(m, QPointF(300, 100));
-        clickAt(m, QPointF(380, 140));
+        KvShape *s = clickShape(m, ActArbLine, {{300, 100}, {380, 140}});
         m.setTool(ActSelect);
-        KvShape *s = m.shapes().first();
         dragFromTo(m, QPointF(340, 120), QPointF(400, 110));
         QCOMPARE(s->points, (QList<QPointF>{QPointF(320, 90), QPointF(400, 130)}));
         QVERIFY(s->cachedLabelRect().right() <= 400.0 + 1e-9);
@@ -473,11 +452,8 @@ private slots:
     void labelDrag()
     {
         KvMeasureManager m;
-        m.setTool(ActArbLine);
-        clickAt(m, QPointF(100, 200));
-        clickAt(m, QPointF(300, 200));
+        KvShape *s = clickShape(m, ActArbLine, {{100, 200}, {300, 200}});
         m.setTool(ActSelect);
-        KvShape *s = m.shapes().first();
         const QPointF grab = s->cachedLabelRect().center();
         dragFromTo(m, grab, grab + QPointF(17, -11));
         QCOMPARE(s->labelOffset, QPointF(17, -11));
@@ -491,9 +467,7 @@ private slots:
     void doubleClick()
     {
         KvMeasureManager m;
-        m.setTool(ActArbLine);
-        clickAt(m, QPointF(100, 200));
-        clickAt(m, QPointF(300, 200));
+        clickShape(m, ActArbLine, {{100, 200}, {300, 200}});
         QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(200, 200), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
         QVERIFY(!m.onMouseDoubleClick(&e, QPointF(200, 200)));
@@ -541,10 +515,7 @@ private slots:
     void flips()
     {
         KvMeasureManager m;
-        m.setTool(ActArbLine);
-        clickAt(m, QPointF(10, 20));
-        clickAt(m, QPointF(60, 45));
-        KvShape *s = m.shapes().first();
+        KvShape *s = clickShape(m, ActArbLine, {{10, 20}, {60, 45}});
         s->selected = false;
         QVERIFY(s->hitTest(QPointF(35, 32)));
         QSignalSpy spy(&m, &KvMeasureManager::postMeasureMsg);
@@ -563,9 +534,7 @@ private slots:
         measureContext.resolution = 2000;
         measureContext.unit = UnitMm;
         KvMeasureManager m;
-        m.setTool(ActArrow);
-        clickAt(m, QPointF(10, 20));
-        clickAt(m, QPointF(60, 20));
+        clickShape(m, ActArrow, {{10, 20}, {60, 20}});
         QList<KvShape *> copies;
         m.cloneShapes(copies);
         QCOMPARE(copies.size(), 1);
