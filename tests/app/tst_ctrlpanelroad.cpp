@@ -20,7 +20,9 @@
 #include "panels/kvlabel.h"
 #include "panels/kvtecpanel.h"
 #include "panels/kvtriggerpanel.h"
+#include "support/shellsetup.h"
 #include "support/signalpeek.h"
+#include "support/simkelvo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,31 +87,15 @@ class TestCtrlPanelRoad : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
-        QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
-        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
-        createI18nMap();
-        const QString path = configDir.filePath(QStringLiteral("kelvo.ini"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[library]\nmodels = KV-C2600, KV-M400C\n");
-        f.close();
-        qputenv("KELVO_CONFIG", QFile::encodeName(path));
+        setUpShellTest(ShellTexts::Empty);
+        QVERIFY(useKelvoConfig(configDir.filePath(QStringLiteral("kelvo.ini")),
+                               "[library]\nmodels = KV-C2600, KV-M400C\n"));
         qputenv("OSTREL_SIM_VIDEO", "off");
         QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
-        KvMessageBox::setTestResponder([this](KvMessageBox &box) {
-            boxTexts << box.text();
-            return int(KvMessageBox::Ok);
-        });
+        answerMessageBoxes(boxTexts);
         QSettings().clear();
     }
-    void cleanupTestCase()
-    {
-        KvMessageBox::setTestResponder(nullptr);
-        sdkBinding = nullptr;
-        destroyI18nMap();
-    }
+    void cleanupTestCase() { tearDownShellTest(); }
 
     void panelsDriveTheCamera()
     {

@@ -17,6 +17,7 @@
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvlabel.h"
+#include "support/shellsetup.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,24 +50,18 @@ class TestInspectionRoad : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         setFirmNameForTesting("CastrelInternational");
-        QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
-        QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
-        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
         qputenv("OSTREL_PROJECT_ROOT", QFile::encodeName(root.path()));
-        createI18nMap();
+        setUpShellTest(ShellTexts::Empty);
         QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
         KvMessageBox::setTestResponder([](KvMessageBox &) { return int(KvMessageBox::Ok); });
         QSettings().clear();
     }
     void cleanupTestCase()
     {
-        KvMessageBox::setTestResponder(nullptr);
-        sdkBinding = nullptr;
         setFirmNameForTesting(nullptr);
         qunsetenv("OSTREL_PROJECT_ROOT");
-        destroyI18nMap();
+        tearDownShellTest();
     }
 
     void projectToLiveClass()

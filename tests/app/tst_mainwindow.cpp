@@ -21,6 +21,7 @@
 #include "platform/os/keepawake.h"
 
 #include "support/measurefixtures.h"
+#include "support/shellsetup.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -134,32 +135,17 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
-        QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
-        // The install folder of the build holds i18n/en.xml.
-        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
-        createI18nMap();
-        // Data functions may read texts before any window loads them.
-        loadI18n(i18nMap, QStringLiteral("en"));
+        setUpShellTest(ShellTexts::English);
         binding.kelvo_GigeEnable = fakeGigeEnable;
         binding.kelvo_CtiEnable = fakeCtiEnable;
         binding.dorvi_Init = fakeInit;
         binding.dorvi_PriFlag = fakePriFlag;
         binding.dorvi_Fini = fakeFini;
         sdkBinding = &binding;
-        KvMessageBox::setTestResponder([this](KvMessageBox &box) {
-            boxTexts << box.text();
-            return boxAnswer;
-        });
+        answerMessageBoxes(boxTexts, [this] { return boxAnswer; });
     }
 
-    void cleanupTestCase()
-    {
-        KvMessageBox::setTestResponder(nullptr);
-        sdkBinding = nullptr;
-        destroyI18nMap();
-    }
+    void cleanupTestCase() { tearDownShellTest(); }
 
     void init()
     {

@@ -9,6 +9,7 @@
 #include "base/appglobals.h"
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
+#include "canvas/infotable.h"
 #include "canvas/kvcalibrationdlg.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
@@ -16,12 +17,12 @@
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvtabwidget.h"
-#include "canvas/infotable.h"
 #include "canvas/measuretypes.h"
 #include "canvas/shapes/kvshape.h"
 #include "panels/kvctrlpanel.h"
 
 #include "support/measurefixtures.h"
+#include "support/shellsetup.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -71,22 +72,13 @@ class TestMainWindowCommands : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
-        QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
-        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
-        createI18nMap();
-        loadI18n(i18nMap, QStringLiteral("en"));
-        KvMessageBox::setTestResponder([this](KvMessageBox &box) {
-            boxTexts << box.text();
-            return int(KvMessageBox::Ok);
-        });
+        setUpShellTest(ShellTexts::English);
+        answerMessageBoxes(boxTexts);
     }
     void cleanupTestCase()
     {
-        KvMessageBox::setTestResponder(nullptr);
         MainWindow::setOpenFileChooser(nullptr);
-        destroyI18nMap();
+        tearDownShellTest();
     }
     void cleanup()
     {

@@ -5,6 +5,7 @@
 #include "panels/kvctrlpanel.h"
 #include "panels/kvoemcapturepanel_tovik.h"
 #include "panels/kvpanel.h"
+#include "support/shellsetup.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,16 +27,11 @@ class TestCtrlPanelForShell : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
-        QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
-        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
-        createI18nMap();
-        loadI18n(i18nMap, QStringLiteral("en"));
+        setUpShellTest(ShellTexts::English);
         QVERIFY(!i18nText("ids_cameralist").isEmpty());
         QSettings().clear();
     }
-    void cleanupTestCase() { destroyI18nMap(); }
+    void cleanupTestCase() { tearDownShellTest(); }
 
     // Every panel in column order; the variants a camera may choose stay hidden
     // and out of the visible list; the captions group the variants.

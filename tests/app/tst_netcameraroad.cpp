@@ -14,6 +14,7 @@
 #include "panels/kvexppanel.h"
 #include "panels/kvflippanel.h"
 #include "support/mainwindowrows.h"
+#include "support/shellsetup.h"
 #include "support/videoprobe.h"
 
 #include <QCheckBox>
@@ -98,24 +99,15 @@ class TestNetCameraRoad : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
-        QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
-        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
-        createI18nMap();
+        setUpShellTest(ShellTexts::Empty);
         QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
-        KvMessageBox::setTestResponder([this](KvMessageBox &box) {
-            boxTexts << box.text();
-            return int(KvMessageBox::Ok);
-        });
+        answerMessageBoxes(boxTexts);
     }
     void cleanupTestCase()
     {
-        KvMessageBox::setTestResponder(nullptr);
-        sdkBinding = nullptr;
         qunsetenv("KELVO_CONFIG");
         qunsetenv("DORVI_CONFIG");
-        destroyI18nMap();
+        tearDownShellTest();
     }
     void init()
     {

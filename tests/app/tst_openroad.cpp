@@ -15,6 +15,7 @@
 #include "panels/kvlabel.h"
 #include "panels/kvpanel.h"
 #include "support/mainwindowrows.h"
+#include "support/shellsetup.h"
 
 #include <QAction>
 #include <QPointer>
@@ -68,6 +69,19 @@ class TestOpenRoad : public QObject
         return w;
     }
 
+    // The window shown, the control panel's errors kept in errors, and the first
+    // camera row clicked.
+    std::unique_ptr<MainWindow> clickFirstRow(QList<int> &errors)
+    {
+        auto w = showWindow();
+        connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this,
+                [&errors](eErrors e) { errors << e; });
+        const QList<KvLabel *> rows = cameraRows(*w);
+        if (!rows.isEmpty())
+            QTest::mouseClick(rows.first(), Qt::LeftButton);
+        return w;
+    }
+
     // Clicks the first camera row and waits until its picture changes in the tab.
     void openFirstAndSeeFrames(MainWindow &w)
     {
@@ -85,26 +99,17 @@ class TestOpenRoad : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
-        QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
-        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
-        createI18nMap();
+        setUpShellTest(ShellTexts::Empty);
         QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
         QVERIFY(binding.kelvo_Open && binding.kelvo_Close && binding.DllEnumCamera);
-        KvMessageBox::setTestResponder([this](KvMessageBox &box) {
-            boxTexts << box.text();
-            return int(KvMessageBox::Ok);
-        });
+        answerMessageBoxes(boxTexts);
     }
 
     void cleanupTestCase()
     {
-        KvMessageBox::setTestResponder(nullptr);
-        sdkBinding = nullptr;
         qunsetenv("KELVO_CONFIG");
         qunsetenv("DORVI_CONFIG");
-        destroyI18nMap();
+        tearDownShellTest();
     }
 
     void init()
@@ -202,10 +207,7 @@ private slots:
     {
         useConfig("[library]\nmodels = KV-P130\n[KV-P130]\nopen_fails = 1\n");
         QList<int> errors;
-        auto w = showWindow();
-        connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this,
-                [&errors](eErrors e) { errors << e; });
-        QTest::mouseClick(cameraRows(*w).first(), Qt::LeftButton);
+        auto w = clickFirstRow(errors);
         QCOMPARE(errors, QList<int>{ErrorOpenFailed});
         QCOMPARE(boxTexts, QStringList{i18nText("ids_previewfail")});
         QVERIFY(!i18nText("ids_previewfail").isEmpty());
@@ -224,10 +226,7 @@ private slots:
     {
         useConfig("[library]\nmodels = KV-P130\n[KV-P130]\nerror_after_frames = 5\n");
         QList<int> errors;
-        auto w = showWindow();
-        connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this,
-                [&errors](eErrors e) { errors << e; });
-        QTest::mouseClick(cameraRows(*w).first(), Qt::LeftButton);
+        auto w = clickFirstRow(errors);
         QVERIFY(w->ctrlPanel->camera());
         QTRY_VERIFY_WITH_TIMEOUT(errors.contains(ErrorDevice), waitMs);
         QCOMPARE(boxTexts, QStringList{i18nText("ids_deviceerror")});
@@ -259,10 +258,7 @@ private slots:
                       "replug_after_ms = 300\n",
                   networkCameras);
         QList<int> errors;
-        auto w = showWindow();
-        connect(w->ctrlPanel, &KvCtrlPanel::errorOccured, this,
-                [&errors](eErrors e) { errors << e; });
-        QTest::mouseClick(cameraRows(*w).first(), Qt::LeftButton);
+        auto w = clickFirstRow(errors);
         QVERIFY(w->ctrlPanel->camera());
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), waitMs);
         QCOMPARE(errors, QList<int>{ErrorCameraRemoved});

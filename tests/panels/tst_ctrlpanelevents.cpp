@@ -227,22 +227,11 @@ class TestCtrlPanelEvents : public QObject
 {
     Q_OBJECT
 
-    SdkBinding binding;
-    QTemporaryDir configDir;
-    std::unique_ptr<CtrlPanelRig> shared;
+    SharedCtrlPanel shared;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(ctrlPanelTestSetUp(binding, configDir));
-        shared = std::make_unique<CtrlPanelRig>();
-    }
-    void cleanupTestCase()
-    {
-        shared.reset();
-        sdkBinding = nullptr;
-        destroyI18nMap();
-    }
+    void initTestCase() { QVERIFY(shared.setUp()); }
+    void cleanupTestCase() { shared.tearDown(); }
 
     void events_data()
     {

@@ -34,9 +34,7 @@ class TestCtrlPanelValues : public QObject
 {
     Q_OBJECT
 
-    SdkBinding binding;
-    QTemporaryDir configDir;
-    std::unique_ptr<CtrlPanelRig> shared;
+    SharedCtrlPanel shared;
 
     CtrlPanelRig &reopened()
     {
@@ -48,17 +46,8 @@ class TestCtrlPanelValues : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(ctrlPanelTestSetUp(binding, configDir));
-        shared = std::make_unique<CtrlPanelRig>();
-    }
-    void cleanupTestCase()
-    {
-        shared.reset();
-        sdkBinding = nullptr;
-        destroyI18nMap();
-    }
+    void initTestCase() { QVERIFY(shared.setUp()); }
+    void cleanupTestCase() { shared.tearDown(); }
     void cleanup()
     {
         shared->type = 1;

@@ -823,23 +823,12 @@ class TestCtrlPanelWiring : public QObject
 {
     Q_OBJECT
 
-    SdkBinding binding;
-    QTemporaryDir configDir;
     // One control panel for the table: each row opens a new camera on it.
-    std::unique_ptr<CtrlPanelRig> shared;
+    SharedCtrlPanel shared;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(ctrlPanelTestSetUp(binding, configDir));
-        shared = std::make_unique<CtrlPanelRig>();
-    }
-    void cleanupTestCase()
-    {
-        shared.reset();
-        sdkBinding = nullptr;
-        destroyI18nMap();
-    }
+    void initTestCase() { QVERIFY(shared.setUp()); }
+    void cleanupTestCase() { shared.tearDown(); }
 
     // Each connection, from a camera of the camera library with every parameter and
     // trigger support (the trigger capture panel is current): the receiver gets the

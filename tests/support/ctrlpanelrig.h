@@ -9,6 +9,8 @@
 #include "panels/kvtriggerpanel.h"
 #include "support/fakectrlpanelhost.h"
 #include "support/recordingcamera.h"
+#include "support/shellsetup.h"
+#include "support/simkelvo.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,21 +25,12 @@
 // RecordingCamera for a row. Call ctrlPanelTestSetUp() once per test program.
 inline bool ctrlPanelTestSetUp(SdkBinding &binding, QTemporaryDir &configDir)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
-    QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
-    setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
-    createI18nMap();
-    loadI18n(i18nMap, QStringLiteral("en"));
+    setUpShellTest(ShellTexts::English);
     QSettings().clear();
     // Two camera-library cameras; no video-class ones.
-    const QString path = configDir.filePath(QStringLiteral("kelvo.ini"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!useKelvoConfig(configDir.filePath(QStringLiteral("kelvo.ini")),
+                        "[library]\nmodels = KV-P130, KV-M400C\n"))
         return false;
-    f.write("[library]\nmodels = KV-P130, KV-M400C\n");
-    f.close();
-    qputenv("KELVO_CONFIG", QFile::encodeName(path));
     qputenv("OSTREL_SIM_VIDEO", "off");
     return bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR));
 }
@@ -157,4 +150,31 @@ struct CtrlPanelRig
         panel->onCamClicked(rows.first());
         return panel->camera() != nullptr;
     }
+};
+
+// What a test program of the control panel holds from its start to its end: the
+// program set up over the simulated library, and one control panel its tests share
+// (each opens a new camera on it).
+class SharedCtrlPanel
+{
+public:
+    bool setUp()
+    {
+        if (!ctrlPanelTestSetUp(binding, configDir))
+            return false;
+        rig = std::make_unique<CtrlPanelRig>();
+        return true;
+    }
+    void tearDown()
+    {
+        rig.reset();
+        tearDownShellTest();
+    }
+    CtrlPanelRig &operator*() { return *rig; }
+    CtrlPanelRig *operator->() { return rig.get(); }
+
+private:
+    SdkBinding binding;
+    QTemporaryDir configDir;
+    std::unique_ptr<CtrlPanelRig> rig;
 };

@@ -58,6 +58,17 @@ struct SimKelvo
     }
 };
 
+// Writes the library's configuration file with this text and points KELVO_CONFIG
+// at it; false when the file could not be written.
+inline bool useKelvoConfig(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    const bool written = f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    f.close();
+    qputenv("KELVO_CONFIG", QFile::encodeName(path));
+    return written;
+}
+
 // Points the library's configuration (KELVO_CONFIG) at a file with this text while
 // it lives, then back.
 class SimKelvoConfig
@@ -65,10 +76,7 @@ class SimKelvoConfig
 public:
     SimKelvoConfig(const QString &path, const QByteArray &text) : saved(qgetenv("KELVO_CONFIG"))
     {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(text);
-        qputenv("KELVO_CONFIG", QFile::encodeName(path));
+        useKelvoConfig(path, text);
     }
     ~SimKelvoConfig()
     {

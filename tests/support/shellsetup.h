@@ -1,0 +1,52 @@
+#pragma once
+
+#include "base/appglobals.h"
+#include "base/i18n.h"
+#include "base/kvmessagebox.h"
+#include "base/sdkbinding.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <functional>
+
+// Whether the text map starts empty or with the English texts (data functions may
+// read texts before any window loads them).
+enum class ShellTexts
+{
+    Empty,
+    English
+};
+
+// The program as the tests of the shell run it: settings in test mode under the
+// program's own names, the build's install folder (it holds i18n/en.xml) as the
+// program folder, and the text map.
+inline void setUpShellTest(ShellTexts texts)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
+    QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
+    setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
+    createI18nMap();
+    if (texts == ShellTexts::English)
+        loadI18n(i18nMap, QStringLiteral("en"));
+}
+
+// Every message box answered at once and its text kept in texts; the answer is Ok
+// unless answer gives another (asked at each box).
+inline void answerMessageBoxes(QStringList &texts, std::function<int()> answer = {})
+{
+    KvMessageBox::setTestResponder([&texts, answer](KvMessageBox &box) {
+        texts << box.text();
+        return answer ? answer() : int(KvMessageBox::Ok);
+    });
+}
+
+// Undoes the set-up: no answers to message boxes, no bound libraries, no text map.
+inline void tearDownShellTest()
+{
+    KvMessageBox::setTestResponder(nullptr);
+    sdkBinding = nullptr;
+    destroyI18nMap();
+}
