@@ -1,13 +1,12 @@
 // The camera base's recorder, fed by the camera-library camera on the built
 // simulated camera library, writing through the built network library's video
 // writer; every file is read back with libavformat.
-#include "app/sdkloader.h"
 #include "base/i18n.h"
-#include "base/sdkbinding.h"
 #include "camera/kvucamera.h"
 #include "support/eventwait.h"
 #include "support/fakecamerahost.h"
 #include "support/filesizelimit.h"
+#include "support/simkelvo.h"
 #include "support/videoprobe.h"
 
 #include <QElapsedTimer>
@@ -15,8 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <random>
-#include <vector>
 
 namespace {
 
@@ -40,22 +39,26 @@ class TestKvCameraRecording : public QObject
 {
     Q_OBJECT
 private:
-    SdkBinding binding;
-    std::vector<SdkDeviceRecord> devices;
+    SimKelvo sim;
+    const std::vector<SdkDeviceRecord> &devices = sim.devices;
     QTemporaryDir dir;
+    std::unique_ptr<SimKelvoConfig> config;
     int files = 0;
 
     QString nextFile(const QString &suffix = QStringLiteral(".mp4"))
     {
         return dir.filePath(QStringLiteral("rec%1%2").arg(++files).arg(suffix));
     }
-    // The 1080p camera, opened at the given resolution index.
-    bool openAt(KvUCamera &cam, int index)
+    // The 1080p camera, opened at the given resolution index and showing frames of
+    // that width to the host.
+    bool openStreaming(KvUCamera &cam, const TimingHost &host, int index, int width)
     {
         if (cam.open() != 0)
             return false;
         cam.onCurPreviewResIndexChanged(index);
-        return cam.resolutions.size() > index;
+        return cam.resolutions.size() > index && waitUntil([&] {
+                   return cam.frameHeader.biWidth == width && !host.shownAt.isEmpty();
+               });
     }
 
 private slots:
@@ -64,18 +67,13 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         qRegisterMetaType<eEvent>("eEvent");
         QVERIFY(dir.isValid());
-        const QString ini = dir.filePath("kelvo.ini");
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[library]\nmodels = KV-F3840\n");
-        f.close();
-        qputenv("KELVO_CONFIG", QFile::encodeName(ini));
-        QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
-        devices.resize(KELVO_MAX_DEVICES);
-        devices.resize(binding.DllEnumCamera(devices.data()));
+        config = std::make_unique<SimKelvoConfig>(dir.filePath("kelvo.ini"),
+                                                  "[library]\nmodels = KV-F3840\n");
+        QVERIFY(QFile::exists(dir.filePath("kelvo.ini")));
+        QVERIFY(sim.load());
         QCOMPARE(int(devices.size()), 1);
     }
-    void cleanupTestCase() { qunsetenv("KELVO_CONFIG"); }
+    void cleanupTestCase() { config.reset(); }
 
     // 60 frames at 1920x1080: an H.264 file of that size with every frame, as
     // long as the frames took to come.
@@ -83,9 +81,7 @@ private slots:
     {
         TimingHost host;
         KvUCamera cam(devices.front());
-        QVERIFY(openAt(cam, 1));
-        QVERIFY(
-            waitUntil([&] { return cam.frameHeader.biWidth == 1920 && !host.shownAt.isEmpty(); }));
+        QVERIFY(openStreaming(cam, host, 1, 1920));
         host.paths << nextFile();
         QSignalSpy started(&cam, &KvCamera::startedRecVideo);
         QSignalSpy stopped(&cam, &KvCamera::stopedRecVideo);
@@ -132,9 +128,7 @@ private slots:
     {
         TimingHost host;
         KvUCamera cam(devices.front());
-        QVERIFY(openAt(cam, 2));
-        QVERIFY(
-            waitUntil([&] { return cam.frameHeader.biWidth == 1280 && !host.shownAt.isEmpty(); }));
+        QVERIFY(openStreaming(cam, host, 2, 1280));
         host.paths << nextFile();
         QSignalSpy stopped(&cam, &KvCamera::stopedRecVideo);
         cam.startRecording(1280, 720);
@@ -213,9 +207,7 @@ private slots:
     {
         TimingHost host;
         KvUCamera cam(devices.front());
-        QVERIFY(openAt(cam, 2));
-        QVERIFY(
-            waitUntil([&] { return cam.frameHeader.biWidth == 1280 && !host.shownAt.isEmpty(); }));
+        QVERIFY(openStreaming(cam, host, 2, 1280));
         host.paths << nextFile();
         cam.startRecording(1280, 720);
         const int before = host.shownAt.size();

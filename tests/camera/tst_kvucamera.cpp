@@ -5,6 +5,7 @@
 #include "canvas/kvvideoview.h"
 #include "support/fakecamerahost.h"
 #include "support/fakekelvo.h"
+#include "support/viewcamerahost.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -42,18 +43,6 @@ void deliver(FakeKelvo &lib, unsigned event, int times = 1)
         QCoreApplication::processEvents();
     }
 }
-
-// A host whose current view is a real live view.
-class ViewHost : public FakeCameraHost
-{
-public:
-    KvVideoView *view = nullptr;
-    void showSdkImage(const SdkImageRecord *record) override
-    {
-        FakeCameraHost::showSdkImage(record);
-        view->showSdkImage(const_cast<SdkImageRecord *>(record));
-    }
-};
 
 } // namespace
 
@@ -164,7 +153,7 @@ private slots:
     void streamIntoLiveView()
     {
         FakeKelvo lib;
-        ViewHost host;
+        ViewCameraHost host;
         KvVideoView view;
         qint64 now = 0;
         view.canvas()->setClock([&now] { return now += 1000; });

@@ -5,53 +5,16 @@
 #include "camera/kvucamera.h"
 #include "canvas/kvpresentwidget.h"
 #include "canvas/kvvideoview.h"
-#include "support/fakecamerahost.h"
+#include "support/eventwait.h"
 #include "support/simkelvo.h"
+#include "support/viewcamerahost.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 #include <vector>
-
-namespace {
-
-class ViewHost : public FakeCameraHost
-{
-public:
-    KvVideoView *view = nullptr;
-    void showSdkImage(const SdkImageRecord *record) override
-    {
-        FakeCameraHost::showSdkImage(record);
-        if (view)
-            view->showSdkImage(const_cast<SdkImageRecord *>(record));
-    }
-};
-
-constexpr int waitMs = 20000; // generous: frames come at the simulated camera's pace
-
-// Runs the event loop until done() holds or ms pass. Unlike QTRY's sleep-and-poll,
-// the loop wakes for every posted event at once, as the program's does; the library
-// lends only its newest frame, so a loop that dozes would lose frames.
-bool waitUntil(const std::function<bool()> &done, int ms = waitMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(1);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-} // namespace
 
 class TestKvUCameraSim : public QObject
 {
@@ -81,7 +44,7 @@ private slots:
     // Open, N frames into the live view, close in order with nothing after it.
     void streamIntoLiveViewAndClose()
     {
-        ViewHost host;
+        ViewCameraHost host;
         KvVideoView view;
         host.view = &view;
         KvUCamera cam(devices.front());
@@ -105,7 +68,7 @@ private slots:
     void snapshotSavedUnderRule()
     {
         QTemporaryDir tmp;
-        ViewHost host;
+        ViewCameraHost host;
         KvUCamera cam(devices.front());
         QCOMPARE(cam.open(), 0);
         SaveNamingRule rule;
@@ -133,7 +96,7 @@ private slots:
         if (!dev)
             QSKIP("no simulated camera with a software trigger");
         QTemporaryDir tmp;
-        ViewHost host;
+        ViewCameraHost host;
         KvUCamera cam(*dev);
         QCOMPARE(cam.open(), 0);
         QVERIFY(cam.currentParams[ParamTrigger].valid);

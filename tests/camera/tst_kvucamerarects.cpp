@@ -3,6 +3,7 @@
 // the library, and the picture follows.
 #include "camera/kvucamera.h"
 
+#include "support/eventwait.h"
 #include "support/fakecamerahost.h"
 #include "support/fakekelvo.h"
 #include "support/simkelvo.h"
@@ -15,24 +16,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int waitMs = 20000;
-
-bool waitUntil(const std::function<bool()> &done, int ms = waitMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(1);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 QRect deviceRect(const SdkBinding &b, KelvoHandle h, eAuxRectType type)
 {

@@ -4,6 +4,7 @@
 // callbacks come from its own threads.
 #include "camera/kvucamera.h"
 
+#include "support/eventwait.h"
 #include "support/fakecamerahost.h"
 #include "support/fakekelvo.h"
 #include "support/simkelvo.h"
@@ -16,27 +17,8 @@
 #include <QtTest>
 
 #include <atomic>
-#include <functional>
 
 namespace {
-
-constexpr int waitMs = 20000; // frames come at the simulated camera's pace
-
-bool waitUntil(const std::function<bool()> &done, int ms = waitMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(1);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 // The timers an object has running: {id, interval}.
 QList<QAbstractEventDispatcher::TimerInfo> timersOf(QObject *o)

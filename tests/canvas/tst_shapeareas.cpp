@@ -123,10 +123,7 @@ private slots:
 
     void hits_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QList<QPointF>>("pts");
-        QTest::addColumn<QPointF>("probe");
-        QTest::addColumn<bool>("hit");
+        addHitColumns();
         const QList<QPointF> box{{50, 40}, {150, 100}};
         QTest::newRow("rect edge") << int(ShapeRect) << box << QPointF(50, 70) << true;
         QTest::newRow("rect 4 inside") << int(ShapeRect) << box << QPointF(54, 71) << true;
@@ -155,12 +152,10 @@ private slots:
     }
     void hits()
     {
-        QFETCH(int, type);
-        QFETCH(QList<QPointF>, pts);
+        ShapePtr s = checkHitRow();
+        if (!s)
+            return;
         QFETCH(QPointF, probe);
-        QFETCH(bool, hit);
-        ShapePtr s = shapeOf(type, pts);
-        QCOMPARE(s->hitTest(probe), hit);
         s->visible = false;
         s->geometryChanged();
         QVERIFY(!s->hitTest(probe));
@@ -286,22 +281,14 @@ private slots:
         QFETCH(QPointF, to);
         QFETCH(QList<QPointF>, resized);
         KvMeasureManager m;
-        drawWithTool(m, tool, clicks);
-        QCOMPARE(m.shapeCount(), 1);
-        KvShape *s = m.shapes().first();
-        QCOMPARE(s->points, clicks);
-        QCOMPARE(m.undoStack()->count(), 1);
-
-        dragSelect(m, grab, grab + QPointF(23, 11));
-        QCOMPARE(s->points.first(), clicks.first() + QPointF(23, 11));
-        m.undoStack()->undo();
-        QCOMPARE(s->points, clicks);
-
+        KvShape *s = drawOne(m, tool, clicks);
+        if (!s || !moveAndUndo(m, s, grab, QPointF(23, 11)))
+            return;
         s->updateHandles();
-        dragSelect(m, handle, to);
-        QCOMPARE(s->points, resized);
-        m.undoStack()->undo();
-        QCOMPARE(s->points, clicks);
+        QList<QPointF> dragged;
+        if (!dragAndUndo(m, s, handle, to, &dragged))
+            return;
+        QCOMPARE(dragged, resized);
         m.undoStack()->redo();
         QCOMPARE(s->points, resized);
     }

@@ -92,10 +92,7 @@ private slots:
 
     void hits_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QList<QPointF>>("pts");
-        QTest::addColumn<QPointF>("probe");
-        QTest::addColumn<bool>("hit");
+        addHitColumns();
         const QList<QPointF> c{{100, 100}, {130, 140}};
         QTest::newRow("on the ring") << int(ShapeCircle) << c << QPointF(150, 100) << true;
         QTest::newRow("4 inside the ring") << int(ShapeCircle) << c << QPointF(100, 54) << true;
@@ -115,12 +112,10 @@ private slots:
     }
     void hits()
     {
-        QFETCH(int, type);
-        QFETCH(QList<QPointF>, pts);
+        ShapePtr s = checkHitRow();
+        if (!s)
+            return;
         QFETCH(QPointF, probe);
-        QFETCH(bool, hit);
-        ShapePtr s = shapeOf(type, pts);
-        QCOMPARE(s->hitTest(probe), hit);
         s->visible = false;
         QVERIFY(!s->hitTest(probe));
     }
@@ -166,20 +161,17 @@ private slots:
         QFETCH(int, handle);
         QFETCH(QPointF, to);
         KvMeasureManager m;
-        drawWithTool(m, tool, clicks);
-        KvShape *s = m.shapes().first();
-        QCOMPARE(s->points, clicks);
+        KvShape *s = drawOne(m, tool, clicks);
+        if (!s)
+            return;
         s->updateHandles();
-        const QPointF centre = s->boundingRect().center();
-        dragSelect(m, centre, centre + QPointF(11, 7));
-        QCOMPARE(s->points.first(), clicks.first() + QPointF(11, 7));
-        m.undoStack()->undo();
-        QCOMPARE(s->points, clicks);
+        if (!moveAndUndo(m, s, s->boundingRect().center(), QPointF(11, 7)))
+            return;
         s->updateHandles();
-        dragSelect(m, clicks.at(handle), to);
-        QCOMPARE(s->points.at(handle), to);
-        m.undoStack()->undo();
-        QCOMPARE(s->points, clicks);
+        QList<QPointF> dragged;
+        if (!dragAndUndo(m, s, clicks.at(handle), to, &dragged))
+            return;
+        QCOMPARE(dragged.at(handle), to);
     }
 
     // Painted: the circle and, while shown, its dashed diameter; a collinear

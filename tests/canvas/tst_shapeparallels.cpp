@@ -232,10 +232,7 @@ private slots:
 
     void hits_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QList<QPointF>>("pts");
-        QTest::addColumn<QPointF>("probe");
-        QTest::addColumn<bool>("hit");
+        addHitColumns();
         const QList<QPointF> par{{10, 40}, {110, 40}, {30, 73}, {150, 73}};
         QTest::newRow("parallel second line")
             << int(ShapeParallel) << par << QPointF(140, 76) << true;
@@ -254,15 +251,7 @@ private slots:
             << int(Shape4PtVertical) << QList<QPointF>{{10, 40}, {110, 40}, {60, 20}, {60, 10}}
             << QPointF(62, 33) << true;
     }
-    void hits()
-    {
-        QFETCH(int, type);
-        QFETCH(QList<QPointF>, pts);
-        QFETCH(QPointF, probe);
-        QFETCH(bool, hit);
-        ShapePtr s = shapeOf(type, pts);
-        QCOMPARE(s->hitTest(probe), hit);
-    }
+    void hits() { checkHitRow(); }
 
     void labels()
     {
@@ -316,22 +305,14 @@ private slots:
         QFETCH(int, handle);
         QFETCH(QPointF, to);
         KvMeasureManager m;
-        drawWithTool(m, tool, clicks);
-        QCOMPARE(m.shapeCount(), 1);
-        KvShape *s = m.shapes().first();
-        QCOMPARE(s->points, clicks);
-        const QList<QPointF> aux = s->auxPoints;
-        dragSelect(m, grab, grab + QPointF(13, 29));
-        QCOMPARE(s->points.first(), clicks.first() + QPointF(13, 29));
-        m.undoStack()->undo();
-        QCOMPARE(s->points, clicks);
-        QCOMPARE(s->auxPoints, aux);
+        KvShape *s = drawOne(m, tool, clicks);
+        if (!s || !moveAndUndo(m, s, grab, QPointF(13, 29)))
+            return;
         s->updateHandles();
-        dragSelect(m, clicks.at(handle), to);
-        QVERIFY(s->points != clicks);
-        m.undoStack()->undo();
-        QCOMPARE(s->points, clicks);
-        QCOMPARE(s->auxPoints, aux);
+        QList<QPointF> dragged;
+        if (!dragAndUndo(m, s, clicks.at(handle), to, &dragged))
+            return;
+        QVERIFY(dragged != clicks);
     }
 
     // The perpendicular distance draws the dashed extension from the foot to P0.

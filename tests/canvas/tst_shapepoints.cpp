@@ -258,21 +258,14 @@ private slots:
         QFETCH(int, handle);
         QFETCH(QPointF, to);
         KvMeasureManager m;
-        drawWithTool(m, tool, clicks);
-        QCOMPARE(m.shapeCount(), 1);
-        KvShape *s = m.shapes().first();
-        QCOMPARE(s->points, clicks);
-        dragSelect(m, grab, grab + QPointF(17, 9));
-        QCOMPARE(s->points.first(), clicks.first() + QPointF(17, 9));
-        m.undoStack()->undo();
-        QCOMPARE(s->points, clicks);
-        if (handle < 0)
+        KvShape *s = drawOne(m, tool, clicks);
+        if (!s || !moveAndUndo(m, s, grab, QPointF(17, 9)) || handle < 0)
             return;
         s->updateHandles();
-        dragSelect(m, clicks.at(handle), to);
-        QCOMPARE(s->points.at(handle), to);
-        m.undoStack()->undo();
-        QCOMPARE(s->points, clicks);
+        QList<QPointF> dragged;
+        if (!dragAndUndo(m, s, clicks.at(handle), to, &dragged))
+            return;
+        QCOMPARE(dragged.at(handle), to);
     }
 
     // A point placed at the edge of a view zoomed out gets its label pulled inside the

@@ -82,10 +82,7 @@ private slots:
 
     void hits_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QList<QPointF>>("pts");
-        QTest::addColumn<QPointF>("probe");
-        QTest::addColumn<bool>("hit");
+        addHitColumns();
         const QList<QPointF> an{{150, 150}, {200, 150}, {150, 120}};
         QTest::newRow("annulus outer ring") << int(ShapeAnnulus) << an << QPointF(150, 103) << true;
         QTest::newRow("annulus inner ring") << int(ShapeAnnulus) << an << QPointF(177, 150) << true;
@@ -104,15 +101,7 @@ private slots:
         QTest::newRow("three-point circles, five placed")
             << int(Shape3PtTwoCircles) << t3.mid(0, 5) << QPointF(57, 95) << false;
     }
-    void hits()
-    {
-        QFETCH(int, type);
-        QFETCH(QList<QPointF>, pts);
-        QFETCH(QPointF, probe);
-        QFETCH(bool, hit);
-        ShapePtr s = shapeOf(type, pts);
-        QCOMPARE(s->hitTest(probe), hit);
-    }
+    void hits() { checkHitRow(); }
 
     // The centre handles of two circles by three points move a circle whole, kept in
     // the image; the other circle stays.
@@ -160,22 +149,14 @@ private slots:
         QFETCH(int, handle);
         QFETCH(QPointF, to);
         KvMeasureManager m;
-        drawWithTool(m, tool, clicks);
-        QCOMPARE(m.shapeCount(), 1);
-        KvShape *s = m.shapes().first();
-        QCOMPARE(s->points, clicks);
-        const QList<QPointF> aux = s->auxPoints;
-        dragSelect(m, grab, grab + QPointF(9, 13));
-        QCOMPARE(s->points.first(), clicks.first() + QPointF(9, 13));
-        m.undoStack()->undo();
-        QCOMPARE(s->points, clicks);
-        QCOMPARE(s->auxPoints, aux);
+        KvShape *s = drawOne(m, tool, clicks);
+        if (!s || !moveAndUndo(m, s, grab, QPointF(9, 13)))
+            return;
         const QList<QRectF> h = s->updateHandles();
-        dragSelect(m, h.at(handle).center(), to);
-        QVERIFY(s->points != clicks);
-        m.undoStack()->undo();
-        QCOMPARE(s->points, clicks);
-        QCOMPARE(s->auxPoints, aux);
+        QList<QPointF> dragged;
+        if (!dragAndUndo(m, s, h.at(handle).center(), to, &dragged))
+            return;
+        QVERIFY(dragged != clicks);
     }
 
     // Painted while being made: the first circle as soon as it exists.

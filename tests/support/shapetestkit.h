@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <QUndoStack>
 
 #include <memory>
@@ -47,6 +48,75 @@ inline void dragSelect(KvMeasureManager &m, QPointF a, QPointF b)
     m.onMouseMove(a + (b - a) / 3);
     m.onMouseMove(b);
     releaseAt(m, b);
+}
+
+// Runs checks written with QCOMPARE and QVERIFY inside a helper that returns whether
+// they held (a failed check returns from the lambda, not from the helper).
+template <typename Checks> bool held(Checks checks)
+{
+    checks();
+    return !QTest::currentTestFailed();
+}
+
+// One shape drawn with the tool through the manager: the one shape and the one undo
+// step there are, at the clicks; null when that does not hold.
+inline KvShape *drawOne(KvMeasureManager &m, int tool, const QList<QPointF> &clicks)
+{
+    drawWithTool(m, tool, clicks);
+    const bool ok = held([&] {
+        QCOMPARE(m.shapeCount(), 1);
+        QCOMPARE(m.undoStack()->count(), 1);
+        QCOMPARE(m.shapes().first()->points, clicks);
+    });
+    return ok ? m.shapes().first() : nullptr;
+}
+
+// A drag with the select tool from a to b, undone: dragged gets the points the drag
+// left; true when the undo gave back the exact points and derived points.
+inline bool dragAndUndo(KvMeasureManager &m, KvShape *s, QPointF a, QPointF b,
+                        QList<QPointF> *dragged = nullptr)
+{
+    const QList<QPointF> points = s->points, aux = s->auxPoints;
+    dragSelect(m, a, b);
+    if (dragged)
+        *dragged = s->points;
+    m.undoStack()->undo();
+    return held([&] {
+        QCOMPARE(s->points, points);
+        QCOMPARE(s->auxPoints, aux);
+    });
+}
+
+// The shape grabbed at grab and dragged whole by offset, undone: true when it moved
+// by the offset and the undo gave back its exact points.
+inline bool moveAndUndo(KvMeasureManager &m, KvShape *s, QPointF grab, QPointF offset)
+{
+    const QPointF first = s->points.value(0);
+    QList<QPointF> moved;
+    return dragAndUndo(m, s, grab, grab + offset, &moved) &&
+           held([&] { QCOMPARE(moved.value(0), first + offset); });
+}
+
+// The columns of a table of hit probes: a shape type, its points, a probe and
+// whether the probe hits the shape.
+inline void addHitColumns()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<QPointF>>("pts");
+    QTest::addColumn<QPointF>("probe");
+    QTest::addColumn<bool>("hit");
+}
+
+// The shape of the current row of a hit table, checked against the row's probe;
+// null when it hits where the row says it misses, or the other way round.
+inline ShapePtr checkHitRow()
+{
+    QFETCH(int, type);
+    QFETCH(QList<QPointF>, pts);
+    QFETCH(QPointF, probe);
+    QFETCH(bool, hit);
+    ShapePtr s = shapeOf(type, pts);
+    return held([&] { QCOMPARE(s->hitTest(probe), hit); }) ? std::move(s) : nullptr;
 }
 
 // The label rows of a shape class, which are protected.
