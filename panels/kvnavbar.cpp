@@ -3,9 +3,12 @@
 #include "base/appglobals.h"
 #include "panels/kvtoolbutton.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 
 KvNavBar::KvNavBar(const QIcon &icon, const QString &label, QWidget *parent) : QToolBar(parent)
 {
@@ -91,6 +94,12 @@ void KvNavBar::setCollapsedIcon(bool collapsed)
 
 bool KvNavBar::eventFilter(QObject *watched, QEvent *event)
 {
+    // A bar in the scrolling panel column scrolls it with the wheel, as the panels'
+    // contents do: the tool bar and its buttons would keep the wheel to themselves.
+    if (event->type() == QEvent::Wheel)
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+                return QCoreApplication::sendEvent(area->verticalScrollBar(), event);
     if (m_compact)
         return false;
     if (event->type() == QEvent::MouseButtonRelease &&

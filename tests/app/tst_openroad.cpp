@@ -13,6 +13,8 @@
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvlabel.h"
+#include "panels/kvnavbar.h"
+#include "panels/kvtoolbutton.h"
 #include "panels/kvpanel.h"
 #include "support/mainwindowrows.h"
 #include "support/shellsetup.h"
@@ -287,6 +289,35 @@ private slots:
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
         QTRY_COMPARE(scroll->widget()->width(), scroll->viewport()->width());
+    }
+
+    // The wheel scrolls the column over a panel's title bar too, on its caption and
+    // on its fold button.
+    void wheelOverTitleBarsScrollsTheColumn()
+    {
+        auto w = showWindow();
+        w->resize(1000, 500);
+        auto *scroll = w->ctrlPanel->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        KvPanel *last = nullptr;
+        for (KvPanel *p : w->ctrlPanel->findChildren<KvPanel *>())
+            if (p->isVisible() && p->titleBar())
+                last = p;
+        QVERIFY(last);
+        KvNavBar *bar = last->titleBar();
+        QScrollBar *vertical = scroll->verticalScrollBar();
+        for (QWidget *target :
+             {static_cast<QWidget *>(bar), static_cast<QWidget *>(bar->titleButton()),
+              static_cast<QWidget *>(bar->collapseButton())}) {
+            vertical->setValue(vertical->maximum());
+            const int before = vertical->value();
+            const QPoint at = target->rect().center();
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+            QVERIFY2(vertical->value() < before, target->metaObject()->className());
+        }
     }
 };
 
