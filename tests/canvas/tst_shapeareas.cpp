@@ -334,12 +334,7 @@ private slots:
         const QRect bare = paintedArea(e.get());
         QVERIFY(bare.contains(QPoint(90, 70)) && !bare.isEmpty());
         auto centrePainted = [](KvShape *s) {
-            QImage img(200, 150, QImage::Format_ARGB32_Premultiplied);
-            img.fill(Qt::white);
-            QPainter p(&img);
-            s->draw(&p);
-            p.end();
-            return img.pixel(90, 70) != qRgb(255, 255, 255);
+            return drawnOnWhite(s, QSize(200, 150)).pixel(90, 70) != qRgb(255, 255, 255);
         };
         QVERIFY(!centrePainted(e.get()));
         e->shownBits = BitAxes;

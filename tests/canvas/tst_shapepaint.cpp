@@ -72,6 +72,28 @@ QList<KvShape *> scene()
     return list;
 }
 
+// The manager's shapes on white at the zoom: painted in one run by the manager, or
+// each drawn by itself; font gets the painter's font once they are painted.
+QImage renderShapes(KvMeasureManager &m, QSize size, double zoom, bool antialias, bool run,
+                    QFont *font = nullptr)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, antialias);
+    p.scale(zoom, zoom);
+    if (run) {
+        m.paint(&p);
+    } else {
+        for (KvShape *s : m.shapes())
+            s->draw(&p);
+    }
+    if (font)
+        *font = p.font();
+    p.end();
+    return img;
+}
+
 } // namespace
 
 class TestShapePaint : public QObject
@@ -103,26 +125,12 @@ private slots:
         KvMeasureManager m;
         m.setShapes(scene());
         const QSize size(int(200 * zoom), int(150 * zoom));
-        auto render = [&](bool run) {
-            QImage img(size, QImage::Format_ARGB32_Premultiplied);
-            img.fill(Qt::white);
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing, antialias);
-            p.scale(zoom, zoom);
-            if (run) {
-                m.paint(&p);
-            } else {
-                for (KvShape *s : m.shapes())
-                    s->draw(&p);
-            }
-            // The painter keeps the font of the last shape drawn, as draw leaves it.
-            if (run)
-                [&] { QCOMPARE(p.font().pointSizeF(), m.shapes().at(4)->font.pointSizeF()); }();
-            return img;
-        };
         for (int pass = 0; pass < 2; ++pass) { // the second with the label pictures cached
-            const QImage each = render(false);
-            const QImage run = render(true);
+            const QImage each = renderShapes(m, size, zoom, antialias, false);
+            QFont font;
+            const QImage run = renderShapes(m, size, zoom, antialias, true, &font);
+            // The painter keeps the font of the last shape drawn, as draw leaves it.
+            QCOMPARE(font.pointSizeF(), m.shapes().at(4)->font.pointSizeF());
             QCOMPARE(run, each);
         }
     }
@@ -154,22 +162,9 @@ private slots:
         KvMeasureManager m;
         m.setShapes(list);
         const QSize size(int(400 * zoom), int(300 * zoom));
-        auto render = [&](bool run) {
-            QImage img(size, QImage::Format_ARGB32_Premultiplied);
-            img.fill(Qt::white);
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(zoom, zoom);
-            if (run) {
-                m.paint(&p);
-            } else {
-                for (KvShape *s : m.shapes())
-                    s->draw(&p);
-            }
-            return img;
-        };
         for (int pass = 0; pass < 2; ++pass)
-            QCOMPARE(render(true), render(false));
+            QCOMPARE(renderShapes(m, size, zoom, true, true),
+                     renderShapes(m, size, zoom, true, false));
     }
 
     // What each shape paints lies inside its paint bounds, so culling never cuts
@@ -286,12 +281,7 @@ private slots:
         s->labelOffset = labelOffset;
         s->selected = selected;
         m.setShapes({s});
-        QImage full(200, 150, QImage::Format_ARGB32_Premultiplied);
-        full.fill(Qt::white);
-        {
-            QPainter p(&full);
-            s->draw(&p);
-        }
+        const QImage full = drawnOnWhite(s, QSize(200, 150));
         QImage part(200, 150, QImage::Format_ARGB32_Premultiplied);
         part.fill(Qt::white);
         {

@@ -321,12 +321,7 @@ private slots:
         ShapePtr s = shapeOf(ShapeVertical, {{10, 10}, {60, 10}, {150, 47}});
         s->shownBits = 0;
         s->selected = false;
-        QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::white);
-        {
-            QPainter p(&img);
-            s->draw(&p);
-        }
+        const QImage img = drawnOnWhite(s.get(), QSize(200, 100));
         int painted = 0;
         for (int x = 70; x < 140; ++x)
             painted += img.pixel(x, 10) != qRgb(255, 255, 255) ? 1 : 0;

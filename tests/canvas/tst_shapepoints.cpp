@@ -11,12 +11,7 @@ namespace {
 // Painted pixels of a shape along the segment a-b (image pixels, zoom 1).
 int paintedAlong(KvShape *s, QPointF a, QPointF b)
 {
-    QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        s->draw(&p);
-    }
+    const QImage img = drawnOnWhite(s);
     int n = 0;
     const int steps = int(std::hypot(b.x() - a.x(), b.y() - a.y()));
     for (int i = 0; i <= steps; ++i) {

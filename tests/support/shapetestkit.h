@@ -132,16 +132,22 @@ public:
     }
 };
 
-// What a shape paints on white at zoom 1 without an offset: the rectangle of the
-// pixels it changed (empty when none).
-inline QRect paintedArea(KvShape *s, QSize size = QSize(400, 300))
+// What a shape paints on white at zoom 1 without an offset.
+inline QImage drawnOnWhite(KvShape *s, QSize size = QSize(400, 300))
 {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        s->draw(&p);
-    }
+    QPainter p(&img);
+    s->draw(&p);
+    p.end();
+    return img;
+}
+
+// The rectangle of the pixels a shape changes on white at zoom 1 without an offset
+// (empty when none).
+inline QRect paintedArea(KvShape *s, QSize size = QSize(400, 300))
+{
+    const QImage img = drawnOnWhite(s, size);
     QRect r;
     for (int y = 0; y < img.height(); ++y) {
         for (int x = 0; x < img.width(); ++x) {
