@@ -1,6 +1,7 @@
 #include "app/kvadvbar.h"
 #include "app/kvoembar_castrel.h"
 #include "base/i18n.h"
+#include "support/spyvalues.h"
 
 #include <QAction>
 #include <QtTest>
@@ -9,14 +10,6 @@
 class TestToolBars : public QObject
 {
     Q_OBJECT
-
-    static QList<int> codes(const QSignalSpy &spy)
-    {
-        QList<int> list;
-        for (const QList<QVariant> &args : spy)
-            list << args.at(0).toInt();
-        return list;
-    }
 
 private slots:
     void initTestCase() { createI18nMap(); }
@@ -56,7 +49,7 @@ private slots:
             else
                 bar.stopRunning();
         }
-        QCOMPARE(codes(process), emitted);
+        QCOMPARE(firstInts(process), emitted);
         QCOMPARE(bar.stitchAction()->isEnabled(), stitchEnabled);
         QCOMPARE(bar.edfAction()->isEnabled(), edfEnabled);
     }
@@ -75,7 +68,7 @@ private slots:
         QVERIFY(bar.aiOn());
         ai->trigger();
         QCOMPARE(ai->text(), QStringLiteral("AI OFF"));
-        QCOMPARE(codes(process), QList<int>({2, 2}));
+        QCOMPARE(firstInts(process), QList<int>({2, 2}));
 
         // The panel's report checks the action without a process signal.
         bar.onPredictEnable(true);

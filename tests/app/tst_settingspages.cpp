@@ -13,6 +13,7 @@
 #include "canvas/kvmeasureitem.h"
 #include "canvas/measureunits.h"
 #include "canvas/pencoloritem.h"
+#include "support/shellsetup.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -35,12 +36,7 @@ class TestSettingsPages : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
-        createI18nMap();
-        loadI18n(i18nMap, QStringLiteral("en"));
-    }
+    void initTestCase() { setUpTexts(ShellTexts::English); }
     void cleanupTestCase() { destroyI18nMap(); }
 
     void dialogSize_data()

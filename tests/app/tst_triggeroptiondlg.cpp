@@ -2,6 +2,7 @@
 #include "app/kvtriggeroptiondlg.h"
 #include "base/appglobals.h"
 #include "base/i18n.h"
+#include "support/shellsetup.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,12 +50,7 @@ class TestTriggerOptionDlg : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
-        createI18nMap();
-        loadI18n(i18nMap, QStringLiteral("en"));
-    }
+    void initTestCase() { setUpTexts(ShellTexts::English); }
     void cleanupTestCase() { destroyI18nMap(); }
 
     // Which controls are enabled after a choice of line, GPIO mode and output mode.

@@ -11,6 +11,7 @@
 #include "canvas/kvstitchview.h"
 #include "canvas/kvstitchwidget.h"
 #include "support/fakecamerahost.h"
+#include "support/spyvalues.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -132,14 +133,6 @@ void prepare(KvCamera &cam)
     cam.frameHeader.biHeight = kH;
 }
 
-QList<int> eventCodes(const QSignalSpy &spy)
-{
-    QList<int> codes;
-    for (const QList<QVariant> &e : spy)
-        codes.append(e.at(0).toInt());
-    return codes;
-}
-
 } // namespace
 
 class TestKvCameraSessions : public QObject
@@ -185,7 +178,7 @@ void TestKvCameraSessions::stitchingBuildsAPanoramaAndEndsOnTheSecondToggle()
     QCOMPARE(host.tabSizes, QList<QSize>{QSize(4 * kW, 4 * kH)});
     auto *view = qobject_cast<KvStitchView *>(host.current);
     QVERIFY(view && view->running());
-    QCOMPARE(eventCodes(events), QList<int>{EventAutoExposure});
+    QCOMPARE(firstInts(events), QList<int>{EventAutoExposure});
     QCOMPARE(events.at(0).at(1).toInt(), 0);
 
     const QList<QPoint> walk = {{150, 120}, {190, 131}, {244, 160}, {281, 210}};
@@ -206,7 +199,7 @@ void TestKvCameraSessions::stitchingBuildsAPanoramaAndEndsOnTheSecondToggle()
     QVERIFY(!cam.isStitchOrEdfActive());
     QVERIFY(!view->running());
     QVERIFY(!canvas->started());
-    QCOMPARE(eventCodes(events), (QList<int>{EventFfcReset, EventFpncReset}));
+    QCOMPARE(firstInts(events), (QList<int>{EventFfcReset, EventFpncReset}));
     QCOMPARE(viewResets, 1);
     // The cropped panorama spans the walk.
     QRect covered;

@@ -6,6 +6,7 @@
 #include "camera/kvncamera.h"
 #include "support/eventwait.h"
 #include "support/fakecamerahost.h"
+#include "support/spyvalues.h"
 #include "support/videoprobe.h"
 
 #include <QPointer>
@@ -66,14 +67,6 @@ public:
 };
 
 using EventList = QList<QPair<int, int>>;
-
-EventList eventsOf(const QSignalSpy &spy)
-{
-    EventList out;
-    for (const auto &args : spy)
-        out.append({args.at(0).toInt(), args.at(1).toInt()});
-    return out;
-}
 
 } // namespace
 
@@ -207,7 +200,7 @@ private slots:
         QSignalSpy events(&cam, &KvCamera::sendEvent);
         const int64_t before = cam.currentParams[ParamExpTime].value;
         cam.onExpTgtValueChanged(220);
-        QCOMPARE(eventsOf(events).value(0), qMakePair(int(EventExposureTarget), 220));
+        QCOMPARE(intPairs(events).value(0), qMakePair(int(EventExposureTarget), 220));
         // (Reports of the exposure it had settled on before may come first.)
         QVERIFY(waitUntil([&] { return cam.currentParams[ParamExpTime].value > before; }));
         QVERIFY(std::any_of(events.begin(), events.end(), [&](const QList<QVariant> &e) {
@@ -240,7 +233,7 @@ private slots:
         cam.onHueValueChanged(33);
         QSignalSpy events(&cam, &KvCamera::sendEvent);
         cam.onWBDftClicked(true);
-        QCOMPARE(eventsOf(events),
+        QCOMPARE(intPairs(events),
                  (EventList{{EventTemperature, 6503}, {EventTint, 1000}, {EventPanelRefresh, 2}}));
         cam.onColorDftClicked(true);
         cam.saveParamsCfg(); // reads the device back
@@ -310,7 +303,7 @@ private slots:
         cam.onZoomChanged(10);
         QVERIFY(events.isEmpty());
         cam.onZoomChanged(25);
-        QCOMPARE(eventsOf(events), (EventList{{EventAfMode, 1}}));
+        QCOMPARE(intPairs(events), (EventList{{EventAfMode, 1}}));
         cam.close();
     }
 
@@ -330,13 +323,13 @@ private slots:
         cam.onCurPreviewResIndexChanged(2);
         QVERIFY(!cam.isOpen()); // closed while the device restarts
         QVERIFY(waitUntil([&] { return cam.isOpen() && host.lastFrameSize == QSize(648, 486); }));
-        QCOMPARE(eventsOf(events).count({EventStreamStarted, 0}), 1);
+        QCOMPARE(intPairs(events).count({EventStreamStarted, 0}), 1);
         QCOMPARE(QSize(cam.frameHeader.biWidth, cam.frameHeader.biHeight), QSize(648, 486));
         cam.onParamChanged(39);
         cam.onCurPreviewResIndexChanged(2); // as the panel sets its combo again
         QVERIFY(cam.isOpen());
         waitUntil([] { return false; }, 50);
-        QCOMPARE(eventsOf(events).count({EventStreamStarted, 0}), 1);
+        QCOMPARE(intPairs(events).count({EventStreamStarted, 0}), 1);
         cam.close();
     }
 
@@ -381,7 +374,7 @@ private slots:
         QVERIFY(!cam.isOpen());
         QSignalSpy events(&cam, &KvCamera::sendEvent);
         QCOMPARE(cam.open(), 0);
-        QVERIFY(waitUntil([&] { return eventsOf(events).contains({EventError, 3}); }));
+        QVERIFY(waitUntil([&] { return intPairs(events).contains({EventError, 3}); }));
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include "app/sdkloader.h"
 #include "base/sdkbinding.h"
+#include "support/spyvalues.h"
 #include <QSignalSpy>
 
 #include <QtTest>
@@ -47,14 +48,6 @@ struct CameraRig
 };
 
 using EventList = QList<QPair<int, int>>;
-
-EventList events(const QSignalSpy &spy)
-{
-    EventList out;
-    for (const QList<QVariant> &args : spy)
-        out.append({args.at(0).value<eEvent>(), args.at(1).toInt()});
-    return out;
-}
 
 } // namespace
 
@@ -274,18 +267,18 @@ private slots:
         QVERIFY(!c.rig.take().join(' ').contains("VPA.Set(0"));
         // An unchanged value does nothing.
         c.camera->onExpTimeValueChanged(4321);
-        QCOMPARE(events(spy), (EventList{{EventExposureTimeText, 4321}}));
+        QCOMPARE(intPairs(spy), (EventList{{EventExposureTimeText, 4321}}));
         spy.clear();
 
         c.camera->onAfModeChanged(2);
         c.camera->onAfPositionChanged(300);
         c.camera->onZoomChanged(4);
         c.camera->onAfModeChanged(3);
-        QCOMPARE(events(spy), (EventList{{EventAfMode, 2},
-                                         {EventAfMode, 1},
-                                         {EventAfMode, 0},
-                                         {EventAfPosition, 500},
-                                         {EventZoom, 0}}));
+        QCOMPARE(intPairs(spy), (EventList{{EventAfMode, 2},
+                                           {EventAfMode, 1},
+                                           {EventAfMode, 0},
+                                           {EventAfPosition, 500},
+                                           {EventZoom, 0}}));
         QCOMPARE(c.sim()->registerValue(34), 3);
         QCOMPARE(c.current(ParamAfPosition).value, c.camera->defaultParams[ParamAfPosition].value);
         spy.clear();
@@ -298,7 +291,7 @@ private slots:
         c.camera->onContrastValueChanged(40);
         c.camera->onColorDftClicked(true);
         QCOMPARE(c.current(ParamContrast).value, c.camera->defaultParams[ParamContrast].value);
-        QCOMPARE(events(spy).last(), (QPair<int, int>{EventPanelRefresh, 3}));
+        QCOMPARE(intPairs(spy).last(), (QPair<int, int>{EventPanelRefresh, 3}));
     }
 
     void pollReportsChangesOnly()
@@ -312,7 +305,7 @@ private slots:
         c.sim()->setPropertyValue(PropSet::VideoProcAmp, 0, 7777); // exposure moves by itself
         c.camera->onMonitor();
         c.camera->onMonitor();
-        QCOMPARE(events(spy).count({EventExposureTime, 7777}), 1);
+        QCOMPARE(intPairs(spy).count({EventExposureTime, 7777}), 1);
         QCOMPARE(feedback.count(), 2);
     }
 
@@ -397,7 +390,7 @@ private slots:
         QSignalSpy spy(c.camera.get(), &KvCamera::sendEvent);
         c.rig.port->log()->failCalls("run()");
         c.camera->onCurPreviewResIndexChanged(2);
-        QCOMPARE(events(spy), (EventList{{EventError, 1}}));
+        QCOMPARE(intPairs(spy), (EventList{{EventError, 1}}));
     }
 
     void snapshotIsSavedOnTheGuiThread()
@@ -428,7 +421,8 @@ private slots:
         QTest::addColumn<int>("time"); // us; ms on families 4 to 6
         QTest::newRow("plain: powers of two") << SimPersonality::Plain << 1 << 13 << 5 << 1953;
         QTest::newRow("model: cube law") << SimPersonality::Model << 74 << 2000 << 1000 << 250000;
-        QTest::newRow("family 5: linear, in ms") << SimPersonality::Family5 << 1 << 2000 << 91 << 91;
+        QTest::newRow("family 5: linear, in ms")
+            << SimPersonality::Family5 << 1 << 2000 << 91 << 91;
     }
 
     void exposureSlider()

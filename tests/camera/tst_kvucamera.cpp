@@ -5,6 +5,7 @@
 #include "canvas/kvvideoview.h"
 #include "support/fakecamerahost.h"
 #include "support/fakekelvo.h"
+#include "support/spyvalues.h"
 #include "support/viewcamerahost.h"
 
 #include <QCoreApplication>
@@ -26,14 +27,6 @@ QStringList callKeys(const QStringList &calls)
         keys << (name == "put_Option" ? name + " " + c.section(", ", 1, 1) : name);
     }
     return keys;
-}
-
-EventList eventsOf(const QSignalSpy &spy)
-{
-    EventList out;
-    for (const auto &args : spy)
-        out.append({args.at(0).toInt(), args.at(1).toInt()});
-    return out;
 }
 
 void deliver(FakeKelvo &lib, unsigned event, int times = 1)
@@ -250,7 +243,7 @@ private slots:
         cam.currentParams[ParamResSnap].value = 1;
         QSignalSpy events(&cam, &KvCamera::sendEvent);
         cam.onCaptureImageClicked(true);
-        QCOMPARE(eventsOf(events), (EventList{{EventError, 4}}));
+        QCOMPARE(intPairs(events), (EventList{{EventError, 4}}));
         QVERIFY(!cam.capturePending);
     }
 
@@ -261,7 +254,7 @@ private slots:
         QCOMPARE(cam.open(), 0);
         QSignalSpy events(&cam, &KvCamera::sendEvent);
         deliver(lib, KelvoEventError);
-        QCOMPARE(eventsOf(events), (EventList{{EventError, 3}}));
+        QCOMPARE(intPairs(events), (EventList{{EventError, 3}}));
         QVERIFY(cam.isOpen());
     }
 
@@ -328,7 +321,7 @@ private slots:
         QCOMPARE(saved.size(), images);
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), images);
         int done = 0;
-        for (const auto &e : eventsOf(events))
+        for (const auto &e : intPairs(events))
             done += e.first == EventTriggerDone;
         QCOMPARE(done, doneEvents);
         cam.onCaptureModeChanged(true);
@@ -386,7 +379,7 @@ private slots:
         QCOMPARE(cam.currentParams[ParamResSnap].value, qint64(1));
         QCOMPARE(lib.eSize, 1);
         QCOMPARE(cam.frameHeader.biSizeImage, 12u * 2u);
-        QCOMPARE(eventsOf(events), (EventList{{EventStreamStarted, 0}}));
+        QCOMPARE(intPairs(events), (EventList{{EventStreamStarted, 0}}));
         QCOMPARE(cam.frameCount, 0u);
         cam.onCurPreviewResIndexChanged(1); // unchanged: ignored
         QCOMPARE(events.count(), 1);
@@ -434,7 +427,7 @@ private slots:
             cam.onHBinningChanged(1, 1);
         else
             cam.onCurPreviewResIndexChanged(1);
-        QCOMPARE(eventsOf(spy), events);
+        QCOMPARE(intPairs(spy), events);
         QCOMPARE(lib.streaming, streams);
         if (binning && binningStatus == 0)
             QVERIFY(lib.indexOf("put_Binning(0x10, \"2x2\", \"average\")") >= 0);

@@ -5,6 +5,7 @@
 #include "canvas/kvcalibmanagerpanel.h"
 #include "canvas/kvcalibrationdlg.h"
 #include "canvas/kvreadcalibdlg.h"
+#include "support/shellsetup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,19 +49,10 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        createI18nMap();
-        loadI18nFrom(i18nMap, QStringLiteral(OSTREL_SOURCE_DIR "/resources/i18n"),
-                     QStringLiteral("en"));
-        KvMessageBox::setTestResponder([this](KvMessageBox &box) {
-            messages << box.text();
-            return answer;
-        });
+        setUpSourceTexts();
+        answerMessageBoxes(messages, [this] { return answer; });
     }
-    void cleanupTestCase()
-    {
-        KvMessageBox::setTestResponder(nullptr);
-        destroyI18nMap();
-    }
+    void cleanupTestCase() { tearDownShellTest(); }
     void init()
     {
         messages.clear();

@@ -8,6 +8,7 @@
 #include "canvas/shapes/kvpointshapes.h"
 #include "canvas/shapes/kvshape.h"
 #include "canvas/shapes/kvtext.h"
+#include "support/shellsetup.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -66,12 +67,7 @@ class TestMeasureCsv : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        createI18nMap();
-        loadI18nFrom(i18nMap, QStringLiteral(OSTREL_SOURCE_DIR "/resources/i18n"),
-                     QStringLiteral("en"));
-    }
+    void initTestCase() { setUpSourceTexts(); }
     void cleanupTestCase() { destroyI18nMap(); }
     void init()
     {

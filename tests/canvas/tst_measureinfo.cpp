@@ -11,6 +11,8 @@
 #include "canvas/penwidthitem.h"
 #include "canvas/shapes/kvlineshapes.h"
 #include "canvas/shapes/shapefactory.h"
+#include "support/shellsetup.h"
+#include "support/spyvalues.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,13 +55,6 @@ ShapeInfo lineRecord(int row, QPointF a, QPointF b)
 }
 
 using Msg = QPair<int, int>;
-QList<Msg> messages(const QSignalSpy &spy)
-{
-    QList<Msg> out;
-    for (const QList<QVariant> &a : spy)
-        out << Msg(a.at(0).toInt(), a.at(1).toInt());
-    return out;
-}
 
 } // namespace
 
@@ -90,12 +85,7 @@ class TestMeasureInfo : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        createI18nMap();
-        loadI18nFrom(i18nMap, QStringLiteral(OSTREL_SOURCE_DIR "/resources/i18n"),
-                     QStringLiteral("en"));
-    }
+    void initTestCase() { setUpSourceTexts(); }
     void cleanupTestCase() { destroyI18nMap(); }
     void init()
     {
@@ -212,7 +202,7 @@ private slots:
                                                               : Qt::NoModifier;
             click(info, rows.at(i), m);
         }
-        QCOMPARE(messages(spy), sent);
+        QCOMPARE(intPairs(spy), sent);
         QCOMPARE(info.selectedRows(), selected);
         if (!selected.isEmpty() && keys.last() != 0)
             for (int r = 0; r < 6; ++r)
@@ -229,7 +219,7 @@ private slots:
         QSignalSpy spy(&info, &KvMeasureInfo::postTableMsg);
         measureKeyFlags = 1;
         click(info, 2);
-        QCOMPARE(messages(spy), (QList<Msg>{{MMsgCurrentChanged, 2}}));
+        QCOMPARE(intPairs(spy), (QList<Msg>{{MMsgCurrentChanged, 2}}));
     }
 
     void keys()
@@ -245,7 +235,7 @@ private slots:
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QVERIFY(info.handleKeyPress(&escape));
         QVERIFY(info.selectedRows().isEmpty());
-        QCOMPARE(messages(spy), (QList<Msg>{{MMsgSelectRange, 196608}, {MMsgSelectRange, -1}}));
+        QCOMPARE(intPairs(spy), (QList<Msg>{{MMsgSelectRange, 196608}, {MMsgSelectRange, -1}}));
         // The widget's own Ctrl press and release keep the process-wide key bits.
         QTest::keyPress(&info, Qt::Key_Control);
         QCOMPARE(measureKeyFlags, 1);
@@ -295,14 +285,14 @@ private slots:
         QCOMPARE(single.size(), 0);
         QCOMPARE(twice.size(), 1);
         QVERIFY(dialogSeen);
-        QCOMPARE(messages(sent), (QList<Msg>{{MMsgCurrentChanged, 1}}));
+        QCOMPARE(intPairs(sent), (QList<Msg>{{MMsgCurrentChanged, 1}}));
         // Now row 1 is current: a click on its name cell edits it.
         click(info, 1);
         QVERIFY(name->isEditing());
         name->lineEdit()->setText(QStringLiteral("renamed"));
         QTest::keyClick(name->lineEdit(), Qt::Key_Return);
         QCOMPARE(info.shapeInfoAt(1).name, QStringLiteral("renamed"));
-        QCOMPARE(messages(sent).last(), Msg(MMsgChanged, 1));
+        QCOMPARE(intPairs(sent).last(), Msg(MMsgChanged, 1));
     }
 
     // An edited point is kept inside the image in the unit in force.
@@ -343,7 +333,7 @@ private slots:
         QTest::keyClick(p->yItem()->lineEdit(), Qt::Key_Return);
         QCOMPARE(info.shapeInfoAt(0).start, stored);
         QVERIFY(!sent.isEmpty());
-        QCOMPARE(messages(sent).last(), Msg(MMsgChanged, 0));
+        QCOMPARE(intPairs(sent).last(), Msg(MMsgChanged, 0));
     }
 
     // Each editable cell reports its row's change; a locked row takes no input but
@@ -362,7 +352,7 @@ private slots:
         QTest::mouseClick(info.cell(0, ColVisible)->editor(), Qt::LeftButton);
         QVERIFY(!info.shapeInfoAt(0).visible);
         QCOMPARE(
-            messages(sent),
+            intPairs(sent),
             (QList<Msg>{{MMsgChanged, 1}, {MMsgChanged, 0}, {MMsgChanged, 0}, {MMsgChanged, 0}}));
         QCOMPARE(info.table()->currentRow(), 0);
 
@@ -380,7 +370,7 @@ private slots:
         QVERIFY(lock->isEnabled());
         QTest::mouseClick(lock, Qt::LeftButton);
         QVERIFY(!info.shapeInfoAt(1).locked);
-        QCOMPARE(messages(sent), (QList<Msg>{{MMsgChanged, 1}}));
+        QCOMPARE(intPairs(sent), (QList<Msg>{{MMsgChanged, 1}}));
     }
 
     // The property dialog from a double click: nothing changed sends nothing; a
@@ -413,7 +403,7 @@ private slots:
         QList<Msg> expected{{MMsgCurrentChanged, 1}};
         if (changed)
             expected << Msg(MMsgChanged, 1);
-        QCOMPARE(messages(sent), expected);
+        QCOMPARE(intPairs(sent), expected);
         QCOMPARE(info.shapeInfoAt(1).name, name);
         QCOMPARE(info.cell(1, ColName)->text(), QStringLiteral("L2")); // the manager refills
     }

@@ -9,6 +9,7 @@
 #include "canvas/penstyleitem.h"
 #include "canvas/penwidthitem.h"
 #include "canvas/texteditdialog.h"
+#include "support/shellsetup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -50,12 +51,7 @@ class TestMeasureItem : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        createI18nMap();
-        loadI18nFrom(i18nMap, QStringLiteral(OSTREL_SOURCE_DIR "/resources/i18n"),
-                     QStringLiteral("en"));
-    }
+    void initTestCase() { setUpSourceTexts(); }
     void cleanupTestCase() { destroyI18nMap(); }
 
     void editorsByKind_data()

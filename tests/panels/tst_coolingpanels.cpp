@@ -1,6 +1,7 @@
 #include "panels/kvgainpanel.h"
 #include "panels/kvheatpanel.h"
 #include "panels/kvtecpanel.h"
+#include "support/spyvalues.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -19,13 +20,6 @@ QList<QPair<bool, int>> statusCalls(const QSignalSpy &spy)
     return out;
 }
 
-QList<int> ints(const QSignalSpy &spy)
-{
-    QList<int> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toInt();
-    return out;
-}
 } // namespace
 
 class TestCoolingPanels : public QObject
@@ -54,7 +48,7 @@ void TestCoolingPanels::coolerSwitchByUser()
     QSignalSpy fan(&p, &KvTecPanel::fanSpeedLevelChanged);
     p.onRadio()->click();
     QCOMPARE(statusCalls(status), (QList<QPair<bool, int>>{{true, 20}}));
-    QCOMPARE(ints(fan), QList<int>{6});
+    QCOMPARE(firstInts(fan), QList<int>{6});
     QVERIFY(p.targetSpin()->isEnabled());
 
     p.offRadio()->click();
@@ -68,7 +62,7 @@ void TestCoolingPanels::coolerSwitchByUser()
     QSignalSpy temp(&p, &KvTecPanel::tecTempChanged);
     p.targetSpin()->setValue(17);
     p.applyButton()->click();
-    QCOMPARE(ints(temp), QList<int>{17});
+    QCOMPARE(firstInts(temp), QList<int>{17});
 }
 
 void TestCoolingPanels::fanToZeroSwitchesOff()
@@ -81,7 +75,7 @@ void TestCoolingPanels::fanToZeroSwitchesOff()
     p.fanSlider()->setValue(0);
     QVERIFY(p.offRadio()->isChecked());
     QCOMPARE(statusCalls(status), (QList<QPair<bool, int>>{{false, 0}, {false, 0}}));
-    QCOMPARE(ints(fan), QList<int>{0});
+    QCOMPARE(firstInts(fan), QList<int>{0});
     QVERIFY(!p.applyButton()->isEnabled());
 }
 
@@ -116,14 +110,14 @@ void TestCoolingPanels::cameraLoadReports()
     QSignalSpy fan(&p, &KvTecPanel::fanSpeedLevelChanged);
     p.setTecOn(coolerOn);
     QCOMPARE(statusCalls(status), (QList<QPair<bool, int>>{{coolerOn, coolerOn ? -15 : 0}}));
-    QCOMPARE(ints(fan), coolerOn ? QList<int>{9} : QList<int>{});
+    QCOMPARE(firstInts(fan), coolerOn ? QList<int>{9} : QList<int>{});
     QCOMPARE(p.onRadio()->isChecked(), coolerOn);
     QCOMPARE(p.offRadio()->isChecked(), !coolerOn);
     QCOMPARE(p.targetSpin()->isEnabled(), coolerOn);
 
     fan.clear();
     p.setFanSpeed(3, 0, 7);
-    QCOMPARE(ints(fan), QList<int>{3});
+    QCOMPARE(firstInts(fan), QList<int>{3});
     QCOMPARE(p.fanSlider()->maximum(), 7);
 }
 
@@ -137,7 +131,7 @@ void TestCoolingPanels::fanLevelZeroFromCamera()
     QSignalSpy status(&p, &KvTecPanel::tecStatusChanged);
     QSignalSpy fan(&p, &KvTecPanel::fanSpeedLevelChanged);
     p.setFanSpeed(0, 0, 4);
-    QCOMPARE(ints(fan), QList<int>{0});
+    QCOMPARE(firstInts(fan), QList<int>{0});
     QVERIFY(p.offRadio()->isChecked());
     QCOMPARE(statusCalls(status).last(), qMakePair(false, 0));
     QCOMPARE(p.fanSlider()->maximum(), 4);
@@ -194,7 +188,7 @@ void TestCoolingPanels::heater()
     QCOMPARE(p.slider()->value(), 7);
     QCOMPARE(spy.count(), 0);
     p.slider()->setValue(4);
-    QCOMPARE(ints(spy), QList<int>{4});
+    QCOMPARE(firstInts(spy), QList<int>{4});
 }
 
 void TestCoolingPanels::gainVariants_data()

@@ -1,6 +1,7 @@
 #include "base/i18n.h"
 #include "panels/kvafpanel.h"
 #include "panels/kvstepbutton.h"
+#include "support/spyvalues.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -8,16 +9,6 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QtTest>
-
-namespace {
-QList<int> ints(const QSignalSpy &spy)
-{
-    QList<int> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toInt();
-    return out;
-}
-} // namespace
 
 class TestKvAfPanel : public QObject
 {
@@ -58,7 +49,7 @@ void TestKvAfPanel::focusModeClicks()
     QVERIFY(p.onceButton()->isEnabled() && p.focusSlider()->isEnabled());
     p.onceButton()->click();
     p.resetButton()->click();
-    QCOMPARE(ints(mode), (QList<int>{1, 0, 2, 3}));
+    QCOMPARE(firstInts(mode), (QList<int>{1, 0, 2, 3}));
 }
 
 void TestKvAfPanel::focusModeFromCamera_data()
@@ -112,7 +103,7 @@ void TestKvAfPanel::millimetres()
     p.focusSlider()->setValue(position);
     QCOMPARE(p.mmCurrentLabel()->text(), mm);
     QCOMPARE(p.focusCurrentLabel()->text(), QString::number(position));
-    QCOMPARE(ints(spy), QList<int>{position});
+    QCOMPARE(firstInts(spy), QList<int>{position});
 }
 
 void TestKvAfPanel::focusEventIsSilent()
@@ -183,7 +174,7 @@ void TestKvAfPanel::zoomPositionZeroKeepsTheZoom()
     p.stepZoom(-120);
     p.stepZoom(-120);
     QVERIFY(p.zoomSlider()->isVisible());
-    QCOMPARE(ints(zoom), QList<int>{0});
+    QCOMPARE(firstInts(zoom), QList<int>{0});
 }
 
 void TestKvAfPanel::zoomSteps()
@@ -192,11 +183,11 @@ void TestKvAfPanel::zoomSteps()
     p.setZoom(38, 10, 40);
     QSignalSpy zoom(&p, &KvAfPanel::valueZoomChanged);
     p.stepZoom(120);
-    QCOMPARE(ints(zoom), QList<int>{39});
+    QCOMPARE(firstInts(zoom), QList<int>{39});
     // Holding "+": the repeat ticks step until the maximum, then stop reporting.
     p.zoomUpButton()->repeatTick();
     p.zoomUpButton()->repeatTick();
-    QCOMPARE(ints(zoom), (QList<int>{39, 40}));
+    QCOMPARE(firstInts(zoom), (QList<int>{39, 40}));
     QCOMPARE(p.zoomCurrentLabel()->text(), QStringLiteral("4.0x"));
     p.zoomDownButton()->click();
     QCOMPARE(zoom.count(), 3);
@@ -216,7 +207,7 @@ void TestKvAfPanel::focusStepsStopAtTheEnds()
     p.focusDownButton()->click();
     p.focusDownButton()->click();
     p.focusUpButton()->repeatTick();
-    QCOMPARE(ints(spy), (QList<int>{0, 1}));
+    QCOMPARE(firstInts(spy), (QList<int>{0, 1}));
 }
 
 void TestKvAfPanel::hideStatusCode()
@@ -225,7 +216,7 @@ void TestKvAfPanel::hideStatusCode()
     QSignalSpy spy(&p, &KvAfPanel::afPanelHideStatusChanged);
     p.hideGroupBox();
     p.hideGroupBox();
-    QCOMPARE(ints(spy), (QList<int>{13, 13}));
+    QCOMPARE(firstInts(spy), (QList<int>{13, 13}));
 }
 
 QTEST_MAIN(TestKvAfPanel)

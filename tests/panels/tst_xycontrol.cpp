@@ -5,6 +5,7 @@
 #include "panels/xy/kvxycontrol.h"
 #include "panels/xy/motionstateworker.h"
 #include "support/simulatedstage.h"
+#include "support/spyvalues.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -12,14 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-QList<int> ids(const QSignalSpy &spy)
-{
-    QList<int> out;
-    for (const QList<QVariant> &call : spy)
-        out << call.at(0).toInt();
-    return out;
-}
 
 // The values of one parameter id as they were reported, in order.
 QList<int> valuesOf(const QSignalSpy &spy, int id, int axis)
@@ -140,7 +133,7 @@ private slots:
         QVERIFY(control);
         QSignalSpy read(control.get(), &KvXYControl::paramRead);
         control->onWriteParam(id, 1, value);
-        QCOMPARE(ids(read), reread);
+        QCOMPARE(firstInts(read), reread);
         QCOMPARE(sim.stage.value(1, SimulatedStage::reg(id)), value);
         QCOMPARE(control->param(1, id).value, value);
         QCOMPARE(sim.stage.value(0, SimulatedStage::reg(id)) == value, false);
@@ -175,7 +168,7 @@ private slots:
         sim.stage.setErrorCode(0x0303);
         QSignalSpy read(control.get(), &KvXYControl::paramRead);
         control->onWriteParam(XyParamUpperLimit, 0, 90000);
-        QCOMPARE(ids(read), QList<int>{XyParamUpperLimit});
+        QCOMPARE(firstInts(read), QList<int>{XyParamUpperLimit});
         QCOMPARE(read.at(0).at(2).value<xyParam>().value, 100000);
         QCOMPARE(control->param(0, XyParamUpperLimit).value, 100000);
     }
@@ -331,7 +324,7 @@ private slots:
         QSignalSpy read(control.get(), &KvXYControl::paramRead);
         QSignalSpy finished(control.get(), &KvXYControl::moveFinished);
         control->onGotoHome(1);
-        QCOMPARE(ids(read), (QList<int>{XyParamMotionState, XyParamHomed, XyParamPosition}));
+        QCOMPARE(firstInts(read), (QList<int>{XyParamMotionState, XyParamHomed, XyParamPosition}));
         QCOMPARE(control->param(1, XyParamPosition).value, 40000);
         QCOMPARE(control->param(1, XyParamHomed).value, 0);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 12000);

@@ -10,6 +10,7 @@
 #include "panels/xy/rangespinbox.h"
 #include "panels/xy/xyarrowpad.h"
 #include "support/simulatedstage.h"
+#include "support/spyvalues.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -23,14 +24,6 @@
 namespace {
 
 constexpr int Interval = 200;
-
-QList<QPair<int, int>> steps(const QSignalSpy &spy)
-{
-    QList<QPair<int, int>> out;
-    for (const QList<QVariant> &call : spy)
-        out << qMakePair(call.at(0).toInt(), call.at(1).toInt());
-    return out;
-}
 
 struct CalibratedHost : KvCtrlPanelHost
 {
@@ -87,7 +80,7 @@ private slots:
         QTest::mouseRelease(right, Qt::LeftButton);
         QTest::qWait(Interval + Interval / 2);
         QCOMPARE(spy.size(), expected);
-        for (const auto &step : steps(spy))
+        for (const auto &step : intPairs(spy))
             QCOMPARE(step, qMakePair(0, +1));
         QVERIFY(!panel.arrowPad()->isJogging());
     }
@@ -101,7 +94,7 @@ private slots:
         for (QPushButton *b :
              {pad->upButton(), pad->downButton(), pad->leftButton(), pad->rightButton()})
             QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(steps(spy), (QList<QPair<int, int>>{{1, 1}, {1, -1}, {0, -1}, {0, 1}}));
+        QCOMPARE(intPairs(spy), (QList<QPair<int, int>>{{1, 1}, {1, -1}, {0, -1}, {0, 1}}));
     }
 
     // Switching continuous mode off while an arrow is held does not keep the jog.
@@ -260,7 +253,7 @@ private slots:
         QTest::qWait(Interval + Interval / 2);
         QTest::keyRelease(&page, Qt::Key_Right);
         QVERIFY(!page.arrowPad()->isJogging());
-        QCOMPARE(steps(spy), (QList<QPair<int, int>>{{0, 1}}));
+        QCOMPARE(intPairs(spy), (QList<QPair<int, int>>{{0, 1}}));
 
         // Disabled while jogging: the jog is over, and the next press starts anew.
         QTest::keyPress(&page, Qt::Key_Left);
@@ -300,7 +293,7 @@ private slots:
         QSignalSpy option(&panel, &KvCtrlPanel::openXYOptionDlg);
         QTest::mouseClick(xy->arrowPad()->leftButton(), Qt::LeftButton);
         QTest::mouseClick(xy->optionButton(), Qt::LeftButton);
-        QCOMPARE(steps(moveStep), (QList<QPair<int, int>>{{0, -1}}));
+        QCOMPARE(intPairs(moveStep), (QList<QPair<int, int>>{{0, -1}}));
         QCOMPARE(option.size(), 1);
 
         QSignalSpy pos(&panel, &KvCtrlPanel::platformPosChanged);

@@ -19,18 +19,33 @@ enum class ShellTexts
     English
 };
 
+// The build's install folder (it holds i18n/en.xml) as the program folder, and the
+// text map.
+inline void setUpTexts(ShellTexts texts)
+{
+    setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
+    createI18nMap();
+    if (texts == ShellTexts::English)
+        loadI18n(i18nMap, QStringLiteral("en"));
+}
+
+// The text map with the English texts of the source tree, for tests that run
+// without the program's folder.
+inline void setUpSourceTexts()
+{
+    createI18nMap();
+    loadI18nFrom(i18nMap, QStringLiteral(OSTREL_SOURCE_DIR "/resources/i18n"),
+                 QStringLiteral("en"));
+}
+
 // The program as the tests of the shell run it: settings in test mode under the
-// program's own names, the build's install folder (it holds i18n/en.xml) as the
-// program folder, and the text map.
+// program's own names, its folder and the text map.
 inline void setUpShellTest(ShellTexts texts)
 {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QString::fromUtf8(firmName()));
     QCoreApplication::setApplicationName(QString::fromUtf8(productName()));
-    setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
-    createI18nMap();
-    if (texts == ShellTexts::English)
-        loadI18n(i18nMap, QStringLiteral("en"));
+    setUpTexts(texts);
 }
 
 // Every message box answered at once and its text kept in texts; the answer is Ok
