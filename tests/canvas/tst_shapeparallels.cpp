@@ -278,11 +278,7 @@ private slots:
     // the exact points, also for the lines the constraints would not let go there.
     void editAndUndo_data()
     {
-        QTest::addColumn<int>("tool");
-        QTest::addColumn<QList<QPointF>>("clicks");
-        QTest::addColumn<QPointF>("grab"); // on a line, away from the label
-        QTest::addColumn<int>("handle");
-        QTest::addColumn<QPointF>("to");
+        addEditColumns(); // each grab on a line, away from the label
         QTest::newRow("perpendicular distance")
             << int(ActVertical) << QList<QPointF>{{10, 10}, {110, 60}, {40, 80}} << QPointF(20, 15)
             << 2 << QPointF(51, 97);
@@ -299,20 +295,16 @@ private slots:
     }
     void editAndUndo()
     {
-        QFETCH(int, tool);
-        QFETCH(QList<QPointF>, clicks);
-        QFETCH(QPointF, grab);
-        QFETCH(int, handle);
-        QFETCH(QPointF, to);
+        const EditRow r = editRow();
         KvMeasureManager m;
-        KvShape *s = drawOne(m, tool, clicks);
-        if (!s || !moveAndUndo(m, s, grab, QPointF(13, 29)))
+        KvShape *s = drawOne(m, r.tool, r.clicks);
+        if (!s || !moveAndUndo(m, s, r.grab, QPointF(13, 29)))
             return;
         s->updateHandles();
         QList<QPointF> dragged;
-        if (!dragAndUndo(m, s, clicks.at(handle), to, &dragged))
+        if (!dragAndUndo(m, s, r.clicks.at(r.handle), r.to, &dragged))
             return;
-        QVERIFY(dragged != clicks);
+        QVERIFY(dragged != r.clicks);
     }
 
     // The perpendicular distance draws the dashed extension from the foot to P0.

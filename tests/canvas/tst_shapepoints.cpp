@@ -231,11 +231,7 @@ private slots:
 
     void editAndUndo_data()
     {
-        QTest::addColumn<int>("tool");
-        QTest::addColumn<QList<QPointF>>("clicks");
-        QTest::addColumn<QPointF>("grab");
-        QTest::addColumn<int>("handle"); // -1: none to drag
-        QTest::addColumn<QPointF>("to");
+        addEditColumns(); // handle -1: none to drag
         QTest::newRow("point") << int(ActPoint) << QList<QPointF>{{50.5, 70}} << QPointF(53, 72)
                                << -1 << QPointF();
         QTest::newRow("angle vertex")
@@ -247,20 +243,16 @@ private slots:
     }
     void editAndUndo()
     {
-        QFETCH(int, tool);
-        QFETCH(QList<QPointF>, clicks);
-        QFETCH(QPointF, grab);
-        QFETCH(int, handle);
-        QFETCH(QPointF, to);
+        const EditRow r = editRow();
         KvMeasureManager m;
-        KvShape *s = drawOne(m, tool, clicks);
-        if (!s || !moveAndUndo(m, s, grab, QPointF(17, 9)) || handle < 0)
+        KvShape *s = drawOne(m, r.tool, r.clicks);
+        if (!s || !moveAndUndo(m, s, r.grab, QPointF(17, 9)) || r.handle < 0)
             return;
         s->updateHandles();
         QList<QPointF> dragged;
-        if (!dragAndUndo(m, s, clicks.at(handle), to, &dragged))
+        if (!dragAndUndo(m, s, r.clicks.at(r.handle), r.to, &dragged))
             return;
-        QCOMPARE(dragged.at(handle), to);
+        QCOMPARE(dragged.at(r.handle), r.to);
     }
 
     // A point placed at the edge of a view zoomed out gets its label pulled inside the

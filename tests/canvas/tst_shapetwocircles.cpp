@@ -125,11 +125,7 @@ private slots:
 
     void editAndUndo_data()
     {
-        QTest::addColumn<int>("tool");
-        QTest::addColumn<QList<QPointF>>("clicks");
-        QTest::addColumn<QPointF>("grab");
-        QTest::addColumn<int>("handle");
-        QTest::addColumn<QPointF>("to");
+        addEditColumns();
         QTest::newRow("annulus") << int(ActAnnulus)
                                  << QList<QPointF>{{150, 150}, {200, 150}, {150, 120}}
                                  << QPointF(150, 200) << 2 << QPointF(150, 130);
@@ -143,20 +139,16 @@ private slots:
     }
     void editAndUndo()
     {
-        QFETCH(int, tool);
-        QFETCH(QList<QPointF>, clicks);
-        QFETCH(QPointF, grab);
-        QFETCH(int, handle);
-        QFETCH(QPointF, to);
+        const EditRow r = editRow();
         KvMeasureManager m;
-        KvShape *s = drawOne(m, tool, clicks);
-        if (!s || !moveAndUndo(m, s, grab, QPointF(9, 13)))
+        KvShape *s = drawOne(m, r.tool, r.clicks);
+        if (!s || !moveAndUndo(m, s, r.grab, QPointF(9, 13)))
             return;
         const QList<QRectF> h = s->updateHandles();
         QList<QPointF> dragged;
-        if (!dragAndUndo(m, s, h.at(handle).center(), to, &dragged))
+        if (!dragAndUndo(m, s, h.at(r.handle).center(), r.to, &dragged))
             return;
-        QVERIFY(dragged != clicks);
+        QVERIFY(dragged != r.clicks);
     }
 
     // Painted while being made: the first circle as soon as it exists.

@@ -97,6 +97,37 @@ inline bool moveAndUndo(KvMeasureManager &m, KvShape *s, QPointF grab, QPointF o
            held([&] { QCOMPARE(moved.value(0), first + offset); });
 }
 
+// A row of a table of edits through the manager: the tool and its clicks, a point
+// that grabs the shape whole, and a handle with where it is dragged.
+struct EditRow
+{
+    int tool;
+    QList<QPointF> clicks;
+    QPointF grab;
+    int handle;
+    QPointF to;
+};
+
+inline void addEditColumns()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QList<QPointF>>("clicks");
+    QTest::addColumn<QPointF>("grab");
+    QTest::addColumn<int>("handle");
+    QTest::addColumn<QPointF>("to");
+}
+
+// The current row of a table made with addEditColumns.
+inline EditRow editRow()
+{
+    QFETCH(int, tool);
+    QFETCH(QList<QPointF>, clicks);
+    QFETCH(QPointF, grab);
+    QFETCH(int, handle);
+    QFETCH(QPointF, to);
+    return EditRow{tool, clicks, grab, handle, to};
+}
+
 // The columns of a table of hit probes: a shape type, its points, a probe and
 // whether the probe hits the shape.
 inline void addHitColumns()
