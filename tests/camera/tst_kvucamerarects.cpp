@@ -52,12 +52,6 @@ private:
     SimKelvo sim;
     const SdkBinding &b = sim.binding;
 
-    std::unique_ptr<KvUCamera> openCamera(const char *model)
-    {
-        auto cam = std::make_unique<KvUCamera>(*sim.byModel(model));
-        return cam->open() == 0 ? std::move(cam) : nullptr;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -90,7 +84,7 @@ private slots:
         QFETCH(bool, vflip);
         QFETCH(int, binning);
         QFETCH(QRect, device);
-        auto cam = openCamera("KV-C2600");
+        auto cam = sim.openCamera("KV-C2600");
         QVERIFY(cam);
         if (binning)
             cam->onHBinningChanged(binning, 0);
@@ -120,7 +114,7 @@ private slots:
     {
         const QRect wb(QPoint(40, 30), QPoint(139, 99)), ae(QPoint(7, 5), QPoint(106, 84));
         {
-            auto cam = openCamera("KV-C2600");
+            auto cam = sim.openCamera("KV-C2600");
             QVERIFY(cam);
             cam->onHFlipClicked(true);
             cam->onAuxRectChanged(wb, AuxRectWhiteBalance);
@@ -135,7 +129,7 @@ private slots:
             QList<int>({40, 30, 140, 100}));
         QCOMPARE(store.value("HFlip").toInt(), 1);
         store.endGroup();
-        auto cam = openCamera("KV-C2600");
+        auto cam = sim.openCamera("KV-C2600");
         QVERIFY(cam);
         QRect bb, gotAe, gotWb;
         cam->getAuxRects(&bb, &gotAe, &gotWb);
@@ -151,7 +145,7 @@ private slots:
     // says; read back from the library.
     void valueSlotsReachTheDevice()
     {
-        auto cam = openCamera("KV-C2600");
+        auto cam = sim.openCamera("KV-C2600");
         QVERIFY(cam);
         KvUCamera *c = cam.get();
         const KelvoHandle h = c->deviceHandle();
@@ -274,7 +268,7 @@ private slots:
     // The defaults buttons put back the device's values of open.
     void defaultsButtons()
     {
-        auto cam = openCamera("KV-C2600");
+        auto cam = sim.openCamera("KV-C2600");
         QVERIFY(cam);
         cam->onHueValueChanged(50);
         cam->onGammaValueChanged(60);
@@ -300,7 +294,7 @@ private slots:
     // then the current format's position in it; a format chosen by position.
     void pixelFormats()
     {
-        auto cam = openCamera("KV-M400C");
+        auto cam = sim.openCamera("KV-M400C");
         QVERIFY(cam);
         QStringList names;
         QList<int> current;
@@ -328,7 +322,7 @@ private slots:
     void longerExposureIsBrighter()
     {
         FakeCameraHost host;
-        auto cam = openCamera("KV-P130");
+        auto cam = sim.openCamera("KV-P130");
         QVERIFY(cam);
         cam->onCurPreviewResIndexChanged(1);
         cam->onAutoExpStateChanged(Qt::Unchecked);

@@ -37,6 +37,18 @@ QStringList callsFrom(const FakeKelvo &lib, int first)
     return lib.calls.mid(first);
 }
 
+// The built simulated library loaded into sim, and its camera of that model opened,
+// at the preview size given (none: the size it opens at); null when that fails.
+std::unique_ptr<KvUCamera> openSim(SimKelvo &sim, const QString &model, int preview = -1)
+{
+    if (!sim.load())
+        return nullptr;
+    auto cam = sim.openCamera(model);
+    if (cam && preview >= 0)
+        cam->onCurPreviewResIndexChanged(preview);
+    return cam;
+}
+
 } // namespace
 
 class TestKvUCameraTrigger : public QObject
@@ -266,30 +278,28 @@ private slots:
     void oneShotWhiteBalanceOnTheGuiThread()
     {
         SimKelvo sim;
-        QVERIFY(sim.load());
-        KvUCamera cam(*sim.byModel("KV-C2600"));
-        QCOMPARE(cam.open(), 0);
-        cam.onCurPreviewResIndexChanged(2);
+        auto cam = openSim(sim, "KV-C2600", 2);
+        QVERIFY(cam);
         QList<QPair<int, int>> seen;
         std::atomic<bool> offThread{false};
-        connect(&cam, &KvCamera::sendEvent, &cam, [&](eEvent e, int v) {
+        connect(cam.get(), &KvCamera::sendEvent, cam.get(), [&](eEvent e, int v) {
             if (QThread::currentThread() != qApp->thread())
                 offThread = true;
             if (e == EventTint || e == EventTemperature)
                 seen.append({int(e), v});
         });
-        cam.onWBClicked(true);
+        cam->onWBClicked(true);
         QVERIFY(waitUntil([&] { return seen.size() >= 2; }));
         QVERIFY(!offThread);
         QCOMPARE(seen.at(0).first, int(EventTint));
         QCOMPARE(seen.at(1).first, int(EventTemperature));
         int temperature = 0, tint = 0;
-        sim.binding.kelvo_get_TempTint(cam.deviceHandle(), &temperature, &tint);
+        sim.binding.kelvo_get_TempTint(cam->deviceHandle(), &temperature, &tint);
         QCOMPARE(seen.at(1).second, temperature);
-        QCOMPARE(cam.currentParams[ParamWbTemp].value, qint64(temperature));
-        QCOMPARE(cam.currentParams[ParamWbTint].value, qint64(tint));
+        QCOMPARE(cam->currentParams[ParamWbTemp].value, qint64(temperature));
+        QCOMPARE(cam->currentParams[ParamWbTint].value, qint64(tint));
         QVERIFY(temperature != 6503); // the lamp is warm: the balance moved
-        cam.close();
+        cam->close();
     }
 
     // The one-shot black balance: event 8, the values read into the camera's three,
@@ -297,22 +307,21 @@ private slots:
     void oneShotBlackBalance()
     {
         SimKelvo sim;
-        QVERIFY(sim.load());
-        KvUCamera cam(*sim.byModel("KV-C2600"));
-        QCOMPARE(cam.open(), 0);
-        cam.onCurPreviewResIndexChanged(2);
+        auto cam = openSim(sim, "KV-C2600", 2);
+        QVERIFY(cam);
         QList<const unsigned short *> told;
-        connect(&cam, &KvUCamera::setBbVal, &cam, [&](unsigned short *v) { told.append(v); });
-        cam.onBBClicked(true);
+        connect(cam.get(), &KvUCamera::setBbVal, cam.get(),
+                [&](unsigned short *v) { told.append(v); });
+        cam->onBBClicked(true);
         QVERIFY(waitUntil([&] { return told.size() >= 1; }));
-        QCOMPARE(told.at(0), cam.blackBalanceValues());
+        QCOMPARE(told.at(0), cam->blackBalanceValues());
         uint16_t rgb[3] = {0, 0, 0};
-        sim.binding.kelvo_get_BlackBalance(cam.deviceHandle(), rgb);
+        sim.binding.kelvo_get_BlackBalance(cam->deviceHandle(), rgb);
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(cam.blackBalanceValues()[i], rgb[i]);
-            QCOMPARE(cam.currentParams[ParamBlackBalanceR + i].value, qint64(rgb[i]));
+            QCOMPARE(cam->blackBalanceValues()[i], rgb[i]);
+            QCOMPARE(cam->currentParams[ParamBlackBalanceR + i].value, qint64(rgb[i]));
         }
-        cam.close();
+        cam->close();
     }
 
     // A flat-field capture of N frames reports its progress up to N of N; the
@@ -320,24 +329,22 @@ private slots:
     void correctionProgress()
     {
         SimKelvo sim;
-        QVERIFY(sim.load());
-        KvUCamera cam(*sim.byModel("KV-C2600"));
-        QCOMPARE(cam.open(), 0);
-        cam.onCurPreviewResIndexChanged(2);
-        QSignalSpy ffc(&cam, &KvUCamera::ffcCapture);
-        QSignalSpy fpnc(&cam, &KvUCamera::fpncCapture);
-        cam.onCaptureFfc(3);
+        auto cam = openSim(sim, "KV-C2600", 2);
+        QVERIFY(cam);
+        QSignalSpy ffc(cam.get(), &KvUCamera::ffcCapture);
+        QSignalSpy fpnc(cam.get(), &KvUCamera::fpncCapture);
+        cam->onCaptureFfc(3);
         QVERIFY(waitUntil([&] { return !ffc.isEmpty() && ffc.last().at(0).toInt() == 3; }));
         QCOMPARE(ffc.last().at(1).toInt(), 3);
         QCOMPARE(ffc.first().at(0).toInt(), 1);
-        cam.onFfcEnabled(true);
+        cam->onFfcEnabled(true);
         int v = 0;
-        sim.binding.kelvo_get_Option(cam.deviceHandle(), KelvoOptionFfc, &v);
+        sim.binding.kelvo_get_Option(cam->deviceHandle(), KelvoOptionFfc, &v);
         QCOMPARE(v & 1, 1);
-        cam.onCaptureFpnc(2);
+        cam->onCaptureFpnc(2);
         QVERIFY(waitUntil([&] { return !fpnc.isEmpty() && fpnc.last().at(0).toInt() == 2; }));
         QCOMPARE(fpnc.last().at(1).toInt(), 2);
-        cam.close();
+        cam->close();
     }
 
     // Levels: the defaults are announced (pointing at the camera's own arrays) and
@@ -345,43 +352,41 @@ private slots:
     void histogramLevels()
     {
         SimKelvo sim;
-        QVERIFY(sim.load());
-        KvUCamera cam(*sim.byModel("KV-C2600"));
-        QCOMPARE(cam.open(), 0);
-        cam.onCurPreviewResIndexChanged(2);
+        auto cam = openSim(sim, "KV-C2600", 2);
+        QVERIFY(cam);
         static std::atomic<int> histograms{0};
         histograms = 0;
-        cam.setHistogramCallback([](const uint32_t *, const uint32_t *, const uint32_t *,
-                                    const uint32_t *, void *) { ++histograms; },
-                                 nullptr);
+        cam->setHistogramCallback([](const uint32_t *, const uint32_t *, const uint32_t *,
+                                     const uint32_t *, void *) { ++histograms; },
+                                  nullptr);
         QVERIFY(waitUntil([&] { return histograms > 0; }));
         QList<QPair<const ushort *, const ushort *>> levels;
-        connect(&cam, &KvCamera::histLevelChanged, &cam, [&](ushort *l, ushort *h) {
+        connect(cam.get(), &KvCamera::histLevelChanged, cam.get(), [&](ushort *l, ushort *h) {
             levels.append(qMakePair<const ushort *, const ushort *>(l, h));
         });
         ushort lows[4] = {10, 20, 30, 40}, highs[4] = {200, 210, 220, 230};
-        cam.onLevelChanged(lows, highs);
+        cam->onLevelChanged(lows, highs);
         uint16_t dl[4], dh[4];
-        sim.binding.kelvo_get_LevelRange(cam.deviceHandle(), dl, dh);
+        sim.binding.kelvo_get_LevelRange(cam->deviceHandle(), dl, dh);
         QCOMPARE(dl[2], uint16_t(30));
         QCOMPARE(dh[3], uint16_t(230));
-        cam.onHistDftClicked(true);
+        cam->onHistDftClicked(true);
         QCOMPARE(levels.count(), 1);
         const ushort *low = levels.at(0).first;
-        sim.binding.kelvo_get_LevelRange(cam.deviceHandle(), dl, dh);
+        sim.binding.kelvo_get_LevelRange(cam->deviceHandle(), dl, dh);
         QCOMPARE(QList<int>({low[0], low[3], dl[0], dh[0], dh[3]}),
                  QList<int>({0, 0, 0, 255, 255}));
-        cam.onHistAutoClicked(true);
+        cam->onHistAutoClicked(true);
         QCOMPARE(levels.count(), 2);
         const ushort *autoHigh = levels.at(1).second;
-        sim.binding.kelvo_get_LevelRange(cam.deviceHandle(), dl, dh);
+        sim.binding.kelvo_get_LevelRange(cam->deviceHandle(), dl, dh);
         QCOMPARE(autoHigh[1], dh[1]);
         QVERIFY(dh[1] < 255 || dl[1] > 0);
-        cam.setHistogramCallback(nullptr, nullptr);
+        cam->setHistogramCallback(nullptr, nullptr);
         const int count = histograms;
         waitUntil([] { return false; }, 150);
         QCOMPARE(histograms.load(), count);
-        cam.close();
+        cam->close();
     }
 
     // A camera that delivers monochrome reports histogram channel 4 whatever is chosen.
@@ -397,14 +402,13 @@ private slots:
         QFETCH(QString, model);
         QFETCH(int, channel);
         SimKelvo sim;
-        QVERIFY(sim.load());
-        KvUCamera cam(*sim.byModel(model));
-        QCOMPARE(cam.open(), 0);
-        QSignalSpy events(&cam, &KvCamera::sendEvent);
-        cam.onCurHistChanneltIndexChanged(2);
+        auto cam = openSim(sim, model);
+        QVERIFY(cam);
+        QSignalSpy events(cam.get(), &KvCamera::sendEvent);
+        cam->onCurHistChanneltIndexChanged(2);
         QCOMPARE(events.count(), 1);
         QCOMPARE(events.at(0).at(1).toInt(), channel);
-        cam.close();
+        cam->close();
     }
 };
 

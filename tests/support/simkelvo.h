@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/sdkloader.h"
+#include "camera/kvucamera.h"
 #include "kelvo.h"
 
 #include <QFile>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The built simulated camera library, loaded from the program folder and bound as
@@ -40,6 +42,15 @@ struct SimKelvo
     const SdkDeviceRecord *byModel(const QString &name) const
     {
         return find([&](const SdkModelRecord &m) { return QString::fromLatin1(m.name) == name; });
+    }
+    // The camera of that model, opened; null when it is not listed or does not open.
+    std::unique_ptr<KvUCamera> openCamera(const QString &model) const
+    {
+        const SdkDeviceRecord *device = byModel(model);
+        if (!device)
+            return nullptr;
+        auto cam = std::make_unique<KvUCamera>(*device);
+        return cam->open() == 0 ? std::move(cam) : nullptr;
     }
 
     // The library's clock: manual (stepped by advance) or the steady one.
