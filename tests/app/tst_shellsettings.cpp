@@ -2,6 +2,7 @@
 #include "base/appglobals.h"
 #include "base/cameraparamentry.h"
 #include "base/settingshelpers.h"
+#include "support/shellsetup.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -16,9 +17,7 @@ class TestShellSettings : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QStringLiteral("Harbeck"));
-        QCoreApplication::setApplicationName(QStringLiteral("Ostrel"));
+        setUpTestSettings();
         context.measureColumnNames = QStringList{"Visible", "Lock", "Type", "Name", "Length"};
         context.defaultShapeColor = [](int type) { return QColor(type, 2 * type, 7); };
     }

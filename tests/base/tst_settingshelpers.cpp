@@ -1,5 +1,6 @@
 #include "base/cameraparamentry.h"
 #include "base/settingshelpers.h"
+#include "support/shellsetup.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -10,12 +11,7 @@ class TestSettingsHelpers : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QStringLiteral("Harbeck"));
-        QCoreApplication::setApplicationName(QStringLiteral("Ostrel"));
-    }
+    void initTestCase() { setUpTestSettings(); }
     void init() { QSettings().clear(); }
 
     void readClamped_data()

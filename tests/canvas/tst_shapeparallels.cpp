@@ -23,6 +23,16 @@ double dist(QPointF a, QPointF b)
     return std::hypot(b.x() - a.x(), b.y() - a.y());
 }
 
+// One row for each shape type of the family.
+void addTypeRows()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("perpendicular") << int(ShapeVertical);
+    QTest::newRow("four-point perpendicular") << int(Shape4PtVertical);
+    QTest::newRow("parallel") << int(ShapeParallel);
+    QTest::newRow("two parallels") << int(ShapeTwoParallels);
+}
+
 } // namespace
 
 class TestShapeParallels : public QObject
@@ -186,14 +196,7 @@ private slots:
 
     // A point beyond the complete shape (as a damaged record may give) is appended
     // like any other, without reading a point that is not there.
-    void pointBeyondComplete_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::newRow("perpendicular") << int(ShapeVertical);
-        QTest::newRow("four-point perpendicular") << int(Shape4PtVertical);
-        QTest::newRow("parallel") << int(ShapeParallel);
-        QTest::newRow("two parallels") << int(ShapeTwoParallels);
-    }
+    void pointBeyondComplete_data() { addTypeRows(); }
     void pointBeyondComplete()
     {
         QFETCH(int, type);
@@ -205,14 +208,7 @@ private slots:
     }
 
     // A reference line of zero length never divides by zero.
-    void zeroLengthReference_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::newRow("perpendicular") << int(ShapeVertical);
-        QTest::newRow("four-point perpendicular") << int(Shape4PtVertical);
-        QTest::newRow("parallel") << int(ShapeParallel);
-        QTest::newRow("two parallels") << int(ShapeTwoParallels);
-    }
+    void zeroLengthReference_data() { addTypeRows(); }
     void zeroLengthReference()
     {
         QFETCH(int, type);

@@ -7,6 +7,7 @@
 #if defined(OSTREL_EDITION_Tovik)
 
 #include "panels/kvstepbutton.h"
+#include "support/shellsetup.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -24,12 +25,7 @@ class TestOemCapturePanel : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QStringLiteral("Harbeck"));
-        QCoreApplication::setApplicationName(QStringLiteral("OstrelOemTest"));
-    }
+    void initTestCase() { setUpTestSettings(QStringLiteral("OstrelOemTest")); }
     void init()
     {
         QSettings().clear();

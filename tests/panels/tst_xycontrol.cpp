@@ -4,6 +4,7 @@
 #include "base/settingshelpers.h"
 #include "panels/xy/kvxycontrol.h"
 #include "panels/xy/motionstateworker.h"
+#include "support/shellsetup.h"
 #include "support/simulatedstage.h"
 #include "support/spyvalues.h"
 
@@ -48,9 +49,7 @@ class TestXYControl : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QStringLiteral("Harbeck"));
-        QCoreApplication::setApplicationName(QStringLiteral("Ostrel"));
+        setUpTestSettings();
         QVERIFY(bindSdkLibraries(&binding, QStringLiteral(OSTREL_BIN_DIR)));
         QVERIFY(binding.accessoryLibrary);
     }

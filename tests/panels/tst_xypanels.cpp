@@ -9,6 +9,7 @@
 #include "panels/xy/motionstateworker.h"
 #include "panels/xy/rangespinbox.h"
 #include "panels/xy/xyarrowpad.h"
+#include "support/shellsetup.h"
 #include "support/simulatedstage.h"
 #include "support/spyvalues.h"
 
@@ -42,9 +43,7 @@ class TestXYPanels : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QStringLiteral("Harbeck"));
-        QCoreApplication::setApplicationName(QStringLiteral("Ostrel"));
+        setUpTestSettings();
         QSettings().clear();
         createI18nMap();
         loadI18n(i18nMap, QStringLiteral("en"));

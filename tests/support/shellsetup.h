@@ -29,6 +29,15 @@ inline void setUpTexts(ShellTexts texts)
         loadI18n(i18nMap, QStringLiteral("en"));
 }
 
+// Settings in test mode under a fixed organisation and the application name given,
+// whatever the edition's names are.
+inline void setUpTestSettings(const QString &application = QStringLiteral("Ostrel"))
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Harbeck"));
+    QCoreApplication::setApplicationName(application);
+}
+
 // The text map with the English texts of the source tree, for tests that run
 // without the program's folder.
 inline void setUpSourceTexts()
