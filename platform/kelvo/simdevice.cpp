@@ -617,7 +617,9 @@ SdkResult SimDevice::put(SimParam p, int value)
             return E_INVALIDARG;
         break;
     }
+    const std::pair<int, int> before = frameSize();
     values_[size_t(p)] = value;
+    scaleRectsLocked(before);
     sync_->cv.notify_all();
     return S_OK;
 }
@@ -761,8 +763,10 @@ SdkResult SimDevice::putBinning(const char *value, const char *method)
     if (v < 0 || m < 0)
         return E_INVALIDARG;
     Lock lock(sync_->mutex);
+    const std::pair<int, int> before = frameSize();
     binValue_ = v;
     binMethod_ = m;
+    scaleRectsLocked(before);
     return S_OK;
 }
 
@@ -780,13 +784,36 @@ SdkResult SimDevice::binning(const char **value, const char **method)
 
 // ---- regions, balance, levels, temperature --------------------------------
 
+std::pair<int, int> SimDevice::frameSize() const
+{
+    const KelvoResolution r = resolution(valueOf(SimParam::ResIndex));
+    const auto [bx, by] = binFactors();
+    return {int(r.width) / bx, int(r.height) / by};
+}
+
+void SimDevice::scaleRectsLocked(std::pair<int, int> before)
+{
+    // The regions stay over the same part of the picture when the frame size
+    // changes; one that shrinks to nothing falls back to the centred default.
+    const auto [w, h] = frameSize();
+    if (before == std::pair<int, int>(w, h) || before.first <= 0 || before.second <= 0)
+        return;
+    auto scale = [](int v, int to, int from) { return int(int64_t(v) * to / from); };
+    for (SdkRect &rc : rects_) {
+        if (rc.right <= rc.left || rc.bottom <= rc.top)
+            continue;
+        rc = {scale(rc.left, w, before.first), scale(rc.top, h, before.second),
+              scale(rc.right, w, before.first), scale(rc.bottom, h, before.second)};
+        if (rc.right <= rc.left || rc.bottom <= rc.top)
+            rc = {0, 0, 0, 0};
+    }
+}
+
 SpecimenRect SimDevice::frameRect(const SdkRect &d) const
 {
     if (d.right <= d.left || d.bottom <= d.top)
         return {};
-    const KelvoResolution r = resolution(valueOf(SimParam::ResIndex));
-    const auto [bx, by] = binFactors();
-    const int w = int(r.width) / bx, h = int(r.height) / by;
+    const auto [w, h] = frameSize();
     SpecimenRect f{d.left, d.top, d.right, d.bottom};
     if (valueOf(SimParam::HFlip)) {
         f.left = w - d.right;
@@ -804,9 +831,7 @@ SdkResult SimDevice::putRect(int which, const SdkRect *rect)
     if (!rect)
         return E_POINTER;
     Lock lock(sync_->mutex);
-    const KelvoResolution r = resolution(valueOf(SimParam::ResIndex));
-    const auto [bx, by] = binFactors();
-    const int w = int(r.width) / bx, h = int(r.height) / by;
+    const auto [w, h] = frameSize();
     if (rect->left < 0 || rect->top < 0 || rect->right > w || rect->bottom > h ||
         rect->right <= rect->left || rect->bottom <= rect->top)
         return E_INVALIDARG;
@@ -821,9 +846,7 @@ SdkResult SimDevice::getRect(int which, SdkRect *rect)
     Lock lock(sync_->mutex);
     SdkRect &stored = rects_[which];
     if (stored.right <= stored.left || stored.bottom <= stored.top) {
-        const KelvoResolution r = resolution(valueOf(SimParam::ResIndex));
-        const auto [bx, by] = binFactors();
-        const int w = int(r.width) / bx, h = int(r.height) / by;
+        const auto [w, h] = frameSize();
         const int rw = std::min(kRectWidth, w), rh = std::min(kRectHeight, h);
         stored = {(w - rw) / 2, (h - rh) / 2, (w - rw) / 2 + rw, (h - rh) / 2 + rh};
     }

@@ -155,6 +155,9 @@ private:
     KelvoResolution resolution(int index) const;
     SpecimenGeometry geometryFor(int resolutionIndex) const;
     SpecimenRect frameRect(const SdkRect &device) const;
+    // The frame's width and height at the current resolution and binning.
+    std::pair<int, int> frameSize() const;
+    void scaleRectsLocked(std::pair<int, int> before);
     int valueOf(SimParam p) const { return values_[size_t(p)]; }
     int triggerMode() const;
     void updateTemperatureLocked() const;

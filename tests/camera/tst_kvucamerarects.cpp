@@ -108,6 +108,51 @@ private slots:
         cam->close();
     }
 
+    // A resolution or binning change keeps each region over the same part of the
+    // picture, inside the new frame, on the device and as the view shows it.
+    void regionsFollowTheFrameSize_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("binning");
+        QTest::addColumn<QSize>("frame");
+        QTest::newRow("1296 x 972") << 1 << 0 << QSize(1296, 972);
+        QTest::newRow("648 x 486") << 2 << 0 << QSize(648, 486);
+        QTest::newRow("2x2 binning") << 0 << 1 << QSize(1296, 972);
+        QTest::newRow("648 x 486, 4x4 binning") << 2 << 2 << QSize(162, 121);
+    }
+    void regionsFollowTheFrameSize()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, binning);
+        QFETCH(QSize, frame);
+        auto cam = sim.openCamera("KV-C2600");
+        QVERIFY(cam);
+        const QRect wb(QPoint(1600, 1200), QPoint(1919, 1439)); // inclusive edges
+        cam->onAuxRectChanged(wb, AuxRectWhiteBalance);
+        cam->onCurPreviewResIndexChanged(resolution);
+        cam->onHBinningChanged(binning, 0);
+        int w = 0, h = 0;
+        QCOMPARE(b.kelvo_get_FinalSize(cam->deviceHandle(), &w, &h), 0);
+        QCOMPARE(QSize(w, h), frame);
+        const QRect inFrame(QPoint(0, 0), frame);
+        const double sx = frame.width() / 2592.0, sy = frame.height() / 1944.0;
+        const QRect scaledWb(int(1600 * sx), int(1200 * sy), int(1920 * sx) - int(1600 * sx),
+                             int(1440 * sy) - int(1200 * sy));
+        QCOMPARE(deviceRect(b, cam->deviceHandle(), AuxRectWhiteBalance), scaledWb);
+        QRect bb, ae, gotWb;
+        cam->getAuxRects(&bb, &ae, &gotWb);
+        for (const QRect &r : {bb, ae, gotWb}) {
+            QVERIFY2(inFrame.contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(r.x())
+                                                         .arg(r.y())
+                                                         .arg(r.width())
+                                                         .arg(r.height())));
+            QVERIFY(r.width() > 0 && r.height() > 0);
+        }
+        QCOMPARE(gotWb, scaledWb);
+        cam->close();
+    }
+
     // Saved at close with exclusive edges under the camera's name, and the same
     // rectangles at the next open (also through a flip).
     void regionsSavedAndLoaded()
