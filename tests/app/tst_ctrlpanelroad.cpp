@@ -76,6 +76,15 @@ QImage nextPicture(KvVideoView *view)
     return view->canvas()->imageCopy();
 }
 
+// The shown row of the camera list that names this camera, or null.
+KvLabel *cameraRow(KvCtrlPanel *panel, const QString &name)
+{
+    for (KvLabel *label : panel->cameraList()->findChildren<KvLabel *>())
+        if (!label->isHidden() && label->text().contains(name))
+            return label;
+    return nullptr;
+}
+
 } // namespace
 
 class TestCtrlPanelRoad : public QObject
@@ -118,10 +127,7 @@ private slots:
         const int unwired = connections();
 
         // Open through a click on the camera's row.
-        KvLabel *row = nullptr;
-        for (KvLabel *label : panel->cameraList()->findChildren<KvLabel *>())
-            if (!label->isHidden() && label->text().contains(QLatin1String("KV-C2600")))
-                row = label;
+        KvLabel *row = cameraRow(panel, QStringLiteral("KV-C2600"));
         QVERIFY(row);
         QTest::mouseClick(row, Qt::LeftButton);
         KvCamera *cam = panel->camera();
@@ -224,10 +230,7 @@ private slots:
         auto w = std::make_unique<MainWindow>(nullptr);
         w->show();
         KvCtrlPanel *panel = w->ctrlPanel;
-        KvLabel *row = nullptr;
-        for (KvLabel *label : panel->cameraList()->findChildren<KvLabel *>())
-            if (!label->isHidden() && label->text().contains(QLatin1String("KV-C2600")))
-                row = label;
+        KvLabel *row = cameraRow(panel, QStringLiteral("KV-C2600"));
         QVERIFY(row);
         QTest::mouseClick(row, Qt::LeftButton);
         auto *cam = qobject_cast<KvUCamera *>(panel->camera());
