@@ -487,6 +487,9 @@ bool MainWindow::startCalibration(KvView *view)
     auto *dialog = new KvCalibrationDlg(calibrations, view->viewType() == ViewImage, this);
     m_calibrationView = view;
     m_calibrationDlg = dialog;
+    // The dialog takes its fixed size only when its layout runs: it is sized
+    // first, so that it is centred by its real width.
+    dialog->adjustSize();
     const QPoint anchor((view->width() - 1) / 2 - dialog->width() / 2, (view->height() - 1) / 2);
     dialog->move(view->mapToGlobal(anchor));
     connect(manager, &KvMeasureManager::calibrationLengthChanged, dialog,
