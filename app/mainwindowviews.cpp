@@ -21,10 +21,10 @@
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvedfview.h"
 #include "canvas/kvimageview.h"
-#include "canvas/kvproview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
 #include "canvas/kvmeasuremanager.h"
+#include "canvas/kvproview.h"
 #include "canvas/kvreadcalibdlg.h"
 #include "canvas/kvscalebardlg.h"
 #include "canvas/kvstitchview.h"
@@ -487,6 +487,9 @@ bool MainWindow::startCalibration(KvView *view)
     auto *dialog = new KvCalibrationDlg(calibrations, view->viewType() == ViewImage, this);
     m_calibrationView = view;
     m_calibrationDlg = dialog;
+    // The dialog takes its fixed size only when its layout runs: it is sized
+    // first, so that it is centred by its real width.
+    dialog->adjustSize();
     const QPoint anchor((view->width() - 1) / 2 - dialog->width() / 2, (view->height() - 1) / 2);
     dialog->move(view->mapToGlobal(anchor));
     connect(manager, &KvMeasureManager::calibrationLengthChanged, dialog,
@@ -562,11 +565,11 @@ void MainWindow::onRecvCustomMsg(int msg, int value)
         break;
     case MMsgInserted:
         handleCustomMsg(value);
-        // A new shape becomes current before its row exists: its row is selected
-        // now, so the previous shape's row does not stay highlighted.
-        if (manager && manager->current() &&
-            manager->indexOf(manager->current()) == measureInfo->rowCount() - 1)
-            selectTableRow(measureInfo->rowCount() - 1, false);
+        // A shape that comes in becomes current before its row exists (a new
+        // shape at the end, an undone delete anywhere): its row is selected now,
+        // so the row that was highlighted in its place, or before it, does not stay.
+        if (manager && manager->current() && manager->indexOf(manager->current()) == value)
+            selectTableRow(value, false);
         break;
     case MMsgRemoved:
         measureInfo->removeShapeRow(value);

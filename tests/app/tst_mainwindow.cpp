@@ -9,6 +9,7 @@
 #include "base/kvmessagebox.h"
 #include "base/sdkbinding.h"
 #include "camera/kvcamerahost.h"
+#include "canvas/infotable.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasurebar.h"
 #include "canvas/kvmeasureinfo.h"
@@ -32,6 +33,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QValidator>
 #include <QtTest>
 
@@ -712,6 +714,39 @@ private slots:
         QCOMPARE(boxTexts, withView ? QStringList{i18nText("ids_deleteitem")} : QStringList());
         if (manager)
             QCOMPARE(manager->shapeCount(), shapesLeft);
+    }
+
+    // Undoing a delete brings the shape back at its own row, current on the
+    // canvas and the one row highlighted in the table, wherever the row lies.
+    void undoneDeleteHighlightsItsRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 1;
+        QTest::newRow("last") << 2;
+    }
+    void undoneDeleteHighlightsItsRow()
+    {
+        QFETCH(int, row);
+        auto w = makeWindow();
+        KvImageView *view = w->newImageView(false);
+        QVERIFY(w->addViewTab(view, QStringLiteral("a.png"), 7, 5, 0.0, true, 0));
+        KvMeasureManager *manager = view->measureManager();
+        for (int type : {7, 5, 7})
+            manager->insertShape(new FakePolyShape(type), -1);
+        KvShape *shape = manager->shapes().at(row);
+        manager->selectShapeAtRow(row, false);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &press);
+        QCOMPARE(manager->shapeCount(), 2);
+        manager->undoStack()->undo();
+        QCOMPARE(manager->indexOf(shape), row);
+        QCOMPARE(manager->current(), shape);
+        InfoTable *table = w->measureInfo->table();
+        QCOMPARE(table->currentRow(), row);
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), row);
     }
 
     void helpFile()

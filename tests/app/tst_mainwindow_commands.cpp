@@ -444,6 +444,13 @@ private slots:
         KvShape *line = w->currentView->measureManager()->calibration();
         QVERIFY(line);
         QVERIFY(line->length() > 100);
+        // The dialog hangs from the view's middle, centred under the line by its
+        // real width.
+        KvView *view = w->currentView;
+        const QPoint middle =
+            view->mapToGlobal(QPoint((view->width() - 1) / 2, (view->height() - 1) / 2));
+        QCOMPARE(dialog->pos().y(), middle.y());
+        QVERIFY(qAbs(dialog->pos().x() + dialog->width() / 2 - middle.x()) <= 1);
         QTRY_VERIFY(dialog->pixelLengthEdit()->text().toDouble() > 100);
         dialog->magnificationCombo()->setEditText(QStringLiteral("7x"));
         dialog->actualLengthEdit()->setText(QStringLiteral("5"));
