@@ -557,6 +557,7 @@ SdkResult SimDevice::put(SimParam p, int value)
     if (access == SimAccess::ReadOnly || access == SimAccess::Computed)
         return E_ACCESSDENIED;
     const std::vector<int> &formats = model_->pixelFormats;
+    const int bitsBefore = currentBits();
     switch (p) {
     case SimParam::Speed:
     case SimParam::Bandwidth:
@@ -579,6 +580,11 @@ SdkResult SimDevice::put(SimParam p, int value)
             return E_INVALIDARG;
         if (formats.size() == 2)
             values_[size_t(SimParam::PixelFormat)] = formats[value ? 1 : 0];
+        break;
+    case SimParam::BlackLevel:
+        // Counted in the current bit depth: the 8-bit range shifted up.
+        if (value < 0 || value > model_->range(p)->max << (bitsBefore - 8))
+            return E_INVALIDARG;
         break;
     case SimParam::Sharpening: {
         const unsigned v = unsigned(value), strength = v & 0xFFFF, radius = (v >> 16) & 0xFF;
@@ -620,6 +626,13 @@ SdkResult SimDevice::put(SimParam p, int value)
     const std::pair<int, int> before = frameSize();
     values_[size_t(p)] = value;
     scaleRectsLocked(before);
+    // A new bit depth keeps the black level: its count is shifted with the depth.
+    const int bitsAfter = currentBits();
+    if (bitsAfter != bitsBefore && model_->supports(SimParam::BlackLevel)) {
+        int &level = values_[size_t(SimParam::BlackLevel)];
+        level = bitsAfter > bitsBefore ? level << (bitsAfter - bitsBefore)
+                                       : level >> (bitsBefore - bitsAfter);
+    }
     sync_->cv.notify_all();
     return S_OK;
 }
@@ -1242,7 +1255,7 @@ SpecimenTone SimDevice::toneNow() const
     if (model_->blackBalance)
         t.blackBalance = {blackBalance_[0], blackBalance_[1], blackBalance_[2]};
     if (has(SimParam::BlackLevel))
-        t.blackLevel = valueOf(SimParam::BlackLevel) << (t.bits - 8);
+        t.blackLevel = valueOf(SimParam::BlackLevel);
     t.hue = valueOf(SimParam::Hue);
     t.saturation = valueOf(SimParam::Saturation);
     t.brightness = valueOf(SimParam::Brightness);

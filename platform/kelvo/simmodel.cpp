@@ -159,7 +159,7 @@ SimModel colourIo()
     m.params = common(30, 2000000, 10000, 100, 4000, 3);
     add(m.params, {{P::Mode, 0, 1, 0},
                    {P::BitDepth, 0, 1, 0},
-                   {P::BlackLevel, 0, 248, 8},
+                   {P::BlackLevel, 0, 31, 0},
                    {P::ConvGain, 0, 1, 0},
                    {P::PixelFormat, 0, 2, 0},
                    {P::TriggerMode, 0, 2, 0},
@@ -195,7 +195,7 @@ SimModel monoCooled()
     m.params = common(10, 60000000, 20000, 100, 1600, 2);
     replace(m.params, {P::Chrome, 1, 1, 1}); // a monochrome sensor delivers monochrome only
     add(m.params, {{P::Mode, 0, 1, 0},
-                   {P::BlackLevel, 0, 248, 8},
+                   {P::BlackLevel, 0, 31, 0},
                    {P::PixelFormat, 0, 4, 0},
                    {P::TriggerMode, 0, 1, 0},
                    {P::Tec, 0, 1, 1},
@@ -278,7 +278,7 @@ SimModel large()
     add(m.params, {{P::Mode, 0, 1, 0},
                    {P::BitDepth, 0, 1, 0},
                    {P::PixelFormat, 0, 2, 0},
-                   {P::BlackLevel, 0, 248, 8},
+                   {P::BlackLevel, 0, 31, 0},
                    {P::TriggerMode, 0, 2, 0},
                    {P::Shutter, 0, 1, 0},
                    {P::AntiShutter, 0, 1, 0},

@@ -10,9 +10,12 @@
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
 #include "camera/kvcamera.h"
+#include "camera/kvucamera.h"
 #include "canvas/kvpresentwidget.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/kvvideoview.h"
+#include "panels/kvbitdepthpanel.h"
+#include "panels/kvblacklevelpanel.h"
 #include "panels/kvcamlistpanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvexppanel.h"
@@ -73,6 +76,15 @@ QImage nextPicture(KvVideoView *view)
     return view->canvas()->imageCopy();
 }
 
+// The shown row of the camera list that names this camera, or null.
+KvLabel *cameraRow(KvCtrlPanel *panel, const QString &name)
+{
+    for (KvLabel *label : panel->cameraList()->findChildren<KvLabel *>())
+        if (!label->isHidden() && label->text().contains(name))
+            return label;
+    return nullptr;
+}
+
 } // namespace
 
 class TestCtrlPanelRoad : public QObject
@@ -115,10 +127,7 @@ private slots:
         const int unwired = connections();
 
         // Open through a click on the camera's row.
-        KvLabel *row = nullptr;
-        for (KvLabel *label : panel->cameraList()->findChildren<KvLabel *>())
-            if (!label->isHidden() && label->text().contains(QLatin1String("KV-C2600")))
-                row = label;
+        KvLabel *row = cameraRow(panel, QStringLiteral("KV-C2600"));
         QVERIFY(row);
         QTest::mouseClick(row, Qt::LeftButton);
         KvCamera *cam = panel->camera();
@@ -210,6 +219,48 @@ private slots:
         emit w->viewTabs->tabCloseRequested(0);
         QVERIFY(!panel->camera());
         QCOMPARE(connections(), unwired);
+        QVERIFY(boxTexts.isEmpty());
+    }
+
+    // The black-level slider counts in the current bit depth: the camera starts at the
+    // value the panel shows and takes every slider value at 8 and at 12 bits, and a bit
+    // depth change keeps the same level on both sides.
+    void blackLevelReachesTheCameraAtEveryBitDepth()
+    {
+        auto w = std::make_unique<MainWindow>(nullptr);
+        w->show();
+        KvCtrlPanel *panel = w->ctrlPanel;
+        KvLabel *row = cameraRow(panel, QStringLiteral("KV-C2600"));
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        auto *cam = qobject_cast<KvUCamera *>(panel->camera());
+        QVERIFY(cam);
+        auto deviceLevel = [&] {
+            int v = -1;
+            binding.kelvo_get_Option(cam->deviceHandle(), KelvoOptionBlackLevel, &v);
+            return v;
+        };
+        QSlider *level = panel->blackLevelPanel()->slider();
+        QCOMPARE(level->maximum(), 31);
+        QCOMPARE(deviceLevel(), level->value());
+
+        panel->bitdepthPanel()->highRadio()->click();
+        QCOMPARE(level->maximum(), 496);
+        level->setValue(400);
+        QCOMPARE(deviceLevel(), 400);
+        level->setValue(496);
+        QCOMPARE(deviceLevel(), 496);
+        level->setValue(400);
+
+        panel->bitdepthPanel()->lowRadio()->click();
+        QCOMPARE(level->maximum(), 31);
+        QCOMPARE(level->value(), 25);
+        QCOMPARE(deviceLevel(), 25);
+        level->setValue(31);
+        QCOMPARE(deviceLevel(), 31);
+
+        emit w->viewTabs->tabCloseRequested(0);
+        QVERIFY(!panel->camera());
         QVERIFY(boxTexts.isEmpty());
     }
 };
