@@ -85,9 +85,22 @@ void KvMeasureInfo::insertShapeRow(const ShapeInfo &info)
         m_table->setCellWidget(row, column, new KvMeasureItem(columnKind(m_columns.at(column))));
     fillRow(row, info);
     // Sized once filled, so that a label choice shows its entries whole.
-    for (int column = 0; column < m_columns.size(); ++column)
-        m_table->setColumnWidth(column, cell(row, column)->sizeHint().width());
+    fitColumns(-1);
     m_table->resizeRowsToContents();
+}
+
+// A column takes the width of its widest cell, so that a narrower row filled
+// later cuts no other row's entry or value. With onlyRow, the columns only grow
+// to fit that row.
+void KvMeasureInfo::fitColumns(int onlyRow)
+{
+    for (int column = 0; column < m_columns.size(); ++column) {
+        int width = onlyRow < 0 ? 0 : m_table->columnWidth(column);
+        for (int row = 0; row < m_table->rowCount(); ++row)
+            if (KvMeasureItem *item = (onlyRow < 0 || row == onlyRow) ? cell(row, column) : nullptr)
+                width = qMax(width, item->sizeHint().width());
+        m_table->setColumnWidth(column, width);
+    }
 }
 
 void KvMeasureInfo::updateShapeRow(const ShapeInfo &info)
@@ -96,6 +109,7 @@ void KvMeasureInfo::updateShapeRow(const ShapeInfo &info)
         return;
     m_rows[info.row] = info;
     fillRow(info.row, info);
+    fitColumns(info.row);
 }
 
 void KvMeasureInfo::removeShapeRow(int row)

@@ -110,6 +110,12 @@ KvXYControlPanel::KvXYControlPanel(QWidget *parent) : QWidget(parent)
 
 KvXYControlPanel::~KvXYControlPanel()
 {
+    // The teardown hides the page, which moves the focus and ends a focused editor's
+    // editing: neither may reach this half-destroyed page (nor write a half-typed
+    // value to the stage).
+    disconnect(qApp, nullptr, this, nullptr);
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     dropController();
 }
 

@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -227,6 +228,29 @@ private slots:
         QVERIFY(!page.arrowPad()->upButton()->isEnabled());
         QTest::mouseClick(static_cast<QPushButton *>(stopY), Qt::LeftButton);
         QVERIFY(page.editor(0, XyParamPosition)->isEnabled());
+    }
+
+    // Destroyed while an editor holds the focus and a half-typed value: the focus
+    // change of the teardown writes nothing to the stage.
+    void destroyedWithAFocusedEditorWritesNothing()
+    {
+        QSettings().clear();
+        SimulatedStage sim;
+        auto page = std::make_unique<KvXYControlPanel>();
+        QSignalSpy init(page.get(), &KvXYControlPanel::initFinished);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        QTRY_COMPARE(init.size(), 1);
+        QVERIFY(init.at(0).at(0).toBool());
+        QList<int> written;
+        connect(page.get(), &KvXYControlPanel::writeParam, this,
+                [&written](int id, int, int) { written << id; });
+        auto *step = qobject_cast<QLineEdit *>(page->editor(0, XyParamRelativeMove));
+        step->setFocus();
+        QTRY_VERIFY(step->hasFocus());
+        step->setText(QStringLiteral("321"));
+        page.reset();
+        QCOMPARE(written, QList<int>{});
     }
 
     // Keys: a held arrow key in continuous mode jogs until its real release;
