@@ -89,7 +89,7 @@ void KvOemCapturePanel_TOVIK::initUI()
             &KvOemCapturePanel_TOVIK::onFocusSliderReleased);
     m_focusMaxLabel = new QLabel;
     m_focusMinLabel = new QLabel;
-    auto *focusGroup = new QGroupBox(i18nText("ids_focus"));
+    auto *focusGroup = titledBox(i18nText("ids_focus"));
     auto *focusRow = new QHBoxLayout(focusGroup);
     auto *steps = new QVBoxLayout;
     steps->addLayout(stepRow("IDD_CAMERAMOTOR.c", m_focusButtons[0], m_focusButtons[1]));
@@ -111,7 +111,7 @@ void KvOemCapturePanel_TOVIK::initUI()
     m_lightSlider = light.slider;
     connect(m_lightSlider, &QSlider::sliderMoved, this,
             &KvOemCapturePanel_TOVIK::onLightSliderMoved);
-    auto *lightGroup = new QGroupBox(i18nText("ids_lightsource"));
+    auto *lightGroup = titledBox(i18nText("ids_lightsource"));
     lightGroup->setLayout(light.layout);
     content->addWidget(lightGroup);
 
@@ -134,7 +134,7 @@ void KvOemCapturePanel_TOVIK::initUI()
     m_start =
         new QPushButton(QIcon(QStringLiteral(":/images/tovikstart.svg")), i18nText("ids_strtdspz"));
     m_start->setFixedHeight(bigButtonSize);
-    auto *timedGroup = new QGroupBox(i18nText("ids_dspz"));
+    auto *timedGroup = titledBox(i18nText("ids_dspz"));
     auto *timedBox = new QVBoxLayout(timedGroup);
     auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);

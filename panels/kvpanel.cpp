@@ -35,6 +35,16 @@ void KvPanel::init()
     setStyleSheet(QStringLiteral("color:rgb(38, 38, 38);"));
 }
 
+QGroupBox *KvPanel::titledBox(const QString &title)
+{
+    auto *box = new QGroupBox(title);
+    box->setStyleSheet(
+        QStringLiteral("QGroupBox{ border: none; margin-top: 0px; padding-top: 1em; }"
+                       "QGroupBox::title{ subcontrol-origin: padding; "
+                       "subcontrol-position: top left; }"));
+    return box;
+}
+
 void KvPanel::makeTitle(const char *iconName, const char *captionKey, QWidget *barParent)
 {
     makeTitle(iconName, i18nText(captionKey), barParent);

@@ -55,6 +55,10 @@ protected:
     virtual void initUI() = 0;
     virtual void hideStatusChanged() {}
 
+    // A titled group box for the panel's content, its title kept above its controls
+    // (the content box's frameless style, which reaches every group box inside it,
+    // would otherwise let the first row cover the title).
+    static QGroupBox *titledBox(const QString &title);
     // icon ":/images/<iconName>.png", caption i18nText(captionKey), title bar on barParent.
     void makeTitle(const char *iconName, const char *captionKey, QWidget *barParent);
     // The same with a caption of its own (already translated, or a literal).

@@ -35,7 +35,7 @@ void KvTecPanel::initUI()
     connect(m_off, &QRadioButton::toggled, this, &KvTecPanel::onTecStatusChanged);
     connect(m_apply, &QPushButton::clicked, this, &KvTecPanel::onTecTempChanged);
 
-    auto *tecBox = new QGroupBox(i18nText("ids_tec"));
+    auto *tecBox = titledBox(i18nText("ids_tec"));
     auto *tecGrid = new QGridLayout(tecBox);
     tecGrid->addWidget(m_on, 0, 0);
     tecGrid->addWidget(targetLabel, 1, 0, 1, 2, Qt::AlignLeft);
@@ -48,7 +48,7 @@ void KvTecPanel::initUI()
     m_fan.slider->setTickInterval(1);
     m_fan.slider->setTickPosition(QSlider::TicksAbove);
     connect(m_fan.slider, &QSlider::valueChanged, this, &KvTecPanel::onFanSpeedLevelChanged);
-    auto *fanBox = new QGroupBox(i18nText("ids_fan"));
+    auto *fanBox = titledBox(i18nText("ids_fan"));
     fanBox->setLayout(m_fan.layout);
 
     auto *content = new QVBoxLayout;

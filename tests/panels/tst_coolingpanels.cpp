@@ -1,6 +1,8 @@
 #include "panels/kvgainpanel.h"
 #include "panels/kvheatpanel.h"
 #include "panels/kvtecpanel.h"
+#include "support/boxtitles.h"
+#include "support/shellsetup.h"
 #include "support/spyvalues.h"
 
 #include <QGroupBox>
@@ -37,6 +39,7 @@ private slots:
     void heater();
     void gainVariants_data();
     void gainVariants();
+    void boxTitlesClearOfTheirContents();
 };
 
 void TestCoolingPanels::coolerSwitchByUser()
@@ -239,6 +242,22 @@ void TestCoolingPanels::gainVariants()
         p.lcgRadio()->click();
         QCOMPARE(spy.at(1).at(0).toInt(), 0);
     }
+}
+
+// Inside the panel's frameless content, the cooler and fan boxes still keep their
+// titles above their controls: no control covers a title.
+void TestCoolingPanels::boxTitlesClearOfTheirContents()
+{
+    struct Texts
+    {
+        Texts() { setUpSourceTexts(); }
+        ~Texts() { destroyI18nMap(); }
+    } texts;
+    KvTecPanel p;
+    p.resize(330, p.sizeHint().height());
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    QCOMPARE(boxTitles(&p), (QStringList{i18nText("ids_tec"), i18nText("ids_fan")}));
 }
 
 QTEST_MAIN(TestCoolingPanels)

@@ -7,6 +7,7 @@
 #if defined(OSTREL_EDITION_Tovik)
 
 #include "panels/kvstepbutton.h"
+#include "support/boxtitles.h"
 #include "support/shellsetup.h"
 
 #include <QCheckBox>
@@ -53,6 +54,7 @@ private slots:
     void focusRangeFirstAndClampedSteps();
     void watermark_data();
     void watermark();
+    void boxTitlesClearOfTheirContents();
 
 private:
     QStringList m_messages;
@@ -279,6 +281,21 @@ void TestOemCapturePanel::watermark()
     p.updateWatermark();
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), text);
+}
+
+// Inside the panel's frameless content, the focus, light and timed-capture boxes
+// keep their titles above their controls.
+void TestOemCapturePanel::boxTitlesClearOfTheirContents()
+{
+    const QStringList titles = {QStringLiteral("ids_focus"), QStringLiteral("ids_lightsource"),
+                                QStringLiteral("ids_dspz")};
+    for (const QString &t : titles)
+        i18nMap->insert(t, t);
+    KvOemCapturePanel_TOVIK p;
+    p.resize(330, p.sizeHint().height());
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    QCOMPARE(boxTitles(&p), titles);
 }
 
 QTEST_MAIN(TestOemCapturePanel)
