@@ -85,9 +85,24 @@ void KvMeasureInfo::insertShapeRow(const ShapeInfo &info)
         m_table->setCellWidget(row, column, new KvMeasureItem(columnKind(m_columns.at(column))));
     fillRow(row, info);
     // Sized once filled, so that a label choice shows its entries whole.
-    for (int column = 0; column < m_columns.size(); ++column)
-        m_table->setColumnWidth(column, cell(row, column)->sizeHint().width());
+    fitColumns(row);
     m_table->resizeRowsToContents();
+}
+
+// The columns fit the cells of a row: the table's only row sets their widths,
+// any other row only widens them, so that a narrower row filled later cuts no
+// other row's entry or value. One row's cells are measured, not the table's.
+void KvMeasureInfo::fitColumns(int row)
+{
+    const bool onlyRow = m_table->rowCount() == 1;
+    for (int column = 0; column < m_columns.size(); ++column) {
+        KvMeasureItem *item = cell(row, column);
+        if (!item)
+            continue;
+        const int width = item->sizeHint().width();
+        if (onlyRow || width > m_table->columnWidth(column))
+            m_table->setColumnWidth(column, width);
+    }
 }
 
 void KvMeasureInfo::updateShapeRow(const ShapeInfo &info)
@@ -96,6 +111,7 @@ void KvMeasureInfo::updateShapeRow(const ShapeInfo &info)
         return;
     m_rows[info.row] = info;
     fillRow(info.row, info);
+    fitColumns(info.row);
 }
 
 void KvMeasureInfo::removeShapeRow(int row)

@@ -20,6 +20,8 @@ const BitEntry bitEntries[] = {
 
 LabelItem::LabelItem(QWidget *parent) : QComboBox(parent)
 {
+    // The hint follows the entries, which change after the first layout.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     addItem(QStringLiteral("None"));
     setCurrentIndex(0);
     connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

@@ -305,9 +305,12 @@ void SimDevice::produceLive(Lock &lock)
          {std::pair<Correction *, unsigned>{&ffc_, KelvoEventFfc}, {&fpnc_, KelvoEventFpnc}}) {
         if (!c->capturing)
             continue;
+        // A finished capture calibrates and then reads as no capture running (step
+        // and total 0); switching the correction on is the caller's.
         if (++c->step >= c->total) {
             c->capturing = false;
-            c->calibrated = c->enabled = true;
+            c->calibrated = true;
+            c->step = c->total = 0;
         }
         pending.events.push_back(event);
     }

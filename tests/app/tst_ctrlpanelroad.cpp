@@ -17,6 +17,7 @@
 #include "panels/kvbitdepthpanel.h"
 #include "panels/kvblacklevelpanel.h"
 #include "panels/kvcamlistpanel.h"
+#include "panels/kvcorrectionpanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvexppanel.h"
 #include "panels/kvflippanel.h"
@@ -95,6 +96,22 @@ class TestCtrlPanelRoad : public QObject
     QTemporaryDir configDir;
     QTemporaryDir saveDir;
     QStringList boxTexts;
+
+    // The main window, shown, with that camera opened through a click on its row.
+    static std::unique_ptr<MainWindow> windowWithCamera(const QString &name)
+    {
+        auto w = std::make_unique<MainWindow>(nullptr);
+        w->show();
+        if (KvLabel *row = cameraRow(w->ctrlPanel, name))
+            QTest::mouseClick(row, Qt::LeftButton);
+        return w;
+    }
+    int deviceOption(KvUCamera *cam, unsigned code) const
+    {
+        int v = -1;
+        binding.kelvo_get_Option(cam->deviceHandle(), code, &v);
+        return v;
+    }
 
 private slots:
     void initTestCase()
@@ -227,19 +244,11 @@ private slots:
     // depth change keeps the same level on both sides.
     void blackLevelReachesTheCameraAtEveryBitDepth()
     {
-        auto w = std::make_unique<MainWindow>(nullptr);
-        w->show();
+        auto w = windowWithCamera(QStringLiteral("KV-C2600"));
         KvCtrlPanel *panel = w->ctrlPanel;
-        KvLabel *row = cameraRow(panel, QStringLiteral("KV-C2600"));
-        QVERIFY(row);
-        QTest::mouseClick(row, Qt::LeftButton);
         auto *cam = qobject_cast<KvUCamera *>(panel->camera());
         QVERIFY(cam);
-        auto deviceLevel = [&] {
-            int v = -1;
-            binding.kelvo_get_Option(cam->deviceHandle(), KelvoOptionBlackLevel, &v);
-            return v;
-        };
+        auto deviceLevel = [&] { return deviceOption(cam, KelvoOptionBlackLevel); };
         QSlider *level = panel->blackLevelPanel()->slider();
         QCOMPARE(level->maximum(), 31);
         QCOMPARE(deviceLevel(), level->value());
@@ -258,6 +267,43 @@ private slots:
         QCOMPARE(deviceLevel(), 25);
         level->setValue(31);
         QCOMPARE(deviceLevel(), 31);
+
+        emit w->viewTabs->tabCloseRequested(0);
+        QVERIFY(!panel->camera());
+        QVERIFY(boxTexts.isEmpty());
+    }
+
+    // A finished flat-field or fixed-pattern capture makes the enable box usable and
+    // leaves the correction as the box shows it; the box then switches the camera's
+    // correction on and off.
+    void correctionFollowsItsBox_data()
+    {
+        QTest::addColumn<bool>("flatField");
+        QTest::newRow("flat field") << true;
+        QTest::newRow("fixed-pattern noise") << false;
+    }
+    void correctionFollowsItsBox()
+    {
+        QFETCH(bool, flatField);
+        auto w = windowWithCamera(QStringLiteral("KV-C2600"));
+        KvCtrlPanel *panel = w->ctrlPanel;
+        auto *cam = qobject_cast<KvUCamera *>(panel->camera());
+        QVERIFY(cam);
+        KvCorrectionPanel *correction =
+            flatField ? static_cast<KvCorrectionPanel *>(panel->ffcPanel()) : panel->fpncPanel();
+        const unsigned option = flatField ? KelvoOptionFfc : KelvoOptionFpnc;
+        auto deviceOn = [&] { return (deviceOption(cam, option) & 1) != 0; };
+        QVERIFY(!correction->enableBox()->isEnabled()); // nothing captured yet
+        correction->quantitySpin()->setValue(3);
+        correction->captureButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(correction->enableBox()->isEnabled(), waitMs);
+        QCOMPARE(correction->statusLabel()->text(), QString());
+        QCOMPARE(deviceOn(), correction->enableBox()->isChecked());
+        correction->enableBox()->click();
+        QVERIFY(correction->enableBox()->isChecked());
+        QVERIFY(deviceOn());
+        correction->enableBox()->click();
+        QVERIFY(!deviceOn());
 
         emit w->viewTabs->tabCloseRequested(0);
         QVERIFY(!panel->camera());

@@ -324,8 +324,9 @@ private slots:
         cam->close();
     }
 
-    // A flat-field capture of N frames reports its progress up to N of N; the
-    // fixed-pattern one the same on its own signal.
+    // A flat-field capture of N frames reports its progress as steps of N and ends
+    // with the finished report (0 of 0); the fixed-pattern one the same on its own
+    // signal.
     void correctionProgress()
     {
         SimKelvo sim;
@@ -333,17 +334,31 @@ private slots:
         QVERIFY(cam);
         QSignalSpy ffc(cam.get(), &KvUCamera::ffcCapture);
         QSignalSpy fpnc(cam.get(), &KvUCamera::fpncCapture);
+        // Reports read late may already see a later state: steps of N never going
+        // back, then only finished reports.
+        auto finished = [](const QSignalSpy &spy, int total) {
+            int last = 0;
+            bool done = false;
+            for (const QList<QVariant> &report : spy) {
+                const int step = report.at(0).toInt(), of = report.at(1).toInt();
+                if (step == 0 && of == 0)
+                    done = true;
+                else if (done || of != total || step < std::max(last, 1) || step > total)
+                    return false;
+                last = step;
+            }
+            return done;
+        };
         cam->onCaptureFfc(3);
-        QVERIFY(waitUntil([&] { return !ffc.isEmpty() && ffc.last().at(0).toInt() == 3; }));
-        QCOMPARE(ffc.last().at(1).toInt(), 3);
-        QCOMPARE(ffc.first().at(0).toInt(), 1);
+        QVERIFY(waitUntil([&] { return !ffc.isEmpty() && ffc.last().at(1).toInt() == 0; }));
+        QVERIFY(finished(ffc, 3));
         cam->onFfcEnabled(true);
         int v = 0;
         sim.binding.kelvo_get_Option(cam->deviceHandle(), KelvoOptionFfc, &v);
         QCOMPARE(v & 1, 1);
         cam->onCaptureFpnc(2);
-        QVERIFY(waitUntil([&] { return !fpnc.isEmpty() && fpnc.last().at(0).toInt() == 2; }));
-        QCOMPARE(fpnc.last().at(1).toInt(), 2);
+        QVERIFY(waitUntil([&] { return !fpnc.isEmpty() && fpnc.last().at(1).toInt() == 0; }));
+        QVERIFY(finished(fpnc, 2));
         cam->close();
     }
 

@@ -16,8 +16,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -92,6 +94,44 @@ private slots:
         ShapeSpace = ShapeSpaceRecord{1000, 800, 0, 0};
         measureContext = MeasureContext{};
         measureKeyFlags = 0;
+    }
+
+    // Label choices and names show whole: a column is as wide as its widest
+    // cell, whichever row came in last or changed afterwards.
+    void cellsShowTheirTextsWhole()
+    {
+        KvMeasureInfo info;
+        ShapeInfo wide = lineRecord(0, {0, 0}, {30, 40});
+        wide.availableBits = BitWidth | BitArea | BitPerimeter;
+        wide.shownBits = BitWidth;
+        wide.name = QStringLiteral("a name longer than any column starts");
+        info.insertShapeRow(wide);
+        ShapeInfo plain = lineRecord(1, {1, 1}, {2, 2});
+        plain.availableBits = 0;
+        plain.shownBits = 0;
+        info.insertShapeRow(plain);
+        fill(info, 0);
+        auto *label = info.cell(0, ColLabel)->findChild<QComboBox *>();
+        QCOMPARE(label->currentText(), QStringLiteral("Length & Width"));
+        auto textFits = [&] {
+            QStyleOptionComboBox option;
+            option.initFrom(label);
+            const QRect field = label->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, label);
+            return field.width() >= label->fontMetrics().horizontalAdvance(label->currentText());
+        };
+        QTRY_VERIFY(textFits());
+        auto nameFits = [&](int row) {
+            auto *name = info.cell(row, ColName)->findChild<QLabel *>();
+            return name->contentsRect().width() >=
+                   name->fontMetrics().horizontalAdvance(name->text());
+        };
+        QTRY_VERIFY(nameFits(0));
+
+        plain.row = 1;
+        plain.name = wide.name + QStringLiteral(", and longer still");
+        info.updateShapeRow(plain);
+        QTRY_VERIFY(nameFits(1));
     }
 
     void rowsFollowTheRecords()

@@ -48,7 +48,8 @@ struct CallbackLog
     }
     static void onEvent(unsigned event, void *ctx)
     {
-        static_cast<CallbackLog *>(ctx)->record([&] { static_cast<CallbackLog *>(ctx)->events.push_back(event); });
+        static_cast<CallbackLog *>(ctx)->record(
+            [&] { static_cast<CallbackLog *>(ctx)->events.push_back(event); });
     }
     static void onWhiteBalance(int temp, int tint, void *ctx)
     {
@@ -63,7 +64,8 @@ struct CallbackLog
         auto *log = static_cast<CallbackLog *>(ctx);
         log->record([&] { ++log->hotPlugs; });
     }
-    static void onHistogram(const uint32_t *gray, const uint32_t *, const uint32_t *, const uint32_t *red, void *ctx)
+    static void onHistogram(const uint32_t *gray, const uint32_t *, const uint32_t *,
+                            const uint32_t *red, void *ctx)
     {
         auto *log = static_cast<CallbackLog *>(ctx);
         log->record([&] {
@@ -294,7 +296,8 @@ private slots:
                 QCOMPARE(api.PushImagePtr(h, r.ticket), S_OK);
             }
         }
-        QVERIFY(QByteArray::fromRawData(reinterpret_cast<const char *>(kept.picture8), int(bytes)) == copy);
+        QVERIFY(QByteArray::fromRawData(reinterpret_cast<const char *>(kept.picture8),
+                                        int(bytes)) == copy);
         QCOMPARE(api.PushImagePtr(h, kept.ticket), S_OK);
         finish(h);
     }
@@ -314,7 +317,7 @@ private slots:
         QVERIFY(r.picture16);
         QCOMPARE(int(kelvoPixelFormatBits[r.formatCode]), 12);
         QCOMPARE(api.PushImagePtr(h, r.ticket), S_OK);
-        QVERIFY(api.SnapV2(h, 3, 1, 0, 0) < 0); // no such still resolution
+        QVERIFY(api.SnapV2(h, 3, 1, 0, 0) < 0);  // no such still resolution
         QCOMPARE(log.count(KelvoEventImage), 0); // stills are not live frames
         api.Stop(h);
         QVERIFY(api.SnapV2(h, 0, 1, 0, 0) < 0); // not streaming
@@ -378,15 +381,16 @@ private slots:
     void rangesAndUnsupportedAnswers_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("formats");      // _get_PixelFormatSupport(255)
-        QTest::addColumn<bool>("bitDepth");    // option 6 supported
+        QTest::addColumn<int>("formats");   // _get_PixelFormatSupport(255)
+        QTest::addColumn<bool>("bitDepth"); // option 6 supported
         QTest::addColumn<int>("gainMax");
         QTest::addColumn<bool>("temperature"); // _get_Temperature supported
         QTest::addColumn<bool>("io");
         QTest::addColumn<int>("binnings");
         QTest::newRow("colour with IO") << "KV-C2600" << 2 << true << 4000 << true << true << 3;
         QTest::newRow("mono cooled") << "KV-M400C" << 3 << false << 1600 << true << false << 0;
-        QTest::newRow("plain") << "KV-P130" << int(E_NOTIMPL) << false << 100 << false << false << 0;
+        QTest::newRow("plain") << "KV-P130" << int(E_NOTIMPL) << false << 100 << false << false
+                               << 0;
     }
     void rangesAndUnsupportedAnswers()
     {
@@ -514,7 +518,8 @@ private slots:
 
         CallbackLog plug;
         QCOMPARE(api.GigeEnable(&CallbackLog::onHotPlug, &plug), S_OK);
-        QCOMPARE(api.CtiEnable(&CallbackLog::onHotPlug, &plug, 0), S_OK); // same callback: told once
+        QCOMPARE(api.CtiEnable(&CallbackLog::onHotPlug, &plug, 0),
+                 S_OK); // same callback: told once
         CallbackLog events;
         h = stream("KV-P130", events, 1);
         QVERIFY(h);
@@ -624,7 +629,6 @@ private slots:
         QVERIFY(temp < 6503); // the lamp is warm
         QVERIFY(!log.threads.count(std::this_thread::get_id()));
 
-
         // Auto exposure towards a low target shortens the exposure.
         api.put_AutoExpoTarget(h, 40);
         api.put_AutoExpoEnable(h, 1);
@@ -652,9 +656,14 @@ private slots:
         QVERIFY(log.waitEvents(KelvoEventFfc, 3));
         int progress = 0;
         QCOMPARE(api.get_Option(h, KelvoOptionFfc, &progress), S_OK);
-        QCOMPARE(KELVO_PROGRESS_STEP(progress), 3);
-        QCOMPARE(KELVO_PROGRESS_TOTAL(progress), 3);
+        // Finished: no capture running, calibrated but not switched on.
+        QCOMPARE(KELVO_PROGRESS_STEP(progress), 0);
+        QCOMPARE(KELVO_PROGRESS_TOTAL(progress), 0);
+        QCOMPARE(progress & 1, 0);
         QCOMPARE(log.count(KelvoEventFfc), 3);
+        QCOMPARE(api.put_Option(h, KelvoOptionFfc, 1), S_OK);
+        QCOMPARE(api.get_Option(h, KelvoOptionFfc, &progress), S_OK);
+        QCOMPARE(progress & 1, 1);
         QCOMPARE(api.put_Option(h, KelvoOptionFfc, 0), S_OK);
         finish(h);
     }
