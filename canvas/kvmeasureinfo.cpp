@@ -112,6 +112,8 @@ void KvMeasureInfo::updateShapeRow(const ShapeInfo &info)
     m_rows[info.row] = info;
     fillRow(info.row, info);
     fitColumns(info.row);
+    // A text that gained lines needs a taller row.
+    m_table->resizeRowToContents(info.row);
 }
 
 void KvMeasureInfo::removeShapeRow(int row)

@@ -135,6 +135,23 @@ private slots:
         QTRY_VERIFY(nameFits(1));
     }
 
+    // A text that gains a second line after its row was made (the text shape's
+    // entry dialog comes after the row) gets a row tall enough for both lines.
+    void rowGrowsWithItsText()
+    {
+        KvMeasureInfo info;
+        ShapeInfo text = lineRecord(0, {0, 0}, {30, 40});
+        text.type = ShapeText;
+        text.text = QString();
+        info.insertShapeRow(text);
+        fill(info, 1);
+        text.text = QStringLiteral("first line\nsecond line");
+        info.updateShapeRow(text);
+        KvMeasureItem *cellItem = info.cell(0, ColText);
+        QTRY_VERIFY(info.table()->rowHeight(0) >= cellItem->sizeHint().height());
+        QVERIFY(cellItem->sizeHint().height() > 2 * cellItem->fontMetrics().height() - 2);
+    }
+
     void rowsFollowTheRecords()
     {
         KvMeasureInfo info;
