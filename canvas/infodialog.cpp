@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,9 +73,15 @@ InfoDialog::InfoDialog(QWidget *parent) : QDialog(parent)
     m_measureList->setObjectName(QStringLiteral("measureList"));
     for (int row = 0; row < titles.size(); ++row)
         m_measureList->setCellWidget(row, 0, new KvMeasureItem(columnKind(titles.at(row))));
-    m_measureList->verticalHeader()->setFixedWidth(
-        qMax(0, m_measureList->sizeHint().width() - 140));
+    const int headerWidth = qMax(0, m_measureList->sizeHint().width() - 140);
+    m_measureList->verticalHeader()->setFixedWidth(headerWidth);
     m_measureList->setColumnWidth(0, 140);
+    // Room for the vertical scroll bar that a record with many rows brings, so
+    // that it takes nothing from the 140-pixel column of values.
+    m_measureList->setMinimumWidth(
+        headerWidth + 140 + 2 * m_measureList->frameWidth() +
+        m_measureList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                            m_measureList->verticalScrollBar()));
     auto *valuesLayout = new QVBoxLayout(values);
     valuesLayout->addWidget(m_measureList);
 

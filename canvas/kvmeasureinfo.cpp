@@ -85,21 +85,23 @@ void KvMeasureInfo::insertShapeRow(const ShapeInfo &info)
         m_table->setCellWidget(row, column, new KvMeasureItem(columnKind(m_columns.at(column))));
     fillRow(row, info);
     // Sized once filled, so that a label choice shows its entries whole.
-    fitColumns(-1);
+    fitColumns(row);
     m_table->resizeRowsToContents();
 }
 
-// A column takes the width of its widest cell, so that a narrower row filled
-// later cuts no other row's entry or value. With onlyRow, the columns only grow
-// to fit that row.
-void KvMeasureInfo::fitColumns(int onlyRow)
+// The columns fit the cells of a row: the table's only row sets their widths,
+// any other row only widens them, so that a narrower row filled later cuts no
+// other row's entry or value. One row's cells are measured, not the table's.
+void KvMeasureInfo::fitColumns(int row)
 {
+    const bool onlyRow = m_table->rowCount() == 1;
     for (int column = 0; column < m_columns.size(); ++column) {
-        int width = onlyRow < 0 ? 0 : m_table->columnWidth(column);
-        for (int row = 0; row < m_table->rowCount(); ++row)
-            if (KvMeasureItem *item = (onlyRow < 0 || row == onlyRow) ? cell(row, column) : nullptr)
-                width = qMax(width, item->sizeHint().width());
-        m_table->setColumnWidth(column, width);
+        KvMeasureItem *item = cell(row, column);
+        if (!item)
+            continue;
+        const int width = item->sizeHint().width();
+        if (onlyRow || width > m_table->columnWidth(column))
+            m_table->setColumnWidth(column, width);
     }
 }
 
@@ -110,6 +112,8 @@ void KvMeasureInfo::updateShapeRow(const ShapeInfo &info)
     m_rows[info.row] = info;
     fillRow(info.row, info);
     fitColumns(info.row);
+    // A text that gained lines needs a taller row.
+    m_table->resizeRowToContents(info.row);
 }
 
 void KvMeasureInfo::removeShapeRow(int row)

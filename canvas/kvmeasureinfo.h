@@ -72,7 +72,7 @@ protected:
 
 private:
     void fillRow(int row, const ShapeInfo &info);
-    void fitColumns(int onlyRow);
+    void fitColumns(int row);
     void applyCellEdit(int row, int column);
     void showSelection(bool focus);
     void connectRow(int row, bool on);

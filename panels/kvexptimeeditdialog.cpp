@@ -32,9 +32,9 @@ KvExpTimeEditDialog::KvExpTimeEditDialog(int time, int minimum, int maximum, boo
     auto *rangeLabel =
         new QLabel(QLatin1Char('[') + m_minText + QLatin1Char(',') + m_maxText + QLatin1Char(']'));
 
-    m_minutes = new QSpinBox;
-    m_seconds = new QSpinBox;
-    m_milliseconds = new QDoubleSpinBox;
+    m_minutes = new QSpinBox(this);
+    m_seconds = new QSpinBox(this);
+    m_milliseconds = new QDoubleSpinBox(this);
     for (QAbstractSpinBox *b :
          {static_cast<QAbstractSpinBox *>(m_minutes), static_cast<QAbstractSpinBox *>(m_seconds),
           static_cast<QAbstractSpinBox *>(m_milliseconds)})

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QtTest>
@@ -132,6 +133,23 @@ private slots:
         plain.name = wide.name + QStringLiteral(", and longer still");
         info.updateShapeRow(plain);
         QTRY_VERIFY(nameFits(1));
+    }
+
+    // A text that gains a second line after its row was made (the text shape's
+    // entry dialog comes after the row) gets a row tall enough for both lines.
+    void rowGrowsWithItsText()
+    {
+        KvMeasureInfo info;
+        ShapeInfo text = lineRecord(0, {0, 0}, {30, 40});
+        text.type = ShapeText;
+        text.text = QString();
+        info.insertShapeRow(text);
+        fill(info, 1);
+        text.text = QStringLiteral("first line\nsecond line");
+        info.updateShapeRow(text);
+        KvMeasureItem *cellItem = info.cell(0, ColText);
+        QTRY_VERIFY(info.table()->rowHeight(0) >= cellItem->sizeHint().height());
+        QVERIFY(cellItem->sizeHint().height() > 2 * cellItem->fontMetrics().height() - 2);
     }
 
     void rowsFollowTheRecords()
@@ -446,6 +464,33 @@ private slots:
         QCOMPARE(intPairs(sent), expected);
         QCOMPARE(info.shapeInfoAt(1).name, name);
         QCOMPARE(info.cell(1, ColName)->text(), QStringLiteral("L2")); // the manager refills
+    }
+
+    // A record with many rows scrolls the dialog's list; its scroll bar takes
+    // no width from the cells, so points and choices show whole, inside the list.
+    void dialogCellsKeepTheirWidth()
+    {
+        InfoDialog d;
+        ShapeInfo many = lineRecord(0, {10, 10}, {40, 50});
+        many.availableBits = BitWidth | BitArea | BitPerimeter;
+        many.shownBits = BitWidth;
+        many.perimeter = 140;
+        many.area = 1200;
+        many.angle = 30;
+        many.width = 40;
+        d.setShapeInfo(many);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        InfoTable *list = d.measureList();
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->isRowHidden(row))
+                continue;
+            KvMeasureItem *item = d.measureItem(row);
+            QVERIFY2(item->width() >= item->minimumWidth(), qPrintable(QString::number(row)));
+            QVERIFY2(item->geometry().right() < list->viewport()->width(),
+                     qPrintable(QString::number(row)));
+        }
     }
 
     // The dialog's rows follow the record; a lock disables the editors.

@@ -3,6 +3,7 @@
 #include "support/shapetestkit.h"
 
 #include <QtTest>
+#include <memory>
 
 #include <cmath>
 
@@ -178,7 +179,9 @@ private slots:
         pressAt(m, QPointF(100, 100)); // the next press starts another curve
         releaseAt(m, QPointF(100, 100));
         QCOMPARE(m.shapeCount(), 2);
-        m.removeShape(m.shapes().last());
+        // The low-level removal hands the shape to its caller.
+        std::unique_ptr<KvShape> second(m.shapes().last());
+        m.removeShape(second.get());
         m.setTool(ActSelect);
         m.setCurrentShape(s);
         dragSelect(m, QPointF(45, 31), QPointF(52, 36));
