@@ -372,9 +372,11 @@ private slots:
         cam->onCurPreviewResIndexChanged(1);
         cam->onAutoExpStateChanged(Qt::Unchecked);
         QCOMPARE(host.auxHidden.last(), qMakePair(int(AuxRectAutoExposure), true));
+        // The library may hold frames made before the change (its live queue holds at
+        // most 16) and one in the making: the frame after those shows the change.
         auto meanAfterChange = [&] {
             const uint32_t from = cam->displayedFrame().frameNumber;
-            waitUntil([&] { return cam->displayedFrame().frameNumber > from + 1; });
+            waitUntil([&] { return cam->displayedFrame().frameNumber > from + 17; });
             return meanOf(cam->displayedFrame());
         };
         cam->onExpTimeValueChanged(3000);
