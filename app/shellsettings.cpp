@@ -76,7 +76,7 @@ void writeRule(QSettings &s, const RuleKeys &k, const SaveNamingRule &r)
 }
 
 // A colour the program can paint with: one of the toolkit's colour specs, with
-// finite components (a damaged file can name any spec number or any float).
+// finite components (a damaged file can name any colour model number or any float).
 bool usableColor(const QColor &c)
 {
     switch (c.spec()) {
@@ -94,7 +94,7 @@ bool usableColor(const QColor &c)
 }
 
 // A stored colour, or the default when the value is absent or names no usable
-// colour (a colour of an unknown spec, a text that is no colour name).
+// colour (a colour of an unknown colour model, a text that is no colour name).
 QColor readColor(QSettings &s, const char *name, const QColor &def)
 {
     const QVariant v = s.value(key(name));

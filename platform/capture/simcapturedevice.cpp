@@ -68,7 +68,7 @@ const RegRow family4Regs[] = {
     {73, 0, 7, 5},  {113, 0, 4095, 0}, {114, 0, 4095, 0}, {115, 0, 4095, 0}, {116, 0, 4095, 0},
 };
 
-// Family 5 and 6 registers; 20 is the firmware version (set from the spec) and
+// Family 5 and 6 registers; 20 is the firmware version (set from the camera description) and
 // 35's maximum holds the zone grid: 4 columns in its low byte, 3 rows above.
 const RegRow family56Regs[] = {
     {2, 0, 1, 0},       {3, 0, 1, 0},     {4, 16, 220, 120}, {5, 0, 7, 3},      {6, 0, 4095, 0},

@@ -50,7 +50,7 @@ struct ScmosRig
 
     ScmosRig() { enumerator = std::make_unique<KVSCMOSCAMERAWIN>(port, tables); }
 
-    // A device of the spec, opened; the log emptied after the open.
+    // A device built from this camera description, opened; the log emptied after the open.
     KVSCMOSWIN *openDevice(const SimCameraSpec &s, bool takeLog = true)
     {
         port->addCamera(s);
