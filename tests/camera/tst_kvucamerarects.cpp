@@ -186,8 +186,8 @@ private slots:
         cam->close();
     }
 
-    // Each value slot writes the device, keeps the value and echoes it as its Part
-    // says; read back from the library.
+    // Each value slot writes the device, keeps the value and reports it as its event;
+    // read back from the library.
     void valueSlotsReachTheDevice()
     {
         auto cam = sim.openCamera("KV-C2600");
