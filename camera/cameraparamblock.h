@@ -2,6 +2,7 @@
 
 #include "base/cameraparamentry.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The 64 camera parameters in their fixed order. Blocks are copied whole; each
@@ -82,6 +83,23 @@ struct CameraParamBlock
     CameraParamEntry &operator[](int index) { return entries[index]; }
     const CameraParamEntry &operator[](int index) const { return entries[index]; }
 };
+
+// The starting value of one entry, in the tables a camera kind fills its block from
+// before it probes the device.
+struct CameraParamDefault
+{
+    int index;
+    int64_t value, min, max;
+    bool valid;
+};
+
+// Each listed entry takes its starting value; the others stay as they are.
+template <std::size_t N>
+void applyParamDefaults(CameraParamBlock &block, const CameraParamDefault (&rows)[N])
+{
+    for (const CameraParamDefault &d : rows)
+        block[d.index] = CameraParamEntry{d.value, d.min, d.max, d.valid};
+}
 
 // A heap block handed to applyParams, which takes ownership and frees it.
 using pCameraParam = CameraParamBlock *;

@@ -11,15 +11,8 @@
 
 namespace {
 
-struct ParamDefault
-{
-    int index;
-    int64_t value, min, max;
-    bool valid;
-};
-
 // The block before the device is probed; entries not listed are 0, 0, 0, invalid.
-const ParamDefault paramDefaults[] = {
+const CameraParamDefault paramDefaults[] = {
     {ParamResPre, 0, 0, 0, true},
     {ParamAexp, 1, 0, 1, false},
     {ParamExpTgt, 0, 0, 2147483647, true},
@@ -70,8 +63,7 @@ pCameraParam KvSCamera::loadParamsCfg()
         return nullptr;
     auto block = std::make_unique<CameraParamBlock>();
     CameraParamBlock &b = *block;
-    for (const ParamDefault &d : paramDefaults)
-        b[d.index] = CameraParamEntry{d.value, d.min, d.max, d.valid};
+    applyParamDefaults(b, paramDefaults);
     auto range = [&b](int index, void (KvSCMOS::*getter)(int *, int *, int *), KvSCMOS *dev,
                       bool valid) {
         int min = int(b[index].min), max = int(b[index].max), def = int(b[index].value);

@@ -19,15 +19,8 @@ using kvu::putOption;
 
 namespace {
 
-struct ParamDefault
-{
-    int index;
-    int64_t value, min, max;
-    bool valid;
-};
-
 // The block before the device is probed; entries not listed are 0, 0, 0, invalid.
-const ParamDefault paramDefaults[] = {
+const CameraParamDefault paramDefaults[] = {
     {ParamResPre, 0, 0, 0, true},   // max: the last preview index
     {ParamResSnap, 0, 0, 0, false}, // max: the last still index
     {ParamAexp, 1, 0, 1, true},
@@ -141,8 +134,7 @@ pCameraParam KvUCamera::loadParamsCfg()
         return nullptr;
     auto block = std::make_unique<CameraParamBlock>();
     CameraParamBlock &b = *block;
-    for (const ParamDefault &d : paramDefaults)
-        b[d.index] = CameraParamEntry{d.value, d.min, d.max, d.valid};
+    applyParamDefaults(b, paramDefaults);
     const SdkModelRecord *model = record.model;
     const uint64_t flags = modelFlags();
     if (model) {
