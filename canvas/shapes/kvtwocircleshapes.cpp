@@ -58,6 +58,24 @@ QRectF KvTwoCircleBase::paintBounds() const
     return paintBoundsAround(drawn);
 }
 
+bool KvTwoCircleBase::circleAround(int centre, int rim, QPointF *c, double *r) const
+{
+    if (points.size() <= std::max(centre, rim))
+        return false;
+    *c = points.at(centre);
+    *r = ShapeGeometry::distance(points.at(centre), points.at(rim));
+    return true;
+}
+
+bool KvTwoCircleBase::circleThrough(int first, QPointF *c, double *r) const
+{
+    if (points.size() < first + 3)
+        return false;
+    *c = ShapeGeometry::circumcenter(points.at(first), points.at(first + 1), points.at(first + 2));
+    *r = ShapeGeometry::distance(points.at(first), *c);
+    return true;
+}
+
 // ---- annulus ----
 
 KvAnnulus::KvAnnulus() : KvTwoCircleBase(ShapeAnnulus, 3)
@@ -68,20 +86,12 @@ KvAnnulus::KvAnnulus() : KvTwoCircleBase(ShapeAnnulus, 3)
 
 bool KvAnnulus::firstCircle(QPointF *c, double *r) const
 {
-    if (points.size() < 2)
-        return false;
-    *c = points.at(0);
-    *r = ShapeGeometry::distance(points.at(0), points.at(1));
-    return true;
+    return circleAround(0, 1, c, r);
 }
 
 bool KvAnnulus::secondCircle(QPointF *c, double *r) const
 {
-    if (points.size() < 3)
-        return false;
-    *c = points.at(0);
-    *r = ShapeGeometry::distance(points.at(0), points.at(2));
-    return true;
+    return circleAround(0, 2, c, r);
 }
 
 double KvAnnulus::radius() const
@@ -170,20 +180,12 @@ KvTwoCircles::KvTwoCircles() : KvTwoCircleBase(ShapeTwoCircles, 4)
 
 bool KvTwoCircles::firstCircle(QPointF *c, double *r) const
 {
-    if (points.size() < 2)
-        return false;
-    *c = points.at(0);
-    *r = ShapeGeometry::distance(points.at(0), points.at(1));
-    return true;
+    return circleAround(0, 1, c, r);
 }
 
 bool KvTwoCircles::secondCircle(QPointF *c, double *r) const
 {
-    if (points.size() < 4)
-        return false;
-    *c = points.at(2);
-    *r = ShapeGeometry::distance(points.at(2), points.at(3));
-    return true;
+    return circleAround(2, 3, c, r);
 }
 
 double KvTwoCircles::radius() const
@@ -316,20 +318,12 @@ void Kv3PtTwoCircles::updateAuxGeometry()
 
 bool Kv3PtTwoCircles::firstCircle(QPointF *c, double *r) const
 {
-    if (points.size() < 3)
-        return false;
-    *c = ShapeGeometry::circumcenter(points.at(0), points.at(1), points.at(2));
-    *r = ShapeGeometry::distance(points.at(0), *c);
-    return true;
+    return circleThrough(0, c, r);
 }
 
 bool Kv3PtTwoCircles::secondCircle(QPointF *c, double *r) const
 {
-    if (points.size() < 6)
-        return false;
-    *c = ShapeGeometry::circumcenter(points.at(3), points.at(4), points.at(5));
-    *r = ShapeGeometry::distance(points.at(3), *c);
-    return true;
+    return circleThrough(3, c, r);
 }
 
 QList<QRectF> Kv3PtTwoCircles::updateHandles()

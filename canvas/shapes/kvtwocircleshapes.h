@@ -19,6 +19,10 @@ protected:
     // The circles as far as they exist: centre and radius, false when missing.
     virtual bool firstCircle(QPointF *c, double *r) const = 0;
     virtual bool secondCircle(QPointF *c, double *r) const = 0;
+    // The circle around point centre through point rim, or the one through points
+    // first to first + 2; false while the points are not all there.
+    bool circleAround(int centre, int rim, QPointF *c, double *r) const;
+    bool circleThrough(int first, QPointF *c, double *r) const;
     static QRectF square(QPointF c, double r);
     // The ring of a circle for hit-testing.
     static QRegion ring(QPointF c, double r, int t);
