@@ -9,12 +9,10 @@ bool isListed(const QList<KVCamList> &rows, const KVCamList &item)
     });
 }
 
-bool openCameraGone(const QList<KVCamList> &before, const QList<KVCamList> &after,
-                    const KVCamList &open)
+bool openCameraGone(const QList<KVCamList> &after, const KVCamList &open)
 {
     // The list after a device change is a whole enumeration of every kind: a camera
     // whose row is not in it has gone, whatever else arrived at the same time (a
     // count of rows misses a removal that comes with an arrival).
-    Q_UNUSED(before)
-    return after.isEmpty() || !isListed(after, open);
+    return !isListed(after, open);
 }

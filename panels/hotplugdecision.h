@@ -7,10 +7,8 @@
 // Whether a row of the item's kind carries its name.
 bool isListed(const QList<KVCamList> &rows, const KVCamList &item);
 
-// Whether the open camera, built from the row open, vanished between the camera list
-// before a device change and the list after it (a whole enumeration of every kind):
-// when no row of the open camera's kind carries its name any more. Another camera of
-// the same name but another kind may still be listed, and a removal that comes with
-// an arrival is seen too.
-bool openCameraGone(const QList<KVCamList> &before, const QList<KVCamList> &after,
-                    const KVCamList &open);
+// Whether the open camera, built from the row open, vanished at a device change, by
+// the list after it (a whole enumeration of every kind): when no row of the open
+// camera's kind carries its name any more. Another camera of the same name but another
+// kind may still be listed, and a removal that comes with an arrival is seen too.
+bool openCameraGone(const QList<KVCamList> &after, const KVCamList &open);

@@ -417,9 +417,8 @@ void KvCtrlPanel::enumNetworkCameras()
 // when it comes back, and the user is told.
 void KvCtrlPanel::onEventHotPlug(const QString &)
 {
-    const QList<KVCamList> before = m_camList->cameraItems();
     refreshCameraList(false);
-    if (m_camera && openCameraGone(before, m_camList->cameraItems(), m_openItem))
+    if (m_camera && openCameraGone(m_camList->cameraItems(), m_openItem))
         removeVanishedCamera();
 }
 

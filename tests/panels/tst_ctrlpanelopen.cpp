@@ -372,36 +372,27 @@ private slots:
 
     void hotPlugDecision_data()
     {
-        QTest::addColumn<QList<KVCamList>>("before");
         QTest::addColumn<QList<KVCamList>>("after");
         QTest::addColumn<KVCamList>("open");
         QTest::addColumn<bool>("gone");
         const KVCamList a{1, QStringLiteral("A"), 0};
-        QTest::newRow("nothing left") << rowsOf({{1, "A"}}) << QList<KVCamList>() << a << true;
-        QTest::newRow("another one left")
-            << rowsOf({{1, "A"}, {1, "B"}}) << rowsOf({{1, "A"}}) << a << false;
-        QTest::newRow("the open one left")
-            << rowsOf({{1, "A"}, {1, "B"}}) << rowsOf({{1, "B"}}) << a << true;
+        QTest::newRow("nothing left") << QList<KVCamList>() << a << true;
+        QTest::newRow("another one left") << rowsOf({{1, "A"}}) << a << false;
+        QTest::newRow("the open one left") << rowsOf({{1, "B"}}) << a << true;
         // Two rows of one name, of different kinds: the other kind's row went.
-        QTest::newRow("same name, other kind left")
-            << rowsOf({{1, "A"}, {3, "A"}}) << rowsOf({{1, "A"}}) << a << false;
-        QTest::newRow("same name, open kind left")
-            << rowsOf({{1, "A"}, {3, "A"}}) << rowsOf({{3, "A"}}) << a << true;
-        QTest::newRow("the no-device row")
-            << rowsOf({{1, "A"}}) << rowsOf({{0, "none"}}) << a << true;
-        QTest::newRow("one arrived")
-            << rowsOf({{1, "A"}}) << rowsOf({{1, "A"}, {2, "N"}}) << a << false;
-        // The open camera went while network cameras arrived: as many rows or more.
+        QTest::newRow("same name, other kind left") << rowsOf({{1, "A"}}) << a << false;
+        QTest::newRow("same name, open kind left") << rowsOf({{3, "A"}}) << a << true;
+        QTest::newRow("the no-device row") << rowsOf({{0, "none"}}) << a << true;
+        QTest::newRow("one arrived") << rowsOf({{1, "A"}, {2, "N"}}) << a << false;
+        // The open camera went while network cameras arrived (more rows than before).
         QTest::newRow("gone while others arrived")
-            << rowsOf({{1, "A"}, {1, "B"}}) << rowsOf({{1, "B"}, {2, "N"}, {2, "M"}}) << a
-            << true;
+            << rowsOf({{1, "B"}, {2, "N"}, {2, "M"}}) << a << true;
     }
     void hotPlugDecision()
     {
-        QFETCH(QList<KVCamList>, before);
         QFETCH(QList<KVCamList>, after);
         QFETCH(KVCamList, open);
-        QTEST(openCameraGone(before, after, open), "gone");
+        QTEST(openCameraGone(after, open), "gone");
     }
 
     // The list is rebuilt; only the open camera's own row vanishing is reported, once,
