@@ -1,7 +1,8 @@
-// Hit-testing the shape under the cursor among 10,000 shapes, and painting 1,000
-// shapes onto a 3840 x 2160 view: lines, and every drawable type mixed, at zoom 1
-// and at the zoom that fits the image into a 1920 x 1080 canvas, beside floors that
-// paint the same number of plain lines.
+// Hit-testing the shape under the cursor among 10,000 shapes, and painting shapes
+// onto a 3840 x 2160 view: lines, and every drawable type mixed, at zoom 1 and at
+// the zoom that fits the image into a 1920 x 1080 canvas, beside floors that paint
+// the same lines and label texts with the fewest painter calls; the fitted paint
+// at 100 to 10,000 shapes beside its floor at each size.
 
 #include "canvas/kvcommand.h"
 #include "canvas/kvmeasuremanager.h"
@@ -178,7 +179,7 @@ template <typename Fill> void paintFitted(benchmark::State &state, Fill fillScen
     ShapeSpace.offsetY = -c.y();
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::gray);
-    for (auto _ : state) {
+    auto paintOnce = [&] {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(959, 539);
@@ -186,8 +187,14 @@ template <typename Fill> void paintFitted(benchmark::State &state, Fill fillScen
         p.setClipRect(QRect(-c, QSize(3840, 2160)));
         m.paint(&p);
         p.end();
+    };
+    // The first paint lays the labels out, as the canvas's first paint does.
+    paintOnce();
+    for (auto _ : state) {
+        paintOnce();
         benchmark::ClobberMemory();
     }
+    state.counters["labelMB"] = KvShape::labelPictureMemory() / 1048576.0;
     measureContext.zoom = 1.0;
     ShapeSpace.offsetX = ShapeSpace.offsetY = 0;
 }
@@ -326,6 +333,151 @@ BENCHMARK(BM_PaintFloor1000)
     ->Arg(0)
     ->Arg(-1)
     ->Unit(benchmark::kMillisecond);
+
+
+// ---- paint cost against the floor, by scene size ----
+//
+// The canvas's paint of the 3840 x 2160 image fitted into a 1920 x 1080 canvas
+// (zoom 0.5) with 100 to 10,000 shapes, lines or every type mixed, beside the floor
+// of the same scene: the shapes' segments in one drawLines call and their label
+// texts blitted from pictures made beforehand at screen resolution, cropped to
+// the text. Run with --benchmark_enable_random_interleaving=true.
+
+enum SceneKind
+{
+    SceneLines = 0,
+    SceneMixed = 1
+};
+
+void fillScene(KvMeasureManager &m, int kind, int n)
+{
+    if (kind == SceneLines)
+        fill(m, n);
+    else
+        fillMixed(m, n);
+}
+
+// The label lines a shape shows (one per shown measurement), as the floor draws
+// them.
+QStringList floorLabelTexts(const KvShape *s)
+{
+    static const QPair<int, int> bitKinds[] = {{BitWidth, KindWidth},       {BitRadius, KindRadius},
+                                               {BitDistance, KindDistance}, {BitAngle, KindAngle},
+                                               {BitPosition, KindPosition}, {BitLength, KindLength},
+                                               {BitAxes, KindAxisA},        {BitArea, KindArea},
+                                               {BitPerimeter, KindPerimeter}};
+    QStringList out;
+    for (const auto &bk : bitKinds)
+        if (s->shownBits & bk.first)
+            out << s->labelLine(bk.second, 0);
+    return out;
+}
+
+struct Floor
+{
+    QVector<QLineF> lines; // image pixels plus the paint offset
+    QVector<QPair<QPoint, QImage>> labels; // device pixels
+};
+
+// The floor of a scene, painted as paintFitted paints it.
+Floor makeFloor(KvMeasureManager &m)
+{
+    Floor f;
+    const double zoom = 0.5;
+    const QTransform t = QTransform().translate(959, 539).scale(zoom, zoom);
+    const QPointF off(-1919, -1079);
+    for (KvShape *s : m.shapes()) {
+        for (int i = 1; i < s->points.size(); ++i)
+            f.lines << QLineF(s->points.at(i - 1), s->points.at(i)).translated(off);
+        if (s->points.size() == 1)
+            f.lines << QLineF(s->points.at(0), s->points.at(0) + QPointF(4, 4)).translated(off);
+        const QStringList texts = floorLabelTexts(s);
+        const QRect r = t.mapRect(s->cachedLabelRect().translated(off)).toAlignedRect();
+        if (texts.isEmpty() || r.isEmpty())
+            continue;
+        QImage img(r.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter ip(&img);
+        ip.setPen(s->labelColor);
+        QFont font = s->font;
+        font.setPointSizeF(font.pointSizeF() * zoom);
+        ip.setFont(font);
+        const double lh = r.height() / double(texts.size());
+        for (int i = 0; i < texts.size(); ++i)
+            ip.drawText(QRectF(0, r.height() - (i + 1) * lh, r.width(), lh),
+                        Qt::AlignLeft | Qt::AlignVCenter, texts.at(i));
+        ip.end();
+        int x0 = img.width(), x1 = -1, y0 = img.height(), y1 = -1;
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+            for (int x = 0, w = img.width(); x < w; ++x) {
+                if (qAlpha(row[x])) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = y;
+                }
+            }
+        }
+        if (x1 >= x0)
+            f.labels << qMakePair(r.topLeft() + QPoint(x0, y0),
+                                  img.copy(QRect(QPoint(x0, y0), QPoint(x1, y1))));
+    }
+    return f;
+}
+
+void BM_PaintFit(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const int n = int(state.range(1));
+    paintFitted(state, [kind, n](KvMeasureManager &m) { fillScene(m, kind, n); });
+    state.counters["shapes"] = n;
+}
+
+void BM_PaintFloorFit(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const int n = int(state.range(1));
+    KvMeasureManager m;
+    fillScene(m, kind, n);
+    measureContext.zoom = 0.5;
+    ShapeSpace.offsetX = -1919;
+    ShapeSpace.offsetY = -1079;
+    // Label rectangles at the fitted zoom, as the shapes lay them out there.
+    for (KvShape *s : m.shapes())
+        s->syncLabelFont();
+    const Floor f = makeFloor(m);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::gray);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.save();
+        p.translate(959, 539);
+        p.scale(0.5, 0.5);
+        p.setPen(QPen(Qt::red, 2.0));
+        p.drawLines(f.lines);
+        p.restore();
+        for (const auto &l : f.labels)
+            p.drawImage(l.first, l.second);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+    measureContext.zoom = 1.0;
+    ShapeSpace.offsetX = ShapeSpace.offsetY = 0;
+    state.counters["shapes"] = n;
+}
+
+void sceneSizes(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"mixed", "shapes"});
+    for (int kind : {SceneLines, SceneMixed})
+        for (int n : {100, 1000, 3000, 10000})
+            b->Args({kind, n});
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_PaintFit)->Apply(sceneSizes);
+BENCHMARK(BM_PaintFloorFit)->Apply(sceneSizes);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -556,10 +557,25 @@ void KvMeasureManager::paint(QPainter *painter, const QRegion &exposedRegion)
 {
     if (!painter)
         return;
-    if (calibrationShape) {
-        calibrationShape->draw(painter);
-        emit calibrationLengthChanged(calibrationShape->length());
-    }
+    paintCalibration(painter);
+    paintShapes(painter, exposedRegion, 0, shapeList.size(), {});
+}
+
+void KvMeasureManager::paintCalibration(QPainter *painter)
+{
+    if (!painter || !calibrationShape)
+        return;
+    calibrationShape->draw(painter);
+    emit calibrationLengthChanged(calibrationShape->length());
+}
+
+void KvMeasureManager::paintShapes(QPainter *painter, const QRegion &exposedRegion, int first,
+                                   int last, const std::function<bool(const KvShape *)> &include)
+{
+    if (!painter)
+        return;
+    first = std::max(first, 0);
+    last = std::min(last, int(shapeList.size()));
     // The shapes are drawn in list order as draw would, with the painter state set
     // only where it changes and saved once around the run. A shape whose paint
     // bounds miss the exposed area of a raster device is skipped.
@@ -570,8 +586,9 @@ void KvMeasureManager::paint(QPainter *painter, const QRegion &exposedRegion)
     const bool outerAntialias = painter->testRenderHint(QPainter::Antialiasing);
     KvShape *lastVisible = nullptr;
     painter->save();
-    for (KvShape *s : qAsConst(shapeList)) {
-        if (!s || !s->visible)
+    for (int i = first; i < last; ++i) {
+        KvShape *s = shapeList.at(i);
+        if (!s || !s->visible || (include && !include(s)))
             continue;
         lastVisible = s;
         s->syncLabelFont();

@@ -46,6 +46,12 @@ public:
     // all of the device) are skipped.
     void paint(QPainter *painter);
     void paint(QPainter *painter, const QRegion &exposedRegion);
+    // The two halves of paint: the calibration line (and calibrationLengthChanged),
+    // and the shapes of rows first to last - 1 for which include is true (all when
+    // it is empty), in list order and culled as paint culls them.
+    void paintCalibration(QPainter *painter);
+    void paintShapes(QPainter *painter, const QRegion &exposedRegion, int first, int last,
+                     const std::function<bool(const KvShape *)> &include);
 
     // Tools and selection.
     void setTool(int tool);

@@ -628,9 +628,9 @@ void KvPresentWidget::paintEvent(QPaintEvent *event)
     }
     setPaintOffset(QPointF(-c));
     publishZoom(m_zoom);
-    painter.setClipRect(QRect(-c, QPoint(size.width() - 1 - c.x(), size.height() - 1 - c.y())),
-                        Qt::ReplaceClip);
-    m_manager->paint(&painter, event->region());
+    const QRect imageClip(-c, QPoint(size.width() - 1 - c.x(), size.height() - 1 - c.y()));
+    painter.setClipRect(imageClip, Qt::ReplaceClip);
+    m_shapeLayer.paint(&painter, *m_manager, event->region(), imageClip);
     painter.setClipping(false);
     if (KvCanvasServices::instance().autoEdge().prediction && hasEdgeDetector()) {
         // The predicted snap point.

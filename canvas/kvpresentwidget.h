@@ -2,6 +2,7 @@
 
 #include "canvas/kvauxrect.h"
 #include "canvas/kvcanvasservices.h"
+#include "canvas/kvshapelayer.h"
 #include "canvas/kvwidget.h"
 
 #include "vistra.h"
@@ -59,6 +60,8 @@ public:
     QRgb pixelAt(int x, int y) const;
 
     int maxDisplayFps() const;
+    // The pictures of the shapes outside the selection that paints blit.
+    const KvShapeLayer &shapeLayer() const { return m_shapeLayer; }
     // Frames accepted and dropped since construction (any thread).
     quint64 acceptedFrames() const { return m_accepted.load(); }
     quint64 droppedFrames() const { return m_dropped.load(); }
@@ -161,6 +164,9 @@ private:
     QImage m_scaled;
     quint64 m_scaledSerial = ~quint64(0);
     double m_scaledZoom = 0;
+
+    // The shapes outside the selection, drawn once per change, not once per frame.
+    KvShapeLayer m_shapeLayer;
 
     std::atomic<bool> m_repaintPending{false};
     std::atomic<quint64> m_accepted{0};

@@ -4,13 +4,13 @@
 #include "canvas/measureunits.h"
 #include "canvas/shapes/shapegeometry.h"
 
-#include <QCache>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 
@@ -50,68 +50,17 @@ double tame(double v)
     return std::isfinite(v) ? std::clamp(v, -coordLimit, coordLimit) : 0.0;
 }
 
-// A label rendered at screen resolution, cropped to its painted pixels; origin is
-// the offset of the crop inside the label rectangle. A null image paints nothing.
-struct LabelImage
+// Revisions are unique among all shapes of the process, so that a shape made
+// where another was deleted never shows the revision the other had.
+std::atomic<quint64> revisionCounter{0};
+quint64 nextRevision()
 {
-    QImage image;
-    QPoint origin;
-};
-
-// Process-wide store of rendered labels, keyed by the number each shape draws for
-// its current label. Left allocated at exit: shapes may outlive static storage.
-QCache<quint64, LabelImage> &labelImages()
-{
-    static auto *cache = new QCache<quint64, LabelImage>(48 * 1024 * 1024);
-    return *cache;
+    return revisionCounter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
-quint64 nextLabelKey = 0;
 
-// The label pieces drawn into an image of the device size of their union, cropped
-// to the pixels the text covers. rects are relative to the union's top-left corner.
-LabelImage *renderLabel(const QPainter *painter, const QFont &font, const QTransform &t,
-                        const QSize &size, const QVector<QRectF> &rects, const QStringList &texts,
-                        int flags)
-{
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull())
-        return nullptr;
-    img.fill(Qt::transparent);
-    QPainter ip(&img);
-    ip.setRenderHints(painter->renderHints());
-    ip.setPen(painter->pen());
-    ip.setFont(font);
-    ip.scale(t.m11(), t.m22());
-    for (int i = 0; i < rects.size() && i < texts.size(); ++i)
-        ip.drawText(rects.at(i), flags, texts.at(i));
-    ip.end();
-    int x0 = img.width(), x1 = -1, y0 = img.height(), y1 = -1;
-    for (int y = 0; y < img.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        int first = -1, last = -1;
-        for (int x = 0; x < img.width(); ++x) {
-            if (qAlpha(row[x])) {
-                if (first < 0)
-                    first = x;
-                last = x;
-            }
-        }
-        if (first < 0)
-            continue;
-        x0 = std::min(x0, first);
-        x1 = std::max(x1, last);
-        y0 = std::min(y0, y);
-        y1 = y;
-    }
-    auto *out = new LabelImage;
-    if (x1 >= x0) {
-        out->origin = QPoint(x0, y0);
-        out->image = (x0 == 0 && y0 == 0 && x1 == img.width() - 1 && y1 == img.height() - 1)
-                         ? img
-                         : img.copy(QRect(QPoint(x0, y0), QPoint(x1, y1)));
-    }
-    return out;
-}
+// Bytes of the label pictures of all shapes, and their budget (GUI thread).
+qint64 labelPictureBytes = 0;
+qint64 labelPictureBudget = 64 * 1024 * 1024;
 
 // A whole number shown without decimals: within rounding error of one.
 bool nearlyWhole(double v)
@@ -121,7 +70,7 @@ bool nearlyWhole(double v)
 
 } // namespace
 
-KvShape::KvShape(int t) : type(t), font(labelFont())
+KvShape::KvShape(int t) : type(t), font(labelFont()), m_revision(nextRevision())
 {
     // Built-in defaults where the shell's list has no entry (the cross lines).
     penWidth = 0;
@@ -143,14 +92,15 @@ KvShape::KvShape(const KvShape &o)
       visible(o.visible), locked(o.locked), selected(o.selected), penWidth(o.penWidth),
       points(o.points), auxPoints(o.auxPoints), decorationPoints(o.decorationPoints),
       handles(o.handles), availableBits(o.availableBits), shownBits(o.shownBits),
-      penColor(o.penColor), labelColor(o.labelColor), m_hitBounds(o.m_hitBounds)
+      penColor(o.penColor), labelColor(o.labelColor), m_revision(nextRevision()),
+      m_hitBounds(o.m_hitBounds)
 {
 }
 
 KvShape::~KvShape()
 {
-    if (m_paint && m_paint->key)
-        labelImages().remove(m_paint->key);
+    if (m_paint)
+        releaseLabelPicture(*m_paint);
 }
 
 KvShape::PaintCache &KvShape::paintCache() const
@@ -168,7 +118,7 @@ double KvShape::safeAcos(double cosine)
 void KvShape::geometryChanged()
 {
     dirty = true;
-    ++m_revision;
+    m_revision = nextRevision();
 }
 
 bool KvShape::hitTest(QPointF p)
@@ -747,53 +697,52 @@ void KvShape::drawLabelPieces(QPainter *painter, const QVector<QRectF> &rects,
                               const QStringList &texts, int flags) const
 {
     const QPointF off = paintOffset();
+    const int n = std::min(rects.size(), texts.size());
     QRectF all;
     bool anyText = false;
-    for (int i = 0; i < rects.size() && i < texts.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         all |= rects.at(i).translated(off);
         anyText = anyText || !texts.at(i).isEmpty();
     }
+    auto asText = [&] {
+        for (int i = 0; i < n; ++i)
+            painter->drawText(rects.at(i).translated(off), flags, texts.at(i));
+    };
     const QTransform t = painter->worldTransform();
     const QPaintDevice *device = painter->device();
     // Laying out and rasterising text is the dearest part of painting many shapes:
-    // under a plain positive scale the label is rendered once into an image at
-    // screen resolution and blitted while its texts, font, colour and scale stay.
+    // under a plain positive scale the label is rendered once into a picture of
+    // its own at screen resolution and blitted while its texts, font, colour and
+    // scale stay. The pictures of all shapes share a budget; a label that does not
+    // fit in it is drawn as text, so past the budget each further label costs its
+    // text and no picture is ever pushed out by another.
     const bool plain = anyText && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 &&
                        device && device->devicePixelRatioF() == 1.0;
     const QRectF dev = plain ? t.mapRect(all) : QRectF();
     if (!plain || dev.width() < 1 || dev.height() < 1 || dev.width() * dev.height() > 4e6) {
-        for (int i = 0; i < rects.size() && i < texts.size(); ++i)
-            painter->drawText(rects.at(i).translated(off), flags, texts.at(i));
+        asText();
         return;
     }
     QVector<QRectF> local;
-    local.reserve(rects.size());
-    for (const QRectF &r : rects)
-        local << r.translated(off - all.topLeft());
+    local.reserve(n);
+    for (int i = 0; i < n; ++i)
+        local << rects.at(i).translated(off - all.topLeft());
     const QSize size(int(std::ceil(dev.width())), int(std::ceil(dev.height())));
     const QRgb color = painter->pen().color().rgba();
     const int hints = int(painter->renderHints());
-    QCache<quint64, LabelImage> &cache = labelImages();
     PaintCache &pic = paintCache();
-    LabelImage *img = nullptr;
-    if (pic.key && pic.color == color && pic.sx == t.m11() && pic.sy == t.m22() &&
-        pic.size == size && pic.hints == hints && pic.flags == flags && pic.texts == texts &&
-        pic.pieces == local && pic.font == font)
-        img = cache.object(pic.key);
-    if (!img) {
-        if (pic.key)
-            cache.remove(pic.key);
-        pic.key = 0;
-        img = renderLabel(painter, font, t, size, local, texts, flags);
-        const qint64 bytes = img ? img->image.sizeInBytes() : 0;
-        const int cost = int(std::clamp<qint64>(bytes, 1, INT_MAX));
-        const quint64 key = ++nextLabelKey;
-        if (!img || !cache.insert(key, img, cost) || !(img = cache.object(key))) {
-            for (int i = 0; i < rects.size() && i < texts.size(); ++i)
-                painter->drawText(rects.at(i).translated(off), flags, texts.at(i));
+    const bool fresh = pic.rendered && pic.color == color && pic.sx == t.m11() &&
+                       pic.sy == t.m22() && pic.size == size && pic.hints == hints &&
+                       pic.flags == flags && pic.texts == texts && pic.pieces == local &&
+                       pic.font == font;
+    if (!fresh) {
+        releaseLabelPicture(pic);
+        const qint64 bytes = qint64(size.width()) * size.height() * 4;
+        if (labelPictureBytes + bytes > labelPictureBudget) {
+            asText();
             return;
         }
-        pic.key = key;
+        renderLabelPicture(painter, t, size, local, texts, flags, &pic);
         pic.texts = texts;
         pic.pieces = local;
         pic.font = font;
@@ -804,13 +753,80 @@ void KvShape::drawLabelPieces(QPainter *painter, const QVector<QRectF> &rects,
         pic.hints = hints;
         pic.flags = flags;
     }
-    if (img->image.isNull())
+    if (pic.picture.isNull())
         return;
     painter->setWorldTransform(QTransform());
     painter->drawImage(
-        QPointF(std::round(dev.x()) + img->origin.x(), std::round(dev.y()) + img->origin.y()),
-        img->image);
+        QPointF(std::round(dev.x()) + pic.origin.x(), std::round(dev.y()) + pic.origin.y()),
+        pic.picture);
     painter->setWorldTransform(t);
+}
+
+void KvShape::renderLabelPicture(const QPainter *painter, const QTransform &t, const QSize &size,
+                                 const QVector<QRectF> &rects, const QStringList &texts, int flags,
+                                 PaintCache *pic) const
+{
+    pic->rendered = true;
+    pic->picture = QImage();
+    pic->origin = QPoint();
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return;
+    img.fill(Qt::transparent);
+    QPainter ip(&img);
+    ip.setRenderHints(painter->renderHints());
+    ip.setPen(painter->pen());
+    ip.setFont(font);
+    ip.scale(t.m11(), t.m22());
+    for (int i = 0; i < rects.size() && i < texts.size(); ++i)
+        ip.drawText(rects.at(i), flags, texts.at(i));
+    ip.end();
+    // Cropped to the pixels the text covers.
+    const int w = img.width(), h = img.height();
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x) {
+            if (qAlpha(row[x])) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first < 0)
+            continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < x0)
+        return;
+    pic->origin = QPoint(x0, y0);
+    pic->picture = (x0 == 0 && y0 == 0 && x1 == w - 1 && y1 == h - 1)
+                       ? img
+                       : img.copy(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+    pic->bytes = pic->picture.sizeInBytes();
+    labelPictureBytes += pic->bytes;
+}
+
+void KvShape::releaseLabelPicture(PaintCache &pic)
+{
+    labelPictureBytes -= pic.bytes;
+    pic.bytes = 0;
+    pic.picture = QImage();
+    pic.rendered = false;
+}
+
+qint64 KvShape::labelPictureMemory()
+{
+    return labelPictureBytes;
+}
+
+void KvShape::setLabelPictureBudget(qint64 bytes)
+{
+    labelPictureBudget = bytes;
 }
 
 QList<QRectF> KvShape::boxHandles(QPointF p0, QPointF p1)

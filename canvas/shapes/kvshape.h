@@ -9,6 +9,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
+#include <QImage>
+#include <QTransform>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -134,6 +136,11 @@ public:
 
     void toShapeInfo(int row, ShapeInfo *out) const;
 
+    // Bytes held by the label pictures of all shapes, and their budget: past it,
+    // labels are drawn as text rather than pushing other pictures out.
+    static qint64 labelPictureMemory();
+    static void setLabelPictureBudget(qint64 bytes);
+
     // Whole-pixel region around segment a-b, margin m on every side (clipped to a
     // generous area around the image, so far ends build no giant region).
     static QRegion lineHitRegion(QPointF a, QPointF b, int margin);
@@ -148,6 +155,9 @@ public:
 
     // Marks the hit region and label cache stale.
     void geometryChanged();
+    // Changes at every geometryChanged; unique among the shapes of the process, so
+    // an equal revision of the same shape means the same points.
+    quint64 revision() const { return m_revision; }
 
     // Fields, in the order of the shape record.
     int type = 0;
@@ -192,8 +202,8 @@ protected:
     // Draws text left-aligned and vertically centred in rect, at the paint offset.
     void drawLabelText(QPainter *painter, const QRectF &rect, const QString &text) const;
     // Draws texts into their rectangles (image pixels, before the paint offset) with
-    // the alignment flags, as one picture cached while texts, font, colour and scale
-    // stay the same.
+    // the alignment flags, as one picture of the shape's own kept while texts, font,
+    // colour and scale stay the same and the pictures' budget allows.
     void drawLabelPieces(QPainter *painter, const QVector<QRectF> &rects, const QStringList &texts,
                          int flags) const;
     // The eight handles of a box given by two opposite corners: the corners and edge
@@ -247,8 +257,7 @@ private:
     };
     // What painting keeps between paints, made at the first paint so that shapes
     // that are only hit-tested stay small: the label text (belonging to
-    // m_labelCache) and the rendered label of the last drawLabelText, found in the
-    // process-wide picture cache by a short key while its inputs stay the same.
+    // m_labelCache) and the rendered label of the last drawLabelPieces.
     struct PaintCache
     {
         bool labelTextValid = false;
@@ -256,7 +265,13 @@ private:
         // The rows' texts and rectangles of the last paint, with the label text.
         QStringList rowTexts;
         QVector<QRectF> rowRects;
-        quint64 key = 0; // 0: no picture
+        // The rendered label of the last drawLabelPieces (cropped to its painted
+        // pixels, origin its offset in the label rectangle; null: nothing painted)
+        // and what it was rendered from.
+        bool rendered = false;
+        QImage picture;
+        QPoint origin;
+        qint64 bytes = 0; // counted in the pictures' budget
         QStringList texts;
         QVector<QRectF> pieces; // relative to the picture's top-left corner
         QFont font;
@@ -267,6 +282,10 @@ private:
         int hints = 0;
         int flags = 0;
     };
+    void renderLabelPicture(const QPainter *painter, const QTransform &t, const QSize &size,
+                            const QVector<QRectF> &rects, const QStringList &texts, int flags,
+                            PaintCache *pic) const;
+    static void releaseLabelPicture(PaintCache &pic);
     bool labelCacheFresh() const;
     void handlesInRun(QPainter *painter, bool outerAntialias);
     quint64 m_revision = 0;
