@@ -2,8 +2,26 @@
 
 #include "canvas/kvmeasureitem.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+
+namespace {
+// The editor under a viewport point that takes presses itself (a button, choice
+// or spin box), or null.
+QWidget *pressableAt(QWidget *viewport, const QPoint &pos)
+{
+    for (QWidget *w = viewport->childAt(pos); w && w != viewport; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) ||
+            qobject_cast<QAbstractSpinBox *>(w))
+            return w->isEnabled() ? w : nullptr;
+    }
+    return nullptr;
+}
+} // namespace
 
 InfoTable::InfoTable(const QStringList &titles, bool rowMode, QWidget *parent)
     : QTableWidget(parent), m_rowMode(rowMode)
@@ -23,6 +41,8 @@ InfoTable::InfoTable(const QStringList &titles, bool rowMode, QWidget *parent)
         horizontalHeader()->setStretchLastSection(true);
         setShowGrid(true);
     }
+    if (rowMode)
+        setMouseTracking(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -34,6 +54,20 @@ InfoTable::InfoTable(const QStringList &titles, bool rowMode, QWidget *parent)
 void InfoTable::mousePressEvent(QMouseEvent *event)
 {
     // The base class's handling does not run: a press selects nothing by itself.
+    if (m_rowMode) {
+        const int row = rowAt(event->pos().y());
+        if (row >= 0 && !cellWidget(row, 0)) {
+            emit rowWidgetsNeeded(row);
+            if (QWidget *target = pressableAt(viewport(), event->pos())) {
+                m_pressTarget = target;
+                QMouseEvent press(event->type(), target->mapFrom(viewport(), event->pos()),
+                                  event->windowPos(), event->screenPos(), event->button(),
+                                  event->buttons(), event->modifiers());
+                QCoreApplication::sendEvent(target, &press);
+                return;
+            }
+        }
+    }
     m_pressPos = event->pos();
     m_pressModifiers = event->modifiers();
     m_pressedIndex = indexAt(m_pressPos);
@@ -52,9 +86,36 @@ void InfoTable::mouseDoubleClickEvent(QMouseEvent *)
     emit tableCellDoubleClicked(m_pressedIndex);
 }
 
+void InfoTable::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_rowMode && event->buttons() == Qt::NoButton) {
+        const int row = rowAt(event->pos().y());
+        if (row >= 0 && !cellWidget(row, 0))
+            emit rowWidgetsNeeded(row);
+    }
+    // A drag over the rows selects nothing, as over editor widgets.
+    if (event->buttons() == Qt::NoButton)
+        QTableWidget::mouseMoveEvent(event);
+}
+
+void InfoTable::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (QWidget *target = m_pressTarget) {
+        m_pressTarget = nullptr;
+        QMouseEvent release(event->type(), target->mapFrom(viewport(), event->pos()),
+                            event->windowPos(), event->screenPos(), event->button(),
+                            event->buttons(), event->modifiers());
+        QCoreApplication::sendEvent(target, &release);
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(event);
+}
+
 void InfoTable::onSingleClicked()
 {
     m_clickTimer.stop();
+    if (m_rowMode && m_pressedIndex.isValid())
+        emit rowWidgetsNeeded(m_pressedIndex.row());
     if (m_pressedIndex.isValid() && m_pressedIndex.row() == currentRow()) {
         if (auto *cell = qobject_cast<KvMeasureItem *>(
                 cellWidget(m_pressedIndex.row(), m_pressedIndex.column())))

@@ -2,6 +2,7 @@
 
 #include <QModelIndex>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QTableWidget>
 #include <QTimer>
@@ -12,6 +13,11 @@
 // edits nothing; it tells single from double clicks with a 200 ms timer: a second
 // press within that time gives only the double click, and a single click on the
 // current row starts editing the clicked cell.
+//
+// In row mode a row may be painted without its editor widgets: the table asks for
+// them (rowWidgetsNeeded) when the pointer moves onto the row, before a press on
+// it is handled and before a click edits one of its cells; a press that made the
+// row's widgets goes on to the button, choice or spin box under it.
 class InfoTable : public QTableWidget
 {
     Q_OBJECT
@@ -28,6 +34,8 @@ public:
 signals:
     void tableCellSingleClicked(QModelIndex index);
     void tableCellDoubleClicked(QModelIndex index);
+    // The row's cells should be editor widgets now (connected directly).
+    void rowWidgetsNeeded(int row);
 
 public slots:
     void onSingleClicked();
@@ -35,6 +43,8 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     bool m_rowMode;
@@ -42,4 +52,6 @@ private:
     QModelIndex m_pressedIndex;
     QPoint m_pressPos;
     Qt::KeyboardModifiers m_pressModifiers = Qt::NoModifier;
+    // The editor a press was passed on to; it gets the release too.
+    QPointer<QWidget> m_pressTarget;
 };

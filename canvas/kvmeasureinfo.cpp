@@ -1,11 +1,15 @@
 #include "canvas/kvmeasureinfo.h"
 
 #include "canvas/infodialog.h"
+#include "canvas/infobaseitem.h"
 #include "canvas/infotable.h"
+#include "canvas/kvmeasurecelldelegate.h"
 #include "canvas/kvmeasureitem.h"
 #include "canvas/measureunits.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 
@@ -56,16 +60,184 @@ KvMeasureInfo::KvMeasureInfo(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_table);
     connect(m_table, &InfoTable::tableCellDoubleClicked, this, &KvMeasureInfo::onCellDoubleClicked);
     connect(m_table, &InfoTable::tableCellSingleClicked, this, &KvMeasureInfo::onCellSingleClicked);
+    m_delegate = new KvMeasureCellDelegate(this);
+    m_table->setItemDelegate(m_delegate);
+    connect(m_table, &InfoTable::rowWidgetsNeeded, this, &KvMeasureInfo::ensureRowWidgets);
+    m_prototypes.resize(m_columns.size());
+    // Rows are as high as an ordinary row's cells; a row whose cells need more
+    // (a text of several lines) gets its own height.
+    int height = m_table->verticalHeader()->minimumSectionSize();
+    for (int column = 0; column < m_columns.size(); ++column)
+        height = qMax(height, prototypeCell(column, ShapeInfo())->sizeHint().height());
+    m_table->verticalHeader()->setDefaultSectionSize(height);
 }
+
+KvMeasureInfo::~KvMeasureInfo() = default;
 
 int KvMeasureInfo::rowCount() const
 {
     return m_table->rowCount();
 }
 
-KvMeasureItem *KvMeasureInfo::cell(int row, int column) const
+KvMeasureItem *KvMeasureInfo::cell(int row, int column)
 {
+    if (row < 0 || row >= m_table->rowCount() || column < 0 || column >= m_table->columnCount())
+        return nullptr;
+    ensureRowWidgets(row);
     return qobject_cast<KvMeasureItem *>(m_table->cellWidget(row, column));
+}
+
+bool KvMeasureInfo::hasRowWidgets(int row) const
+{
+    return row >= 0 && row < m_table->rowCount() && m_table->cellWidget(row, 0);
+}
+
+KvMeasureItem *KvMeasureInfo::prototypeCell(int column, const ShapeInfo &info)
+{
+    KvMeasureItem *cell = nullptr;
+    if (column == ColLabel) {
+        cell = m_labelPrototypes.value(info.availableBits);
+        if (!cell) {
+            m_labelPrototypeStore.push_back(
+                std::make_unique<KvMeasureItem>(columnKind(m_columns.at(column))));
+            cell = m_labelPrototypeStore.back().get();
+            m_labelPrototypes.insert(info.availableBits, cell);
+        }
+    } else {
+        std::unique_ptr<KvMeasureItem> &slot = m_prototypes.at(column);
+        if (!slot)
+            slot = std::make_unique<KvMeasureItem>(columnKind(m_columns.at(column)));
+        cell = slot.get();
+    }
+    // Looks like a cell of the table: its font and colours.
+    cell->setAttribute(Qt::WA_DontShowOnScreen);
+    if (cell->font() != m_table->font())
+        cell->setFont(m_table->font());
+    if (cell->palette() != m_table->viewport()->palette())
+        cell->setPalette(m_table->viewport()->palette());
+    fillCell(cell, column, info);
+    return cell;
+}
+
+QString KvMeasureInfo::cellKey(int column, const ShapeInfo &info) const
+{
+    const QChar sep(QLatin1Char('|'));
+    QString key = QString::number(column) + sep + QString::number(int(info.locked)) + sep;
+    auto point = [](QPointF p) {
+        return QString::number(p.x(), 'g', 17) + QLatin1Char(',') + QString::number(p.y(), 'g', 17);
+    };
+    switch (column) {
+    case ColVisible:
+        return key + QString::number(int(info.visible));
+    case ColLock:
+        return key;
+    case ColType:
+        return key + QString::number(info.type);
+    case ColName:
+        return key + QString::number(int(info.name.isNull())) + sep + info.name;
+    case ColLabel:
+        return key + QString::number(info.availableBits) + sep + QString::number(info.shownBits);
+    case ColText:
+        return key + QString::number(info.type) + sep + QString::number(int(info.text.isNull())) +
+               sep + info.text;
+    case ColCenter:
+        return key + point(info.center);
+    case ColStart:
+        return key + point(info.start);
+    case ColEnd:
+        return key + point(info.end);
+    case ColDiameter:
+        return key + QString::number(info.diameter, 'g', 17);
+    case ColPerimeter:
+        return key + QString::number(info.perimeter, 'g', 17);
+    case ColArea:
+        return key + QString::number(info.area, 'g', 17);
+    case ColLength:
+        return key + QString::number(int(info.lengthText.isNull())) + sep + info.lengthText;
+    case ColAngle:
+        return key + QString::number(info.angle, 'g', 17);
+    case ColDistance:
+        return key + QString::number(info.distance, 'g', 17);
+    case ColWidth:
+        return key + QString::number(info.width, 'g', 17);
+    case ColPenWidth:
+        return key + QString::number(info.penWidth);
+    case ColPenColor:
+        return key + info.penColor.name(QColor::HexArgb);
+    case ColPenStyle:
+        return key + QString::number(info.penStyle);
+    case ColLabelColor:
+        return key + info.labelColor.name(QColor::HexArgb);
+    default:
+        return key;
+    }
+}
+
+void KvMeasureInfo::ensureRowWidgets(int row)
+{
+    if (row < 0 || row >= m_table->rowCount() || row >= m_rows.size())
+        return;
+    const QModelIndex index = m_table->model()->index(row, 0);
+    for (int i = 0; i < m_liveRows.size(); ++i) {
+        if (m_liveRows.at(i) == index) {
+            m_liveRows.move(i, m_liveRows.size() - 1);
+            return;
+        }
+    }
+    for (int column = 0; column < m_columns.size(); ++column) {
+        auto *item = new KvMeasureItem(columnKind(m_columns.at(column)));
+        m_table->setCellWidget(row, column, item);
+        // In place at once: a press that made the row's widgets reaches them.
+        item->setGeometry(m_table->visualRect(m_table->model()->index(row, column)));
+    }
+    fillRow(row, m_rows.at(row));
+    m_liveRows.append(QPersistentModelIndex(index));
+    // The row used longest ago gives its widgets up, unless they are in use.
+    for (int i = 0; m_liveRows.size() > kLiveRows && i < m_liveRows.size() - 1;) {
+        const QPersistentModelIndex old = m_liveRows.at(i);
+        if (!old.isValid()) {
+            m_liveRows.removeAt(i);
+            continue;
+        }
+        if (rowInUse(old.row())) {
+            ++i;
+            continue;
+        }
+        m_liveRows.removeAt(i);
+        releaseRowWidgets(old.row());
+    }
+}
+
+bool KvMeasureInfo::rowInUse(int row) const
+{
+    if (row == m_table->currentRow())
+        return true;
+    QWidget *focus = QApplication::focusWidget();
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        QWidget *w = m_table->cellWidget(row, column);
+        if (!w)
+            continue;
+        if (focus && w->isAncestorOf(focus))
+            return true;
+        for (const InfoBaseItem *base : w->findChildren<InfoBaseItem *>())
+            if (base->isEditing())
+                return true;
+    }
+    return false;
+}
+
+void KvMeasureInfo::releaseRowWidgets(int row)
+{
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        if (m_table->cellWidget(row, column))
+            m_table->removeCellWidget(row, column);
+}
+
+void KvMeasureInfo::repaintRow(int row)
+{
+    QWidget *viewport = m_table->viewport();
+    viewport->update(QRect(0, m_table->rowViewportPosition(row), viewport->width(),
+                           m_table->rowHeight(row)));
 }
 
 void KvMeasureInfo::setColumnVisibility(const QList<bool> &states)
@@ -81,28 +253,26 @@ void KvMeasureInfo::insertShapeRow(const ShapeInfo &info)
     const int row = info.row >= 0 && info.row < m_rows.size() ? info.row : m_rows.size();
     m_rows.insert(row, info);
     m_table->insertRow(row);
-    for (int column = 0; column < m_columns.size(); ++column)
-        m_table->setCellWidget(row, column, new KvMeasureItem(columnKind(m_columns.at(column))));
-    fillRow(row, info);
-    // Sized once filled, so that a label choice shows its entries whole.
-    fitColumns(row);
-    m_table->resizeRowsToContents();
+    fitRow(row, info);
 }
 
 // The columns fit the cells of a row: the table's only row sets their widths,
 // any other row only widens them, so that a narrower row filled later cuts no
-// other row's entry or value. One row's cells are measured, not the table's.
-void KvMeasureInfo::fitColumns(int row)
+// other row's entry or value; the row is as high as its cells. One row's cells
+// are measured (by the prototypes), not the table's.
+void KvMeasureInfo::fitRow(int row, const ShapeInfo &info)
 {
     const bool onlyRow = m_table->rowCount() == 1;
+    int height = m_table->verticalHeader()->defaultSectionSize();
     for (int column = 0; column < m_columns.size(); ++column) {
-        KvMeasureItem *item = cell(row, column);
-        if (!item)
-            continue;
-        const int width = item->sizeHint().width();
-        if (onlyRow || width > m_table->columnWidth(column))
-            m_table->setColumnWidth(column, width);
+        const QSize hint = prototypeCell(column, info)->sizeHint();
+        if (onlyRow || hint.width() > m_table->columnWidth(column))
+            m_table->setColumnWidth(column, hint.width());
+        if (!m_table->isColumnHidden(column))
+            height = qMax(height, hint.height());
     }
+    if (m_table->rowHeight(row) != height)
+        m_table->setRowHeight(row, height);
 }
 
 void KvMeasureInfo::updateShapeRow(const ShapeInfo &info)
@@ -110,10 +280,12 @@ void KvMeasureInfo::updateShapeRow(const ShapeInfo &info)
     if (info.row < 0 || info.row >= m_table->rowCount() || info.row >= m_rows.size())
         return;
     m_rows[info.row] = info;
-    fillRow(info.row, info);
-    fitColumns(info.row);
+    if (hasRowWidgets(info.row))
+        fillRow(info.row, info);
+    else
+        repaintRow(info.row);
     // A text that gained lines needs a taller row.
-    m_table->resizeRowToContents(info.row);
+    fitRow(info.row, info);
 }
 
 void KvMeasureInfo::removeShapeRow(int row)
@@ -125,9 +297,9 @@ void KvMeasureInfo::removeShapeRow(int row)
             m_table->removeRow(row);
         return;
     }
-    for (int r = m_table->rowCount() - 1; r >= 0; --r)
-        m_table->removeRow(r);
+    m_table->setRowCount(0);
     m_rows.clear();
+    m_liveRows.clear();
 }
 
 ShapeInfo KvMeasureInfo::shapeInfoAt(int row) const
@@ -138,7 +310,7 @@ ShapeInfo KvMeasureInfo::shapeInfoAt(int row) const
 void KvMeasureInfo::connectRow(int row, bool on)
 {
     for (int column = 0; column < m_table->columnCount(); ++column) {
-        KvMeasureItem *item = cell(row, column);
+        auto *item = qobject_cast<KvMeasureItem *>(m_table->cellWidget(row, column));
         if (!item)
             continue;
         if (on)
@@ -153,98 +325,102 @@ void KvMeasureInfo::connectRow(int row, bool on)
 void KvMeasureInfo::fillRow(int row, const ShapeInfo &info)
 {
     connectRow(row, false);
-    for (int column = 0; column < m_table->columnCount(); ++column) {
-        KvMeasureItem *c = cell(row, column);
-        if (!c)
-            continue;
-        bool editable = true;
-        switch (column) {
-        case ColVisible:
-            c->setState(info.visible);
-            break;
-        case ColLock:
-            c->setState(info.locked);
-            break;
-        case ColType:
-            editable = false;
-            c->setText(shapeKindName(info.type));
-            break;
-        case ColName:
-            c->setText(info.name);
-            break;
-        case ColLabel:
-            c->setAvailableLabels(info.availableBits);
-            c->setLabelStates(info.shownBits);
-            break;
-        case ColText:
-            editable = info.type == ShapeText || !info.text.isEmpty();
-            c->setText(info.text);
-            break;
-        case ColCenter:
-        case ColStart:
-        case ColEnd: {
-            const QPointF p = column == ColCenter  ? info.center
-                              : column == ColStart ? info.start
-                                                   : info.end;
-            editable = !isZero(p);
-            c->setPoint(p);
-            break;
-        }
-        case ColDiameter:
-            editable = false;
-            c->setValue(info.diameter);
-            break;
-        case ColPerimeter:
-            editable = false;
-            c->setValue(info.perimeter);
-            break;
-        case ColArea:
-            editable = false;
-            c->setValue(info.area);
-            break;
-        case ColLength:
-            editable = !info.lengthText.isEmpty();
-            c->setText(info.lengthText);
-            break;
-        case ColAngle:
-            editable = false;
-            c->setValue(info.angle);
-            break;
-        case ColDistance:
-            editable = false;
-            c->setValue(info.distance);
-            break;
-        case ColWidth:
-            editable = false;
-            c->setValue(info.width);
-            break;
-        case ColPenWidth:
-            c->setPenWidth(info.penWidth);
-            break;
-        case ColPenColor:
-            c->setPenColor(info.penColor);
-            break;
-        case ColPenStyle:
-            c->setPenStyle(info.penStyle);
-            break;
-        case ColLabelColor:
-            c->setPenColor(info.labelColor);
-            break;
-        default:
-            editable = false;
-            break;
-        }
-        c->setEditable(editable);
-        c->setLocked(info.locked);
-    }
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        if (auto *c = qobject_cast<KvMeasureItem *>(m_table->cellWidget(row, column)))
+            fillCell(c, column, info);
     connectRow(row, true);
+}
+
+// Sets a cell as the cell table says; true when it takes input.
+bool KvMeasureInfo::fillCell(KvMeasureItem *c, int column, const ShapeInfo &info)
+{
+    bool editable = true;
+    switch (column) {
+    case ColVisible:
+        c->setState(info.visible);
+        break;
+    case ColLock:
+        c->setState(info.locked);
+        break;
+    case ColType:
+        editable = false;
+        c->setText(shapeKindName(info.type));
+        break;
+    case ColName:
+        c->setText(info.name);
+        break;
+    case ColLabel:
+        c->setAvailableLabels(info.availableBits);
+        c->setLabelStates(info.shownBits);
+        break;
+    case ColText:
+        editable = info.type == ShapeText || !info.text.isEmpty();
+        c->setText(info.text);
+        break;
+    case ColCenter:
+    case ColStart:
+    case ColEnd: {
+        const QPointF p = column == ColCenter  ? info.center
+                          : column == ColStart ? info.start
+                                               : info.end;
+        editable = !isZero(p);
+        c->setPoint(p);
+        break;
+    }
+    case ColDiameter:
+        editable = false;
+        c->setValue(info.diameter);
+        break;
+    case ColPerimeter:
+        editable = false;
+        c->setValue(info.perimeter);
+        break;
+    case ColArea:
+        editable = false;
+        c->setValue(info.area);
+        break;
+    case ColLength:
+        editable = !info.lengthText.isEmpty();
+        c->setText(info.lengthText);
+        break;
+    case ColAngle:
+        editable = false;
+        c->setValue(info.angle);
+        break;
+    case ColDistance:
+        editable = false;
+        c->setValue(info.distance);
+        break;
+    case ColWidth:
+        editable = false;
+        c->setValue(info.width);
+        break;
+    case ColPenWidth:
+        c->setPenWidth(info.penWidth);
+        break;
+    case ColPenColor:
+        c->setPenColor(info.penColor);
+        break;
+    case ColPenStyle:
+        c->setPenStyle(info.penStyle);
+        break;
+    case ColLabelColor:
+        c->setPenColor(info.labelColor);
+        break;
+    default:
+        editable = false;
+        break;
+    }
+    c->setEditable(editable);
+    c->setLocked(info.locked);
+    return editable;
 }
 
 void KvMeasureInfo::applyCellEdit(int row, int column)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    KvMeasureItem *c = cell(row, column);
+    auto *c = qobject_cast<KvMeasureItem *>(m_table->cellWidget(row, column));
     if (!c)
         return;
     ShapeInfo edited = m_rows.at(row);
@@ -301,9 +477,13 @@ void KvMeasureInfo::onContentChanged()
     if (!sender)
         return;
     m_table->setFocus();
-    for (int row = 0; row < m_table->rowCount(); ++row) {
+    // Only rows with widgets have cells that can report an edit.
+    for (const QPersistentModelIndex &live : qAsConst(m_liveRows)) {
+        const int row = live.row();
+        if (row < 0)
+            continue;
         for (int column = 0; column < m_table->columnCount(); ++column) {
-            if (cell(row, column) != sender)
+            if (m_table->cellWidget(row, column) != sender)
                 continue;
             m_table->setCurrentCell(row, column);
             applyCellEdit(row, column);

@@ -2,13 +2,19 @@
 
 #include "canvas/measuretypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 class InfoDialog;
 class InfoTable;
+class KvMeasureCellDelegate;
 class KvMeasureItem;
 class QKeyEvent;
 
@@ -20,11 +26,20 @@ class QKeyEvent;
 //
 // Ctrl and Shift clicks follow the keys held at the click (the click's own
 // modifiers), not key presses that another widget may have received.
+//
+// A row costs its record: its cells are painted by KvMeasureCellDelegate from
+// prototype cells, and the row gets its editor widgets (one KvMeasureItem a cell)
+// only when it is pointed at, pressed, clicked for editing or asked for by cell().
+// At most kLiveRows rows keep their widgets; the one longest unused gives them
+// up, unless it is the current row or one of its editors is in use. Column widths
+// and row heights follow the prototypes filled with the row inserted or updated,
+// so an insert, update or removal works on its own row only.
 class KvMeasureInfo : public QWidget
 {
     Q_OBJECT
 public:
     explicit KvMeasureInfo(QWidget *parent = nullptr);
+    ~KvMeasureInfo() override;
 
     // A row for the record at info.row (appended when that is not a row).
     void insertShapeRow(const ShapeInfo &info);
@@ -55,7 +70,21 @@ public:
     InfoTable *table() const { return m_table; }
     InfoDialog *dialog() const { return m_dialog; }
     QStringList columns() const { return m_columns; }
-    KvMeasureItem *cell(int row, int column) const;
+    // The editor of a cell; the row gets its widgets first. Null for a cell that
+    // does not exist.
+    KvMeasureItem *cell(int row, int column);
+    // True when the row has its editor widgets now.
+    bool hasRowWidgets(int row) const;
+
+    // For the cell painter: the kept record of a row (a valid row), the prototype
+    // cell of a column filled with a record, and a text that is equal for two
+    // records exactly when the column's cell shows them alike.
+    const ShapeInfo &recordAt(int row) const { return m_rows.at(row); }
+    KvMeasureItem *prototypeCell(int column, const ShapeInfo &info);
+    QString cellKey(int column, const ShapeInfo &info) const;
+
+    // Rows that keep their editor widgets at most.
+    static constexpr int kLiveRows = 16;
 
 signals:
     // eMMsg kind and its value (a row, or a range for MMsgSelectRange).
@@ -71,8 +100,13 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    void ensureRowWidgets(int row);
+    void releaseRowWidgets(int row);
+    bool rowInUse(int row) const;
+    void fitRow(int row, const ShapeInfo &info);
+    void repaintRow(int row);
+    bool fillCell(KvMeasureItem *c, int column, const ShapeInfo &info);
     void fillRow(int row, const ShapeInfo &info);
-    void fitColumns(int row);
     void applyCellEdit(int row, int column);
     void showSelection(bool focus);
     void connectRow(int row, bool on);
@@ -84,4 +118,12 @@ private:
     int m_anchorRow = -1;
     QList<ShapeInfo> m_rows;
     QList<int> m_selectedRows;
+    KvMeasureCellDelegate *m_delegate = nullptr;
+    // Rows with editor widgets, the one used last at the end.
+    QList<QPersistentModelIndex> m_liveRows;
+    // Prototype cells by column (the label column by the record's available bits,
+    // whose entries a label choice cannot drop again), never shown.
+    std::vector<std::unique_ptr<KvMeasureItem>> m_prototypes;
+    QHash<int, KvMeasureItem *> m_labelPrototypes;
+    std::vector<std::unique_ptr<KvMeasureItem>> m_labelPrototypeStore;
 };

@@ -135,6 +135,90 @@ private slots:
         QTRY_VERIFY(nameFits(1));
     }
 
+    // Rows are painted from their records; a row gets its editor widgets when
+    // it is pointed at or asked for, and only the rows used last keep them (the
+    // current row always).
+    void rowWidgetsOnlyWhereUsed()
+    {
+        KvMeasureInfo info;
+        const int n = 3 * KvMeasureInfo::kLiveRows;
+        for (int i = 0; i < n; ++i)
+            info.insertShapeRow(lineRecord(i, QPointF(10 + i, 20), QPointF(100, 30 + 7 * i)));
+        info.resize(1600, 400);
+        info.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&info));
+        auto withWidgets = [&] {
+            int count = 0;
+            for (int r = 0; r < n; ++r)
+                count += info.hasRowWidgets(r);
+            return count;
+        };
+        QCOMPARE(withWidgets(), 0);
+        InfoTable *t = info.table();
+        QTest::mouseMove(t->viewport(), t->visualRect(t->model()->index(2, ColName)).center());
+        QTRY_VERIFY(info.hasRowWidgets(2));
+        QCOMPARE(withWidgets(), 1);
+        info.selectRow(1, true);
+        for (int r = 0; r < n; ++r)
+            QVERIFY(info.cell(r, ColName));
+        QCOMPARE(withWidgets(), KvMeasureInfo::kLiveRows);
+        QVERIFY(info.hasRowWidgets(1));
+        QVERIFY(info.hasRowWidgets(n - 1));
+        QVERIFY(!info.hasRowWidgets(2));
+        // Records stay whole whatever widgets come and go.
+        QCOMPARE(info.shapeInfoAt(2).name, QStringLiteral("L3"));
+        QCOMPARE(info.cell(2, ColName)->text(), QStringLiteral("L3"));
+    }
+
+    // A row painted without widgets looks as it does with them.
+    void paintedRowsLookLikeWidgetRows()
+    {
+        KvMeasureInfo info;
+        ShapeInfo text = lineRecord(1, {5, 6}, {70, 80});
+        text.type = ShapeText;
+        text.text = QStringLiteral("note");
+        for (const ShapeInfo &r : {lineRecord(0, {10, 20}, {100, 30}), text})
+            info.insertShapeRow(r);
+        info.resize(1600, 300);
+        info.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&info));
+        InfoTable *t = info.table();
+        for (int row = 0; row < 2; ++row) {
+            const QRect rect(0, t->rowViewportPosition(row), t->viewport()->width(),
+                             t->rowHeight(row));
+            QVERIFY(!info.hasRowWidgets(row));
+            const QImage painted = t->viewport()->grab(rect).toImage();
+            QVERIFY(info.cell(row, ColVisible));
+            QApplication::processEvents();
+            const QImage widgets = t->viewport()->grab(rect).toImage();
+            QCOMPARE(painted.size(), widgets.size());
+            int differing = 0;
+            for (int y = 0; y < painted.height(); ++y)
+                for (int x = 0; x < painted.width(); ++x)
+                    differing += painted.pixel(x, y) != widgets.pixel(x, y);
+            QVERIFY2(differing == 0, qPrintable(QString::number(differing)));
+        }
+    }
+
+    // A press on a painted row's visibility button reaches the button the press
+    // makes: one click hides the shape.
+    void pressOnPaintedButton()
+    {
+        KvMeasureInfo info;
+        info.insertShapeRow(lineRecord(0, {10, 20}, {100, 30}));
+        info.resize(1600, 300);
+        info.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&info));
+        InfoTable *t = info.table();
+        QSignalSpy sent(&info, &KvMeasureInfo::postTableMsg);
+        const QPoint at = t->visualRect(t->model()->index(0, ColVisible)).center();
+        QVERIFY(!info.hasRowWidgets(0));
+        QTest::mousePress(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(!info.shapeInfoAt(0).visible);
+        QCOMPARE(intPairs(sent), (QList<Msg>{{MMsgChanged, 0}}));
+    }
+
     // A text that gains a second line after its row was made (the text shape's
     // entry dialog comes after the row) gets a row tall enough for both lines.
     void rowGrowsWithItsText()
