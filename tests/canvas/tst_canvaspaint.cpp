@@ -1,7 +1,13 @@
+#include "canvas/kvmeasuremanager.h"
 #include "canvas/kvpresentwidget.h"
+#include "canvas/kvshapelayer.h"
+#include "canvas/shapes/kvshape.h"
+#include "canvas/shapes/shapefactory.h"
 #include "support/measurefixtures.h"
 
 #include <QtTest>
+
+#include <climits>
 
 namespace {
 
@@ -31,6 +37,7 @@ private slots:
     void imageWhereMappingSaysIt_data();
     void imageWhereMappingSaysIt();
     void overlayAndRegions();
+    void shapesDrawnOncePerChange();
 };
 
 void TestCanvasPaint::imageWhereMappingSaysIt_data()
@@ -102,6 +109,85 @@ void TestCanvasPaint::overlayAndRegions()
         }
     QVERIFY(greenBottomRight > 10);
     QCOMPARE(greenElsewhere, 0);
+}
+
+namespace {
+
+QImage renderCanvas(KvPresentWidget &canvas)
+{
+    QImage out(canvas.size(), QImage::Format_RGB32);
+    canvas.render(&out);
+    return out;
+}
+
+// The same canvas painted with every shape drawn directly.
+QImage renderDirect(KvPresentWidget &canvas)
+{
+    const int threshold = KvShapeLayer::threshold();
+    KvShapeLayer::setThreshold(INT_MAX);
+    const QImage out = renderCanvas(canvas);
+    KvShapeLayer::setThreshold(threshold);
+    return out;
+}
+
+// Largest difference of a colour channel between two pictures of one size.
+int maxDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+} // namespace
+
+// Many shapes on a canvas that repaints for every frame: the unselected ones are
+// drawn once per change and blitted, and what shows is what painting every shape
+// shows, through a frame, a change of the selected shape, of another shape and of
+// the selection.
+void TestCanvasPaint::shapesDrawnOncePerChange()
+{
+    KvPresentWidget canvas(false, nullptr);
+    canvas.resize(333, 257);
+    canvas.setImage(blocks());
+    canvas.setZoom(0.75);
+    KvMeasureManager *m = canvas.measureManager();
+    QList<KvShape *> list;
+    const int n = KvShapeLayer::threshold() + 20;
+    for (int i = 0; i < n; ++i) {
+        KvShape *s = createShape(ShapeArbLine);
+        s->setPoint(0, QPointF(7 + (i * 37) % 350, 5 + (i * 53) % 270));
+        s->setPoint(1, s->controlPoint(0) + QPointF(20 + i % 30, 9 + i % 17));
+        s->selected = false;
+        list << s;
+    }
+    m->setShapes(list); // the last one is current and selected
+    const KvShapeLayer &layer = canvas.shapeLayer();
+    // change() is applied between two frames; rebuilt says whether the second
+    // frame drew the pictures again. The frame then shows what painting every
+    // shape shows.
+    auto frames = [&](const std::function<void()> &change, bool rebuilt) {
+        renderCanvas(canvas);
+        QVERIFY(layer.hasPictures());
+        const int before = layer.builds();
+        change();
+        const QImage frame = renderCanvas(canvas);
+        QCOMPARE(layer.builds(), before + (rebuilt ? 1 : 0));
+        QVERIFY(maxDifference(frame, renderDirect(canvas)) <= 2);
+    };
+    // A new frame of the same view and shapes draws nothing again.
+    frames([] {}, false);
+    // The selected shape follows the mouse without the others being drawn again.
+    frames([&] { m->setControlPoint(list.last(), 1, QPointF(200, 150)); }, false);
+    // Another shape's colour, a selection in the middle of the list, a zoom.
+    frames([&] { m->setPenColor(list.at(3), QColor(Qt::yellow)); }, true);
+    frames([&] { m->selectShapeAtRow(40, false); }, true);
+    frames([&] { m->setControlPoint(list.at(40), 1, QPointF(100, 90)); }, false);
+    frames([&] { canvas.setZoom(0.5); }, true);
 }
 
 QTEST_MAIN(TestCanvasPaint)
