@@ -9,11 +9,14 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
 #include <QtConcurrent>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -600,7 +603,54 @@ void KvPresentWidget::drawImage(QPainter &painter, const QRect &target)
     painter.drawImage(source.translated(target.topLeft()), m_image, source);
 }
 
+namespace {
+// With OSTREL_PAINT_TRACE set, each canvas writes once a second how often it
+// painted, how long its paints took and how many frames it took and dropped.
+struct PaintTrace
+{
+    QElapsedTimer window;
+    int paints = 0;
+    qint64 totalNs = 0;
+    qint64 maxNs = 0;
+};
+bool paintTraceOn()
+{
+    static const bool on = qEnvironmentVariableIsSet("OSTREL_PAINT_TRACE");
+    return on;
+}
+} // namespace
+
 void KvPresentWidget::paintEvent(QPaintEvent *event)
+{
+    if (!paintTraceOn()) {
+        paintCanvas(event);
+        return;
+    }
+    static QHash<const KvPresentWidget *, PaintTrace> traces;
+    PaintTrace &t = traces[this];
+    if (!t.window.isValid())
+        t.window.start();
+    QElapsedTimer clock;
+    clock.start();
+    paintCanvas(event);
+    const qint64 ns = clock.nsecsElapsed();
+    ++t.paints;
+    t.totalNs += ns;
+    t.maxNs = std::max(t.maxNs, ns);
+    if (t.window.elapsed() >= 1000) {
+        fprintf(stderr,
+                "paint-trace %p: %d paints in %lld ms, mean %.2f ms, max %.2f ms, %d shapes, "
+                "%llu frames taken, %llu dropped, %d layer builds\n",
+                static_cast<const void *>(this), t.paints, t.window.elapsed(),
+                t.totalNs / 1e6 / t.paints, t.maxNs / 1e6, m_manager->shapeCount(),
+                static_cast<unsigned long long>(m_accepted.load()),
+                static_cast<unsigned long long>(m_dropped.load()), m_shapeLayer.builds());
+        t = PaintTrace();
+        t.window.start();
+    }
+}
+
+void KvPresentWidget::paintCanvas(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -120,6 +120,7 @@ private:
     void requestRepaint();
     bool managerCreating() const;
     void drawImage(QPainter &painter, const QRect &target);
+    void paintCanvas(QPaintEvent *event);
 
     struct TaskResult
     {

@@ -128,7 +128,7 @@ void KvShapeLayer::paint(QPainter *painter, KvMeasureManager &manager,
     bool valid = m_valid && key == m_key && split == m_split && n == m_shapes.size();
     for (int i = 0; valid && i < n; ++i)
         valid = m_shapes.at(i) == shapes.at(i) && m_digests.at(i) == digest(shapes.at(i));
-    if (!valid) {
+    if (!valid && !(key == m_key && extend(painter, manager, split))) {
         m_key = key;
         build(painter, manager, split);
     }
@@ -150,6 +150,63 @@ void KvShapeLayer::paint(QPainter *painter, KvMeasureManager &manager,
     // As paint leaves it: the font of the last shape drawn.
     if (lastVisible)
         painter->setFont(lastVisible->font);
+}
+
+bool KvShapeLayer::extend(QPainter *painter, KvMeasureManager &manager, int split)
+{
+    // Shapes were added at the end and the selection moved onto them (a shape
+    // drawn with a tool, a paste): the shapes that left the selection, then the
+    // picture above them, then the new shapes before the selection are drawn onto
+    // the picture below, in list order when one shape was selected before.
+    const QList<KvShape *> shapes = manager.shapes();
+    const int n = shapes.size();
+    const int old = m_shapes.size();
+    if (!m_valid || m_below.isNull() || n < old || (split >= 0 && split < old))
+        return false;
+    QList<int> left;
+    for (int i = 0; i < old; ++i) {
+        const KvShape *s = shapes.at(i);
+        if (m_shapes.at(i) != s)
+            return false;
+        if (m_digests.at(i) == kSelected) {
+            if (s && !s->selected)
+                left << i;
+        } else if (m_digests.at(i) != digest(s)) {
+            return false;
+        }
+    }
+    // New shapes after the selection would need a picture above it.
+    for (int i = split < 0 ? n : split + 1; i < n; ++i)
+        if (shapes.at(i) && !shapes.at(i)->selected)
+            return false;
+    QPainter p(&m_below);
+    p.setRenderHints(painter->renderHints());
+    p.setFont(painter->font());
+    p.setWorldTransform(m_key.transform);
+    if (!m_key.clip.isNull())
+        p.setClipRect(m_key.clip);
+    auto notSelected = [](const KvShape *s) { return !s->selected; };
+    for (int row : qAsConst(left))
+        manager.paintShapes(&p, QRegion(), row, row + 1, notSelected);
+    if (!m_above.isNull()) {
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.setClipping(false);
+        p.drawImage(QPointF(0, 0), m_above);
+        p.restore();
+        m_above = QImage();
+    }
+    manager.paintShapes(&p, QRegion(), old, split < 0 ? n : split, notSelected);
+    p.end();
+    m_split = split;
+    m_shapes.resize(n);
+    m_digests.resize(n);
+    for (int i = 0; i < n; ++i) {
+        m_shapes[i] = shapes.at(i);
+        m_digests[i] = digest(shapes.at(i));
+    }
+    ++m_extensions;
+    return true;
 }
 
 void KvShapeLayer::build(QPainter *painter, KvMeasureManager &manager, int split)

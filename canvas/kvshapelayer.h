@@ -18,7 +18,9 @@ class QRegion;
 // are. The pictures are made again when the painter's transform, clip or device
 // size, the paint offset or the zoom and calibration in force change, or when any
 // shape outside the selection comes, goes or draws differently (each paint
-// compares a short digest per shape with the one the pictures were made from).
+// compares a short digest per shape with the one the pictures were made from);
+// shapes added at the end, with the selection moving onto them, are drawn onto
+// the pictures in place, so adding a shape costs the same however many there are.
 // With few shapes the shapes are painted directly, as the manager paints them.
 //
 // Several selected shapes apart in the list are all drawn above the shapes
@@ -33,8 +35,9 @@ public:
     // Drops the pictures (their memory too).
     void clear();
 
-    // Pictures made since construction.
+    // Pictures made since construction, and shapes added to them in place.
     int builds() const { return m_builds; }
+    int extensions() const { return m_extensions; }
     bool hasPictures() const { return !m_below.isNull() || !m_above.isNull(); }
 
     // At least this many visible shapes outside the selection make pictures worth
@@ -59,6 +62,9 @@ private:
     };
     static quint64 digest(const KvShape *s);
     void build(QPainter *painter, KvMeasureManager &manager, int split);
+    // Draws shapes that came at the end of the list, and those that left the
+    // selection, onto the pictures; false when the change is not of that kind.
+    bool extend(QPainter *painter, KvMeasureManager &manager, int split);
     QImage makePicture(QPainter *painter, KvMeasureManager &manager, int first, int last);
 
     Key m_key;
@@ -69,4 +75,5 @@ private:
     QImage m_below;
     QImage m_above;
     int m_builds = 0;
+    int m_extensions = 0;
 };

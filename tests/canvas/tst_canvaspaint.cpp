@@ -188,6 +188,18 @@ void TestCanvasPaint::shapesDrawnOncePerChange()
     frames([&] { m->selectShapeAtRow(40, false); }, true);
     frames([&] { m->setControlPoint(list.at(40), 1, QPointF(100, 90)); }, false);
     frames([&] { canvas.setZoom(0.5); }, true);
+    // A shape drawn at the end moves the selection onto it: it and the shape
+    // that left the selection are drawn onto the pictures, not all of them.
+    const int extended = layer.extensions();
+    frames(
+        [&] {
+            KvShape *s = createShape(ShapeArbLine);
+            s->setPoint(0, QPointF(30, 40));
+            s->setPoint(1, QPointF(300, 200));
+            m->insertShape(s, -1);
+        },
+        false);
+    QCOMPARE(layer.extensions(), extended + 1);
 }
 
 QTEST_MAIN(TestCanvasPaint)
