@@ -44,6 +44,12 @@ void KvMainWindowHost::showSdkImage(const SdkImageRecord *record)
         v->showSdkImage(const_cast<SdkImageRecord *>(record));
 }
 
+bool KvMainWindowHost::showSharedFrame(const QImage &frame)
+{
+    KvView *v = mainView();
+    return v && v->showSharedFrame(frame);
+}
+
 void KvMainWindowHost::fitCurrentView()
 {
     if (KvView *v = mainView())

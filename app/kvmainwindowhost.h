@@ -18,6 +18,7 @@ public:
     int currentViewType() const override;
     void showFrame(const void *pixels, int width, int height) override;
     void showSdkImage(const SdkImageRecord *record) override;
+    bool showSharedFrame(const QImage &frame) override;
     void fitCurrentView() override;
     void setAuxRect(int kind, const QRect &rect) override;
     void setAuxRectHidden(int kind, bool hidden) override;

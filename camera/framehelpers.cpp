@@ -155,18 +155,8 @@ void bgrDibToRgb(const uint8_t *src, uint8_t *dst, int width, int height, bool k
 {
     if (!src || !dst || width <= 0 || height <= 0)
         return;
+    // Colour order, row order and mirror together in one pass over the frame.
     const size_t row = size_t(frameRowBytes(width, 24));
-    if (!keepRowOrder && !mirror) {
-        // The common case in one pass: colour order and row order together.
-        convertRowsReversed(src, row, CV_8UC3, dst, row, CV_8UC3, width, height, cv::COLOR_BGR2RGB);
-        return;
-    }
-    const cv::Mat in(height, width, CV_8UC3, const_cast<uint8_t *>(src), row);
-    cv::Mat out(height, width, CV_8UC3, dst, row);
-    // Rows turned or mirrored by the flip, then the colour order in place.
-    if (keepRowOrder && !mirror)
-        in.copyTo(out);
-    else
-        cv::flip(in, out, keepRowOrder ? 1 : -1);
-    cv::cvtColor(out, out, cv::COLOR_BGR2RGB);
+    convertRowBands(src, row, CV_8UC3, dst, row, CV_8UC3, width, height, cv::COLOR_BGR2RGB,
+                    !keepRowOrder, mirror);
 }

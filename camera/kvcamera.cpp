@@ -546,6 +546,16 @@ void KvCamera::showFrameInView(const void *pixels, int width, int height)
         host->showFrame(pixels, width, height);
 }
 
+void KvCamera::showFrameImageInView(const QImage &frame)
+{
+    KvCameraHost *host = cameraHost();
+    const int type = host->currentViewType();
+    if (type == viewVideo && host->showSharedFrame(frame))
+        return;
+    if (type >= 0 && type != viewImage)
+        host->showFrame(frame.constBits(), frame.width(), frame.height());
+}
+
 void KvCamera::emitCapturedImage(const void *pixels, int width, int height, QImage::Format format)
 {
     if (!capturePending.exchange(false))

@@ -337,6 +337,10 @@ public:
 
     // Frame sinks; they run on the thread that delivers the frame.
     void showFrameInView(const void *pixels, int width, int height);
+    // showFrameInView for a frame held in an 8-bit RGB image: a live view keeps it by
+    // sharing (the camera converts its next frame into other memory), any other view
+    // copies it.
+    void showFrameImageInView(const QImage &frame);
     void autoCaptureFrame();
     // format Invalid: the format of the frame's bit count.
     void emitCapturedImage(const void *pixels, int width, int height,

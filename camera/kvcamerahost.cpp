@@ -11,6 +11,11 @@ void KvCameraHost::showFrame(const void *, int, int) {}
 
 void KvCameraHost::showSdkImage(const SdkImageRecord *) {}
 
+bool KvCameraHost::showSharedFrame(const QImage &)
+{
+    return false;
+}
+
 void KvCameraHost::fitCurrentView() {}
 
 void KvCameraHost::setAuxRect(int, const QRect &) {}

@@ -33,6 +33,10 @@ public:
     // what it keeps before it returns.
     virtual void showFrame(const void *pixels, int width, int height);
     virtual void showSdkImage(const SdkImageRecord *record);
+    // Hands the current view a frame it may keep by sharing (no copy): true when it
+    // took it, false when it wants showFrame instead (another kind of view). The
+    // caller writes its next frame into other memory while the view holds this one.
+    virtual bool showSharedFrame(const QImage &frame);
     // Fits the current view's zoom to its window.
     virtual void fitCurrentView();
     // Region rectangle of the current video view (kinds 5 and 6 from the camera base).

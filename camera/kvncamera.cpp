@@ -83,9 +83,15 @@ bool KvNCamera::sizeBuffers()
     frameHeader.biHeight = h;
     frameHeader.biBitCount = 24;
     frameHeader.biSizeImage = uint32_t(frameRowBytes(w, 24) * h);
-    frameBuffer.assign(frameHeader.biSizeImage, 0);
+    for (QImage &image : frameImages) {
+        image = QImage(w, h, QImage::Format_RGB888);
+        if (image.isNull() || image.sizeInBytes() != qsizetype(frameHeader.biSizeImage))
+            return false;
+        image.fill(0);
+    }
+    frameImageIndex = 0;
     pullBuffer.assign(frameHeader.biSizeImage, 0);
-    frameData = frameBuffer.data();
+    frameData = frameImages[0].bits();
     return true;
 }
 
@@ -123,7 +129,8 @@ void KvNCamera::close()
     lib().dorvi_Close(handle);
     handle = nullptr;
     frameData = nullptr;
-    std::vector<uint8_t>().swap(frameBuffer);
+    for (QImage &image : frameImages)
+        image = QImage();
     std::vector<uint8_t>().swap(pullBuffer);
     frameCount = 0;
 }
@@ -172,9 +179,12 @@ void KvNCamera::onFrame()
     const float rate = ms > 0 ? float(double(frameCount) * 1000.0 / double(ms)) : 0.0f;
     frameRate = rate;
     meanFrameRate = rate;
-    // Bottom-up B, G, R to top-down R, G, B in one pass.
+    // Bottom-up B, G, R to top-down R, G, B in one pass, into an image the live view
+    // can keep without a copy of its own.
+    QImage &image = nextFrameImage();
+    frameData = image.bits();
     bgrDibToRgb(pullBuffer.data(), frameData, w, h, false, false);
-    showFrameInView(frameData, w, h);
+    showFrameImageInView(image);
     if (timedCaptureOn && !autoCaptureTimer)
         autoCaptureFrame();
     if (isStitchOrEdfActive()) {
@@ -184,6 +194,24 @@ void KvNCamera::onFrame()
     emitCapturedImage(frameData, w, h);
     saveSnapFrame(frameData, w, h);
     saveRoiImage(frameData, saveRoi, roiClassName);
+}
+
+QImage &KvNCamera::nextFrameImage()
+{
+    // The view shares the image it shows; of the two, one no one else holds is
+    // taken (the other first, so the view's is left alone), and a fresh one is made
+    // when both are held (a capture still in flight).
+    for (int turn = 1; turn <= 2; ++turn) {
+        const int i = frameImageIndex ^ (turn & 1);
+        if (frameImages[i].isDetached()) {
+            frameImageIndex = i;
+            return frameImages[i];
+        }
+    }
+    frameImageIndex ^= 1;
+    frameImages[frameImageIndex] =
+        QImage(frameHeader.biWidth, frameHeader.biHeight, QImage::Format_RGB888);
+    return frameImages[frameImageIndex];
 }
 
 // ---- recording ---------------------------------------------------------------------

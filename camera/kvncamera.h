@@ -129,13 +129,19 @@ private:
     QRect zoneCell(int zone) const;
     // A value slot: writes the device, keeps the value, sends the event (if any).
     void setValue(int code, int entry, int value, int event = -1);
+    // The image the next frame is converted into: one no view still holds.
+    QImage &nextFrameImage();
 
     DorviHandle handle = nullptr;
     NetDeviceRecord record;
     QElapsedTimer clock;
     QRect wbRect;
     QRect afRectangle;
-    std::vector<uint8_t> frameBuffer; // frameData: the common form
-    std::vector<uint8_t> pullBuffer;  // the device's bottom-up B, G, R frame
+    // The frame in the common form (frameData points into one of them): two images
+    // by turns, so that the live view keeps the last one shown by sharing it while
+    // the next is converted into the other.
+    QImage frameImages[2];
+    int frameImageIndex = 0;
+    std::vector<uint8_t> pullBuffer; // the device's bottom-up B, G, R frame
     QTimer restartTimer;
 };

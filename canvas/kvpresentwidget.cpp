@@ -206,6 +206,24 @@ void KvPresentWidget::showFrame(const void *data, int width, int height)
         ++m_dropped;
 }
 
+void KvPresentWidget::showSharedFrame(const QImage &frame)
+{
+    bool accepted = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!frame.isNull() && passesCap() && frame.size() == m_image.size() &&
+            frame.format() == QImage::Format_RGB888 && m_image.format() == QImage::Format_RGB888) {
+            m_image = frame;
+            ++m_frameSerial;
+            accepted = true;
+        }
+    }
+    if (accepted)
+        frameAccepted();
+    else
+        ++m_dropped;
+}
+
 void KvPresentWidget::showSdkImage(ZenoImagePtr record)
 {
     bool accepted = false;

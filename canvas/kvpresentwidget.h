@@ -52,6 +52,9 @@ public:
     // the canvas image is not 8-bit RGB, is dropped.
     void showFrame(const void *data, int width, int height);
     void showSdkImage(ZenoImagePtr record);
+    // showFrame for a frame held in an image: the canvas keeps a shared reference
+    // instead of a copy (the sender writes its next frame elsewhere). Same rules.
+    void showSharedFrame(const QImage &frame);
     // A still image: re-creates the canvas image when the size differs.
     void setImage(const QImage &image);
     void setWatermark(const QString &text) { setOverlayText(text); }

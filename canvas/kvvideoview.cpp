@@ -34,6 +34,12 @@ void KvVideoView::showFrame(void *data, int width, int height)
     m_canvas->showFrame(data, width, height);
 }
 
+bool KvVideoView::showSharedFrame(const QImage &frame)
+{
+    m_canvas->showSharedFrame(frame);
+    return true;
+}
+
 bool KvVideoView::closeView(bool)
 {
     emit close(viewType());

@@ -23,6 +23,7 @@ public:
     bool isLive() override { return true; }
     void showSdkImage(ZenoImagePtr record) override;
     void showFrame(void *data, int width, int height) override;
+    bool showSharedFrame(const QImage &frame) override;
     eViewType viewType() override { return ViewVideo; }
     // Emits close(ViewVideo); the live view is never saved.
     bool closeView(bool save) override;

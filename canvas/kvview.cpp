@@ -156,6 +156,11 @@ double KvView::zoom()
 {
     return m_canvas ? m_canvas->zoom() : 1.0;
 }
+bool KvView::showSharedFrame(const QImage &)
+{
+    return false;
+}
+
 QImage KvView::image()
 {
     return QImage();

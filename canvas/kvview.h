@@ -51,6 +51,8 @@ public:
     virtual double zoom();
     virtual void showSdkImage(ZenoImagePtr record) = 0;
     virtual void showFrame(void *data, int width, int height) = 0;
+    // A frame the view may keep by sharing it; false: use showFrame (the default).
+    virtual bool showSharedFrame(const QImage &frame);
     virtual eViewType viewType() = 0;
     virtual QImage image();
     virtual bool canKeepLayers();

@@ -4,6 +4,10 @@
 #include "netmodel.h"
 #include "videowriter.h"
 
+#include "platform/capture/reversedrows.h"
+
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -263,17 +267,10 @@ SdkResult NetDevice::pull(void *buffer, int bits, int *width, int *height)
     if (latest_.width != reportedWidth_ || latest_.height != reportedHeight_)
         return E_FAIL;
     const int w = latest_.width, h = latest_.height;
-    const int stride = rowBytes(w);
-    auto *out = static_cast<uint8_t *>(buffer);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t *src = latest_.pixels.data() + size_t(y) * stride;
-        uint8_t *dst = out + size_t(h - 1 - y) * stride; // bottom row first
-        for (int x = 0; x < w; ++x) {
-            dst[x * 3 + 0] = src[x * 3 + 2];
-            dst[x * 3 + 1] = src[x * 3 + 1];
-            dst[x * 3 + 2] = src[x * 3 + 0];
-        }
-    }
+    const size_t stride = size_t(rowBytes(w));
+    // Top-down R, G, B to bottom-up B, G, R in one pass.
+    convertRowsReversed(latest_.pixels.data(), stride, CV_8UC3, static_cast<uint8_t *>(buffer),
+                        stride, CV_8UC3, w, h, cv::COLOR_RGB2BGR);
     pulled_ = latest_.sequence;
     *width = w;
     *height = h;

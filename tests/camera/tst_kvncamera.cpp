@@ -66,6 +66,26 @@ public:
     }
 };
 
+// A live view that keeps the frames it is handed by sharing, as the canvas does: the
+// last one only, or every one (as a capture still in flight would).
+class SharingHost : public FakeCameraHost
+{
+public:
+    bool keepAll = false;
+    QList<QImage> kept;      // shared with the camera
+    QList<QImage> snapshots; // deep copies taken when each was handed over
+    SharingHost() { netContext = &Relay::context; }
+    bool showSharedFrame(const QImage &frame) override
+    {
+        if (!keepAll)
+            kept.clear();
+        kept << frame;
+        snapshots << frame.copy();
+        ++framesShown;
+        return true;
+    }
+};
+
 using EventList = QList<QPair<int, int>>;
 
 } // namespace
@@ -185,6 +205,33 @@ private slots:
             }
         diff /= (640 / 6 + 1) * (360 / 6) * 3;
         QVERIFY2(diff < 6.0, qPrintable(QString::number(diff)));
+    }
+
+    // The live view keeps a frame by sharing the camera's image: the camera converts
+    // the next frame elsewhere, so no frame a view or a capture still holds changes
+    // under it, whether one or many are held.
+    void sharedFramesStayAsShown_data()
+    {
+        QTest::addColumn<bool>("keepAll");
+        QTest::newRow("the view holds the last") << false;
+        QTest::newRow("every frame held") << true;
+    }
+    void sharedFramesStayAsShown()
+    {
+        QFETCH(bool, keepAll);
+        SharingHost host;
+        host.keepAll = keepAll;
+        KvNCamera cam(named("NC-210"));
+        const auto closeAtEnd = qScopeGuard([&cam] { cam.close(); });
+        QVERIFY(openStreaming(cam, host));
+        QVERIFY(waitUntil([&] { return host.snapshots.size() >= 6; }));
+        cam.close();
+        const int first = host.snapshots.size() - host.kept.size();
+        for (int i = 0; i < host.kept.size(); ++i)
+            QVERIFY2(host.kept.at(i) == host.snapshots.at(first + i), qPrintable(QString::number(i)));
+        // Noise makes every frame differ: the images compared are not all one.
+        QVERIFY(host.snapshots.first() != host.snapshots.last());
+        QVERIFY(FakeCameraHost().showSharedFrame(host.snapshots.first()) == false);
     }
 
     // What the device changes itself comes back: its auto exposure, after a higher

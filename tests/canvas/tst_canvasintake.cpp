@@ -75,6 +75,7 @@ private slots:
     void copiesPaddedRows();
     void lentBufferIsCopied();
     void formatMismatchDropped();
+    void sharedFrames();
     void sdkRecord();
     void stillImagesObeyCap();
     void workerThreadIntake();
@@ -206,6 +207,33 @@ void TestCanvasIntake::formatMismatchDropped()
     QCOMPARE(canvas.acceptedFrames(), quint64(1));
     QCOMPARE(canvas.droppedFrames(), quint64(1));
     QCOMPARE(canvas.pixelAt(6, 4), qRgb(10, 20, 30));
+}
+
+// A frame handed over in an image is kept by sharing it, under the same cap and the
+// same size and format rules as a copied one.
+void TestCanvasIntake::sharedFrames()
+{
+    ManualClock clock;
+    KvPresentWidget canvas(false, nullptr);
+    canvas.setClock(clock.clock());
+    canvas.initCanvas(7, 5, QImage::Format_RGB888); // cap 50: 20 ms
+    QImage frame(7, 5, QImage::Format_RGB888);
+    frame.fill(QColor(7, 50, 200));
+    canvas.showSharedFrame(frame);
+    QCOMPARE(canvas.acceptedFrames(), quint64(1));
+    QVERIFY(!frame.isDetached()); // kept by sharing, not copied
+    QCOMPARE(canvas.pixelAt(6, 4), qRgb(7, 50, 200));
+    clock.now += 5;
+    canvas.showSharedFrame(frame); // before its time
+    clock.now += 20;
+    QImage other(5, 7, QImage::Format_RGB888);
+    other.fill(Qt::red);
+    canvas.showSharedFrame(other); // another size
+    clock.now += 20;
+    canvas.showSharedFrame(frame.convertToFormat(QImage::Format_RGB32)); // another format
+    QCOMPARE(canvas.acceptedFrames(), quint64(1));
+    QCOMPARE(canvas.droppedFrames(), quint64(3));
+    QCOMPARE(canvas.imageCopy().size(), QSize(7, 5));
 }
 
 void TestCanvasIntake::sdkRecord()
