@@ -4,7 +4,7 @@
 #include <QColorSpace>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 // The library's 0.27 interface hands images out in std::auto_ptr.
@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -72,8 +73,9 @@ QImage packed(const QImage &image)
 
 void pngWrite(png_structp png, png_bytep data, png_size_t length)
 {
-    auto *out = static_cast<QByteArray *>(png_get_io_ptr(png));
-    out->append(reinterpret_cast<const char *>(data), int(length));
+    auto *out = static_cast<QIODevice *>(png_get_io_ptr(png));
+    if (out->write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length))
+        png_error(png, "write failed");
 }
 
 void pngFlush(png_structp) {}
@@ -151,25 +153,26 @@ QByteArray exifBlock(const QByteArray &makerNote)
     return {};
 }
 
-QByteArray encodePng(const QImage &source, double resolution, const QByteArray &exif)
+bool writePng(const QImage &source, double resolution, const QByteArray &exif, QIODevice *out)
 {
     const QImage image = packed(source);
     if (image.isNull())
-        return {};
+        return false;
     const PngLayout layout = pngLayout(image.format());
-    QByteArray out;
-    out.reserve(int(std::min<qint64>(image.sizeInBytes() / 2 + 4096, INT_MAX / 2)));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png)
-        return {};
+        return false;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
-        return {};
+        return false;
     }
-    png_set_write_fn(png, &out, pngWrite, pngFlush);
+    png_set_write_fn(png, out, pngWrite, pngFlush);
     png_set_benign_errors(png, 1);
     png_set_compression_level(png, ImageFileWriter::pngCompressionLevel);
+    // One filter for every row: trying all five per row costs more time than the
+    // few per cent of size it saves on camera pictures.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()),
                  layout.bitDepth, layout.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -197,54 +200,32 @@ QByteArray encodePng(const QImage &source, double resolution, const QByteArray &
         png_write_row(png, const_cast<png_bytep>(image.constScanLine(y)));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return out;
+    return true;
 }
 
 // --- TIFF -----------------------------------------------------------------------
 
-// libtiff writes into memory through these.
-struct MemoryFile
-{
-    QByteArray data;
-    qint64 pos = 0;
-    qint64 size = 0;
-};
-
+// libtiff writes into a device (a file or a buffer) through these.
 tsize_t tiffRead(thandle_t h, tdata_t buf, tsize_t n)
 {
-    auto *m = static_cast<MemoryFile *>(h);
-    const qint64 count = std::max<qint64>(0, std::min<qint64>(n, m->size - m->pos));
-    std::memcpy(buf, m->data.constData() + m->pos, size_t(count));
-    m->pos += count;
-    return tsize_t(count);
+    return tsize_t(static_cast<QIODevice *>(h)->read(static_cast<char *>(buf), n));
 }
 
 tsize_t tiffWrite(thandle_t h, tdata_t buf, tsize_t n)
 {
-    auto *m = static_cast<MemoryFile *>(h);
-    const qint64 end = m->pos + n;
-    if (end > INT_MAX - 1)
-        return -1;
-    if (end > m->data.size())
-        m->data.resize(int(std::max<qint64>(end, std::min<qint64>(qint64(m->data.size()) * 3 / 2,
-                                                                   INT_MAX - 1))));
-    std::memcpy(m->data.data() + m->pos, buf, size_t(n));
-    m->pos = end;
-    m->size = std::max(m->size, end);
-    return n;
+    return tsize_t(static_cast<QIODevice *>(h)->write(static_cast<const char *>(buf), n));
 }
 
 toff_t tiffSeek(thandle_t h, toff_t off, int whence)
 {
-    auto *m = static_cast<MemoryFile *>(h);
+    auto *d = static_cast<QIODevice *>(h);
     qint64 to = qint64(off);
     if (whence == SEEK_CUR)
-        to += m->pos;
+        to += d->pos();
     else if (whence == SEEK_END)
-        to += m->size;
-    if (to < 0 || to > INT_MAX - 1)
+        to += d->size();
+    if (to < 0 || !d->seek(to))
         return toff_t(-1);
-    m->pos = to;
     return toff_t(to);
 }
 
@@ -255,7 +236,7 @@ int tiffClose(thandle_t)
 
 toff_t tiffSize(thandle_t h)
 {
-    return toff_t(static_cast<MemoryFile *>(h)->size);
+    return toff_t(static_cast<QIODevice *>(h)->size());
 }
 
 int tiffMap(thandle_t, tdata_t *, toff_t *)
@@ -265,11 +246,11 @@ int tiffMap(thandle_t, tdata_t *, toff_t *)
 
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
-QByteArray encodeTiff(const QImage &source, double resolution)
+bool writeTiff(const QImage &source, double resolution, QIODevice *out)
 {
     const QImage image = packed(source);
     if (image.isNull())
-        return {};
+        return false;
     int samples = 3, bits = 8, photometric = PHOTOMETRIC_RGB;
     bool alpha = false, dropFiller = false;
     switch (image.format()) {
@@ -299,13 +280,11 @@ QByteArray encodeTiff(const QImage &source, double resolution)
         break;
     }
 
-    MemoryFile file;
-    file.data.resize(int(std::min<qint64>(image.sizeInBytes() + 65536, INT_MAX / 2)));
     // Errors and warnings of the library would only reach the terminal; a failed
     // call is seen by its result.
     TIFFErrorHandler oldError = TIFFSetErrorHandler(nullptr);
     TIFFErrorHandler oldWarning = TIFFSetWarningHandler(nullptr);
-    TIFF *tif = TIFFClientOpen("image", "w", &file, tiffRead, tiffWrite, tiffSeek, tiffClose,
+    TIFF *tif = TIFFClientOpen("image", "w", out, tiffRead, tiffWrite, tiffSeek, tiffClose,
                                tiffSize, tiffMap, tiffUnmap);
     bool ok = tif != nullptr;
     const qint64 rowBytes = qint64(image.width()) * samples * bits / 8;
@@ -357,10 +336,7 @@ QByteArray encodeTiff(const QImage &source, double resolution)
     }
     TIFFSetErrorHandler(oldError);
     TIFFSetWarningHandler(oldWarning);
-    if (!ok)
-        return {};
-    file.data.truncate(int(file.size));
-    return file.data;
+    return ok;
 }
 
 // --- The toolkit's writers --------------------------------------------------------
@@ -460,6 +436,58 @@ QByteArray noteOf(const QByteArray &bytes)
     return {};
 }
 
+// The MakerNote of the file at path as the library reads it; empty when none.
+QByteArray fileNoteOf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    try {
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get())
+            return {};
+        image->readMetadata();
+        const Exiv2::ExifData &exif = image->exifData();
+        Exiv2::ExifData::const_iterator it = exif.findKey(Exiv2::ExifKey(makerNoteKey));
+        if (it == exif.end() || it->size() <= 0 || it->size() > INT_MAX / 2)
+            return {};
+        QByteArray note(int(it->size()), Qt::Uninitialized);
+        it->copy(reinterpret_cast<Exiv2::byte *>(note.data()), Exiv2::littleEndian);
+        return note;
+    } catch (const Exiv2::AnyError &) {
+    } catch (const std::exception &) {
+    }
+    return {};
+}
+
+// The file's Exif MakerNote replaced by makerNote, the other metadata kept.
+bool embedMakerNoteInFile(const QString &path, const QByteArray &makerNote)
+{
+    try {
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get())
+            return false;
+        image->readMetadata();
+        Exiv2::ExifData exif = image->exifData();
+        const Exiv2::ExifKey key(makerNoteKey);
+        Exiv2::ExifData::iterator old = exif.findKey(key);
+        if (old != exif.end())
+            exif.erase(old);
+        Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::undefined);
+        value->read(reinterpret_cast<const Exiv2::byte *>(makerNote.constData()),
+                    long(makerNote.size()), Exiv2::littleEndian);
+        exif.add(key, value.get());
+        image->setExifData(exif);
+        image->writeMetadata();
+        return true;
+    } catch (const Exiv2::AnyError &) {
+    } catch (const std::exception &) {
+    }
+    return false;
+}
+
 bool carriesExif(const QByteArray &format)
 {
     return format == "png" || format == "tif" || format == "jpg";
@@ -487,11 +515,15 @@ QByteArray ImageFileWriter::encode(const QImage &image, const QByteArray &format
 {
     if (image.isNull() || format.isEmpty() || format == "fits")
         return {};
-    if (format == "png")
-        return encodePng(image, resolution, QByteArray());
-    if (format == "tif")
-        return encodeTiff(image, resolution);
-    return encodeWithToolkit(image, format, resolution);
+    if (format != "png" && format != "tif")
+        return encodeWithToolkit(image, format, resolution);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::ReadWrite);
+    const bool ok = format == "png" ? writePng(image, resolution, QByteArray(), &buffer)
+                                    : writeTiff(image, resolution, &buffer);
+    buffer.close();
+    return ok ? out : QByteArray();
 }
 
 bool ImageFileWriter::embedMakerNote(QByteArray &bytes, const QByteArray &makerNote)
@@ -555,28 +587,51 @@ bool ImageFileWriter::save(const QString &path, const QImage &image, double reso
     const QByteArray format = formatOf(path);
     if (!makerNote.isEmpty() && !carriesExif(format))
         return fail(Failure::NoteUnsupported);
-    QByteArray bytes;
+    if (image.isNull() || format.isEmpty() || format == "fits")
+        return fail(Failure::Encode);
+    QByteArray exif;
     if (format == "png" && !makerNote.isEmpty()) {
-        // PNG holds the note in its own chunk, read back like any other.
-        const QByteArray exif = exifBlock(makerNote);
+        // PNG holds the note in a chunk of its own, whole.
+        exif = exifBlock(makerNote);
         if (exif.isEmpty())
             return fail(Failure::Encode);
-        bytes = encodePng(image, resolution, exif);
-        if (bytes.isEmpty())
-            return fail(Failure::Encode);
-        if (noteOf(bytes) != makerNote)
-            return fail(Failure::Encode);
+    }
+
+    // The new file is written beside the old one under a passing name, checked,
+    // and only then takes the old one's place, in one step.
+    const QFileInfo target(path);
+    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!part.open())
+        return fail(Failure::Write);
+    bool written = false;
+    if (format == "png") {
+        written = writePng(image, resolution, exif, &part);
+    } else if (format == "tif") {
+        written = writeTiff(image, resolution, &part);
     } else {
-        bytes = encode(image, format, resolution);
-        if (bytes.isEmpty())
-            return fail(Failure::Encode);
-        if (!makerNote.isEmpty() && !embedMakerNote(bytes, makerNote))
+        const QByteArray bytes = encodeWithToolkit(image, format, resolution);
+        written = !bytes.isEmpty() && part.write(bytes) == bytes.size();
+    }
+    if (!part.flush() || part.error() != QFileDevice::NoError)
+        return fail(Failure::Write);
+    if (!written)
+        return fail(Failure::Encode);
+    const QString partPath = part.fileName();
+    if (!makerNote.isEmpty()) {
+        if (format != "png" && !embedMakerNoteInFile(partPath, makerNote))
+            return fail(format == "jpg" ? Failure::NoteTooLarge : Failure::Encode);
+        if (fileNoteOf(partPath) != makerNote)
             return fail(format == "jpg" ? Failure::NoteTooLarge : Failure::Encode);
     }
-    // The old file is replaced only by a complete new one.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const QFile::Permissions mode =
+        target.exists() ? QFile(path).permissions()
+                        : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                           QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    part.close();
+    QFile::setPermissions(partPath, mode);
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(Failure::Write);
+    part.setAutoRemove(false);
     return true;
 }

@@ -6,16 +6,17 @@
 
 // Writes still images as PNG, TIFF, JPEG or BMP, whole or not at all.
 //
-// The file is encoded in memory first: PNG through libpng (zlib level
-// `pngCompressionLevel`), TIFF through libtiff (uncompressed strips), the other
-// formats through the toolkit's writers at quality 100. 16-bit images stay 16-bit
+// The file is written beside the target under a passing name: PNG through libpng
+// (zlib level `pngCompressionLevel`, one filter for all rows), TIFF through libtiff
+// (uncompressed strips), the other formats through the toolkit's writers at
+// quality 100. 16-bit images stay 16-bit
 // in PNG and TIFF; grayscale images carry no colour profile. The standard
 // resolution fields (PNG pHYs, TIFF XResolution/YResolution, JFIF density, BMP
 // pixels per metre) carry the calibration in pixels per metre when there is one,
 // and no physical size where the format allows when there is none. A MakerNote
-// value, when given, is stored in the Exif data of the encoded file and read back
-// before anything reaches the disk; only then does the file replace what was on
-// disk, in one step.
+// value, when given, is stored in the Exif data of the new file (in an eXIf chunk
+// for PNG) and read back; only then does the new file take the old one's place, in
+// one step, so a failed or refused save leaves what was on disk as it was.
 class ImageFileWriter
 {
 public:
@@ -32,9 +33,9 @@ public:
         Write
     };
 
-    // The zlib level PNG files are written with: the fastest one, which already
-    // gives most of what the higher levels give on camera pictures (see the save
-    // benchmark).
+    // The zlib level PNG files are written with: the fastest one. On a 20 MP
+    // camera still it writes in about half the time of level 3 and a fifth of
+    // level 6, for files 7 % and 20 % larger (bench_imagefiles).
     static constexpr int pngCompressionLevel = 1;
     // What a JPEG's Exif segment can hold at most (its 16-bit length, less the
     // segment's own header).
