@@ -198,7 +198,8 @@ bool writePng(const QImage &source, double resolution, const QByteArray &exif, Q
         png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < image.height(); ++y)
         png_write_row(png, const_cast<png_bytep>(image.constScanLine(y)));
-    png_write_end(png, info);
+    // Nothing after the pixels: the chunks went before them, each once.
+    png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
