@@ -164,10 +164,20 @@ public:
     // --- Files, help and measurement rows.
     QImage readTiffStripImage(const QString &path);
     // The shapes and resolution of the measurement record a saved image carries;
-    // none and 0 without one. The caller owns the shapes.
-    QList<KvShape *> readMeasureRecord(const QString &path, double *resolution);
-    // A triggered frame written to disk: FITS by its suffix, else the toolkit's
-    // writer at quality 100.
+    // none and 0 without one (*damaged set when it is there but unreadable). The
+    // caller owns the shapes.
+    QList<KvShape *> readMeasureRecord(const QString &path, double *resolution,
+                                       bool *damaged = nullptr);
+    // The tab whose image view shows the file at path (by the file, not the
+    // title); -1 when none.
+    int tabOfFile(const QString &path) const;
+    // The title of a new tab for the file: its name, or with its folder in front
+    // when another tab shows that name.
+    QString tabTitleForFile(const QFileInfo &info) const;
+    // How long a warning about a file that opened despite damage stays shown.
+    static constexpr int openWarningMs = 15000;
+    // A triggered frame written to disk: FITS by its suffix, else the image file
+    // writer with the calibration in force, without a record.
     bool writeTriggeredImage(const QString &path, const QImage &image);
     // The about box's rich text.
     static QString aboutText();

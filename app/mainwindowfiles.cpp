@@ -23,6 +23,8 @@
 #include "base/kvmessagebox.h"
 #include "base/sdkbinding.h"
 #include "camera/kvcamera.h"
+#include "canvas/files/imagefilereader.h"
+#include "canvas/files/imagefilewriter.h"
 #include "canvas/files/measurenoteio.h"
 #include "canvas/files/tiffstripreader.h"
 #include "canvas/kvcalibmanagerpanel.h"
@@ -191,11 +193,56 @@ void MainWindow::onOpenImage()
 {
     if (!QDir(defaultWorkDir).exists())
         defaultWorkDir = QDir::homePath();
-    const QString filter = QStringLiteral("*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.fits");
+    // FITS files are written, not read: the filter offers what opens.
+    const QString filter = QStringLiteral("*.bmp *.png *.jpg *.jpeg *.tif *.tiff");
     const QString path =
         openChooser() ? openChooser()(nullptr, defaultWorkDir, filter)
                       : QFileDialog::getOpenFileName(nullptr, QString(), defaultWorkDir, filter);
     onShowImage(QFileInfo(path));
+}
+
+namespace {
+// The same file whatever way its path is written.
+QString fileIdentity(const QFileInfo &info)
+{
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+} // namespace
+
+int MainWindow::tabOfFile(const QString &path) const
+{
+    const QString wanted = fileIdentity(QFileInfo(path));
+    for (int i = 0; i < viewTabs->count(); ++i) {
+        const auto *view = qobject_cast<const KvImageView *>(viewTabs->viewAt(i));
+        if (view && !view->filePath.isEmpty() && fileIdentity(QFileInfo(view->filePath)) == wanted)
+            return i;
+    }
+    return -1;
+}
+
+QString MainWindow::tabTitleForFile(const QFileInfo &info) const
+{
+    // The file name; with the folder's name in front when another tab already
+    // shows that name, and the whole path when that is taken too.
+    auto taken = [this](const QString &title) {
+        for (int i = 0; i < viewTabs->count(); ++i) {
+            QString text = viewTabs->tabText(i);
+            if (text.endsWith(QLatin1Char('*')))
+                text.chop(1);
+            if (text == title)
+                return true;
+        }
+        return false;
+    };
+    const QString name = info.fileName();
+    if (!taken(name))
+        return name;
+    const QString folder = QFileInfo(info.absolutePath()).fileName();
+    const QString withFolder = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+    if (!withFolder.isEmpty() && !taken(withFolder))
+        return withFolder;
+    return QDir::toNativeSeparators(info.absoluteFilePath());
 }
 
 void MainWindow::onShowImage(QFileInfo fileinfo)
@@ -203,20 +250,26 @@ void MainWindow::onShowImage(QFileInfo fileinfo)
     const QString path = fileinfo.filePath();
     if (path.isEmpty())
         return;
-    // A tab of that file name only comes to the front, whatever its folder.
-    if (activateTab(fileinfo.fileName()))
+    // A file already open comes to the front; another file of the same name
+    // opens in a tab of its own.
+    const int open = tabOfFile(path);
+    if (open >= 0) {
+        viewTabs->setCurrentIndex(open);
         return;
-    QImage image = QImageReader(path).read();
-    if (image.isNull())
-        image = readTiffStripImage(path);
-    if (image.isNull())
+    }
+    const ImageFileReader::Result read = ImageFileReader::read(path);
+    if (read.image.isNull()) {
+        showMessage(read.error);
         return;
+    }
+    const QImage &image = read.image;
     KvImageView *view = newImageView(false);
     view->filePath = path;
     double resolution = 0.0;
-    const QList<KvShape *> shapes = readMeasureRecord(path, &resolution);
-    if (!addViewTab(view, fileinfo.fileName(), image.width(), image.height(), resolution, true,
-                    QImage::Format_RGB888)) {
+    bool damagedRecord = false;
+    const QList<KvShape *> shapes = readMeasureRecord(path, &resolution, &damagedRecord);
+    if (!addViewTab(view, tabTitleForFile(fileinfo), image.width(), image.height(), resolution,
+                    true, QImage::Format_RGB888)) {
         qDeleteAll(shapes);
         delete view;
         return;
@@ -227,12 +280,21 @@ void MainWindow::onShowImage(QFileInfo fileinfo)
     else
         qDeleteAll(shapes);
     defaultWorkDir = fileinfo.absolutePath();
+    // What opened despite damage is said where it does not stop the user.
+    QStringList warnings;
+    if (!read.warning.isEmpty())
+        warnings << read.warning;
+    if (damagedRecord)
+        warnings << i18nFormat("ids_openwarn_record", {fileinfo.fileName().toHtmlEscaped()});
+    if (!warnings.isEmpty())
+        statusBar()->showMessage(warnings.join(QLatin1Char(' ')), openWarningMs);
 }
 
-QList<KvShape *> MainWindow::readMeasureRecord(const QString &path, double *resolution)
+QList<KvShape *> MainWindow::readMeasureRecord(const QString &path, double *resolution,
+                                               bool *damaged)
 {
     *resolution = 0.0;
-    return MeasureNoteIo::instance()->read(path, resolution);
+    return MeasureNoteIo::instance()->read(path, resolution, damaged);
 }
 
 void MainWindow::onSaveImage()
@@ -368,7 +430,7 @@ bool MainWindow::writeTriggeredImage(const QString &path, const QImage &image)
         return save && save(path.toUtf8(), packed.width(), packed.height(), pixels.constData(),
                             wide ? 4 : 3, wide ? 16 : 8);
     }
-    return image.save(path, suffix.toUtf8().constData(), 100);
+    return ImageFileWriter::save(path, image, currentResolution());
 }
 
 void MainWindow::onOpenTriggerOptionDlg()

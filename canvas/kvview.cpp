@@ -404,9 +404,12 @@ QString KvView::saveImage(bool quick, bool withLayer)
     if (path.isEmpty())
         return QString();
     if (!save(path, withLayer)) {
+        // The canvas says why when it knows (a record the format cannot hold).
+        const QString why = m_canvas ? m_canvas->saveErrorText() : QString();
         KvMessageBox box(services.messageParent(),
-                         i18nFormat("ids_savefilefail2", {path.toHtmlEscaped()}), KvMessageBox::Ok,
-                         KvMessageBox::Ok);
+                         why.isEmpty() ? i18nFormat("ids_savefilefail2", {path.toHtmlEscaped()})
+                                       : why,
+                         KvMessageBox::Ok, KvMessageBox::Ok);
         box.exec();
         return QString();
     }

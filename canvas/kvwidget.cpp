@@ -1,15 +1,18 @@
 #include "canvas/kvwidget.h"
 
+#include "base/i18n.h"
+#include "canvas/files/imagefilewriter.h"
+#include "canvas/files/measurenoteio.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvmeasuremanager.h"
 
 #include <QAction>
 #include <QBitmap>
 #include <QCursor>
-#include <QImageWriter>
 #include <QPixmap>
 #include <QUndoStack>
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -42,11 +45,21 @@ bool writeFits(const QString &path, const QImage &image)
                                                  deep ? 4 : 3, deep ? 16 : 8);
 }
 
-bool writeImage(const QString &path, const QImage &image)
+// What the user reads when a save is refused or fails.
+QString saveFailureText(const QString &path, ImageFileWriter::Failure why, int noteBytes)
 {
-    QImageWriter writer(path);
-    writer.setQuality(100);
-    return writer.write(image);
+    const QString shown = path.toHtmlEscaped();
+    switch (why) {
+    case ImageFileWriter::Failure::NoteTooLarge:
+        return i18nFormat("ids_savefail_notetoolarge",
+                          {shown, QString::number((noteBytes + 1023) / 1024),
+                           QString::number(ImageFileWriter::jpegExifLimit / 1024)});
+    case ImageFileWriter::Failure::NoteUnsupported:
+        return i18nFormat("ids_savefail_noteunsupported",
+                          {shown, QString::fromLatin1(ImageFileWriter::formatOf(path).toUpper())});
+    default:
+        return i18nFormat("ids_savefilefail2", {shown});
+    }
 }
 
 } // namespace
@@ -163,6 +176,7 @@ void KvWidget::replaceImage(const QImage &image)
 
 bool KvWidget::save(const QString &path, bool withLayer)
 {
+    m_saveError.clear();
     KvCanvasServices &services = KvCanvasServices::instance();
     const QImage current = imageCopy();
     if (suffixOf(path) == QLatin1String("fits"))
@@ -175,24 +189,31 @@ bool KvWidget::save(const QString &path, bool withLayer)
     QList<KvShape *> shapes;
     if (m_manager)
         shapes = m_manager->shapes();
+    const double resolution = services.currentResolution();
+    QByteArray note;
     if (withLayer) {
-        if (!writeImage(path, burned))
+        // Exactly the shapes there are now: without shapes and calibration the file
+        // carries no record, so nothing saved before comes back.
+        note = MeasureNoteIo::instance()->makerNote(resolution, shapes);
+        if (note.isEmpty() && (!shapes.isEmpty() || resolution > 0)) {
+            m_saveError = saveFailureText(path, ImageFileWriter::Failure::NoteTooLarge, INT_MAX);
             return false;
-        // The history goes only once the measurements are in the file; otherwise
-        // the view stays modified and its shapes are offered for saving again.
-        const bool noted = services.writeMeasureNote(path, services.currentResolution(), shapes);
-        replaceImage(burned);
-        if (QUndoStack *stack = undoStack(); stack && noted)
-            stack->clear();
-        update();
-        return true;
+        }
+    } else {
+        services.burnShapes(shapes, burned);
     }
-    services.burnShapes(shapes, burned);
-    if (!writeImage(path, burned))
+    ImageFileWriter::Failure why = ImageFileWriter::Failure::None;
+    if (!ImageFileWriter::save(path, burned, resolution, note, &why)) {
+        m_saveError = saveFailureText(path, why, note.size());
         return false;
+    }
     replaceImage(burned);
-    if (m_manager)
+    if (withLayer) {
+        if (QUndoStack *stack = undoStack())
+            stack->clear();
+    } else if (m_manager) {
         m_manager->clearShapesAndHistory();
+    }
     update();
     return true;
 }

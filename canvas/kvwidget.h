@@ -53,9 +53,14 @@ public:
     void syncImageSize();
 
     // FITS by the suffix "fits", else the image file with the overlay text burned
-    // in and the measurements as a record (withLayer) or burned into the pixels.
-    // Nothing of the canvas changes unless the file was written.
+    // in and the measurements as a record (withLayer: exactly the shapes the canvas
+    // holds, none when it holds none) or burned into the pixels (no record). The
+    // file is written whole or not at all; a record the format cannot hold whole
+    // refuses the save. Nothing of the canvas changes unless the file was written.
     bool save(const QString &path, bool withLayer);
+    // Why the last save failed, for the user (names the file); empty when the save
+    // succeeded or failed for no reason the canvas knows better than the caller.
+    QString saveErrorText() const { return m_saveError; }
 
     // A copy of the canvas image (taken under the subclass's lock).
     virtual QImage imageCopy() const;
@@ -87,6 +92,7 @@ protected:
     QString m_overlayText;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
+    QString m_saveError;
 
 private slots:
     void onRecvMeasureMsg(eMMsg msg, int value1, int value2);

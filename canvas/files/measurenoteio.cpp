@@ -1,5 +1,7 @@
 #include "canvas/files/measurenoteio.h"
 
+#include "canvas/files/imagefilewriter.h"
+
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/measuretypes.h"
 #include "canvas/measureunits.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
 #include <QtEndian>
 
 // The library's 0.27 interface hands images out in std::auto_ptr.
@@ -551,9 +554,12 @@ QByteArray MeasureNoteIo::serialize(const QList<KvShape *> &shapes, double resol
     return out;
 }
 
-QList<KvShape *> MeasureNoteIo::parse(const char *buffer, int length, double *resolution) const
+QList<KvShape *> MeasureNoteIo::parse(const char *buffer, int length, double *resolution,
+                                      bool *valid) const
 {
     QList<KvShape *> out;
+    if (valid)
+        *valid = false;
     if (!buffer || length < firstShape)
         return out;
     const auto *data = reinterpret_cast<const uchar *>(buffer);
@@ -566,6 +572,8 @@ QList<KvShape *> MeasureNoteIo::parse(const char *buffer, int length, double *re
         QByteArray::fromRawData(buffer + 32, int(total - 32)), QCryptographicHash::Md5);
     if (std::memcmp(digest.constData(), data + 16, 16) != 0)
         return out;
+    if (valid)
+        *valid = true;
     double res = record.f64(recordHead + 12);
     if (!std::isfinite(res))
         res = 0.0;
@@ -589,7 +597,7 @@ QList<KvShape *> MeasureNoteIo::parse(const char *buffer, int length, double *re
 namespace {
 
 // The MakerNote value of a file, empty when it has none or cannot be read.
-QByteArray makerNote(const QString &path)
+QByteArray fileMakerNote(const QString &path, bool *unreadable = nullptr)
 {
     QByteArray note;
     try {
@@ -607,8 +615,13 @@ QByteArray makerNote(const QString &path)
         note.resize(int(size));
         it->copy(reinterpret_cast<Exiv2::byte *>(note.data()), Exiv2::littleEndian);
     } catch (const Exiv2::AnyError &) {
+        // A file the image reader decoded whose metadata the library cannot read.
+        if (unreadable)
+            *unreadable = true;
         return {};
     } catch (const std::exception &) {
+        if (unreadable)
+            *unreadable = true;
         return {};
     }
     return note;
@@ -616,59 +629,94 @@ QByteArray makerNote(const QString &path)
 
 } // namespace
 
+QByteArray MeasureNoteIo::makerNote(double resolution, const QList<KvShape *> &shapes) const
+{
+    if (shapes.isEmpty() && !(resolution > 0))
+        return {};
+    const QByteArray record = serialize(shapes, resolution);
+    return record.isEmpty() ? QByteArray() : noteTag() + record;
+}
+
 bool MeasureNoteIo::write(const QString &path, const double &resolution,
                           const QList<KvShape *> &shapes) const
 {
-    if (shapes.isEmpty() && !(resolution > 0))
-        return true;
-    const QByteArray note = noteTag() + serialize(shapes, resolution);
-    if (note.size() <= 16)
+    const QByteArray note = makerNote(resolution, shapes);
+    if (note.isEmpty() && (!shapes.isEmpty() || resolution > 0))
+        return false; // a record beyond what one buffer holds
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
         return false;
-    try {
-        Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::undefined);
-        value->read(reinterpret_cast<const Exiv2::byte *>(note.constData()), long(note.size()),
-                    Exiv2::littleEndian);
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(localPath(path));
-        if (!image.get())
+    QByteArray bytes = in.readAll();
+    in.close();
+    if (note.isEmpty()) {
+        // Nothing to store: a record the file may still carry must not survive.
+        if (fileMakerNote(path).isEmpty())
+            return true;
+        try {
+            Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(localPath(path));
+            if (!image.get())
+                return false;
+            image->readMetadata();
+            Exiv2::ExifData exif = image->exifData();
+            Exiv2::ExifData::iterator old = exif.findKey(Exiv2::ExifKey(makerNoteKey));
+            if (old != exif.end())
+                exif.erase(old);
+            image->setExifData(exif);
+            image->writeMetadata();
+        } catch (const Exiv2::AnyError &) {
             return false;
-        // The file's other metadata stays: only the MakerNote is set.
-        image->readMetadata();
-        Exiv2::ExifData exif = image->exifData();
-        const Exiv2::ExifKey key(makerNoteKey);
-        Exiv2::ExifData::iterator old = exif.findKey(key);
-        if (old != exif.end())
-            exif.erase(old);
-        exif.add(key, value.get());
-        image->setExifData(exif);
-        image->writeMetadata();
-    } catch (const Exiv2::AnyError &) {
-        return false;
-    } catch (const std::exception &) {
-        return false;
+        } catch (const std::exception &) {
+            return false;
+        }
+        return fileMakerNote(path).isEmpty();
     }
-    // The library may leave out a tag it deems too large for the format (a JPEG
-    // segment holds at most 64 kB) without an error: only a record that reads back
-    // counts as written.
-    return makerNote(path) == note;
+    if (!ImageFileWriter::embedMakerNote(bytes, note))
+        return false;
+    QSaveFile out(path);
+    out.setDirectWriteFallback(true);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
 }
 
-QList<KvShape *> MeasureNoteIo::read(const QString &path, double *resolution) const
+QList<KvShape *> MeasureNoteIo::read(const QString &path, double *resolution, bool *damaged) const
 {
-    const QByteArray note = makerNote(path);
+    if (damaged)
+        *damaged = false;
+    bool unreadable = false;
+    const QByteArray note = fileMakerNote(path, &unreadable);
+    if (unreadable) {
+        if (damaged)
+            *damaged = true;
+        return {};
+    }
     if (note.size() <= 16 || !note.startsWith(noteTag()))
         return {};
-    return parse(note.constData() + 16, note.size() - 16, resolution);
+    bool valid = false;
+    QList<KvShape *> shapes = parse(note.constData() + 16, note.size() - 16, resolution, &valid);
+    if (damaged)
+        *damaged = !valid;
+    return shapes;
 }
 
 void MeasureNoteIo::burnShapes(const QList<KvShape *> &shapes, QImage *image) const
 {
     if (shapes.isEmpty() || !image || image->isNull())
         return;
-    // The raster engine paints 32-bit images directly; others go through a copy.
-    const bool direct = image->format() == QImage::Format_RGB32 ||
-                        image->format() == QImage::Format_ARGB32 ||
-                        image->format() == QImage::Format_ARGB32_Premultiplied;
-    QImage target = direct ? *image : image->convertToFormat(QImage::Format_RGB32);
+    // The raster engine paints 32-bit and 64-bit images directly. Others go through
+    // a copy that holds every value they can hold (16-bit gray through 64-bit
+    // colour, 8-bit formats through 32-bit), so pixels away from the shapes come
+    // back to the bit and a 16-bit image stays 16-bit.
+    const QImage::Format format = image->format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                        format == QImage::Format_ARGB32_Premultiplied ||
+                        format == QImage::Format_RGBX64 || format == QImage::Format_RGBA64 ||
+                        format == QImage::Format_RGBA64_Premultiplied;
+    const bool deep = format == QImage::Format_Grayscale16 || image->depth() > 32;
+    const QImage::Format paintFormat =
+        deep ? (image->hasAlphaChannel() ? QImage::Format_RGBA64_Premultiplied
+                                         : QImage::Format_RGBX64)
+             : (image->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                         : QImage::Format_RGB32);
+    QImage target = direct ? *image : image->convertToFormat(paintFormat);
     const ShapeSpaceRecord saved = ShapeSpace;
     ShapeSpace.offsetX = 0;
     ShapeSpace.offsetY = 0;
@@ -686,7 +734,7 @@ void MeasureNoteIo::burnShapes(const QList<KvShape *> &shapes, QImage *image) co
         }
     }
     ShapeSpace = saved;
-    *image = direct ? target : target.convertToFormat(image->format());
+    *image = direct ? target : target.convertToFormat(format);
 }
 
 void MeasureNoteIo::burnWatermark(const QString &text, QImage *image) const

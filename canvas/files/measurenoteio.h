@@ -28,20 +28,27 @@ class MeasureNoteIo
 public:
     static MeasureNoteIo *instance();
 
+    // The MakerNote value (note tag and record) of the shapes and the resolution;
+    // empty when there is nothing to store (no shapes, no resolution above 0).
+    QByteArray makerNote(double resolution, const QList<KvShape *> &shapes) const;
     // Stores the record in the image file at path, which the caller has just
-    // written. Nothing to do (true) without shapes and without a resolution above 0.
-    // False when the file cannot carry it (a format without Exif, a record too large
-    // for a JPEG segment, an unreadable file); the file stays as it was written.
+    // written; without shapes and without a resolution above 0 the file is left
+    // with no record at all. False when the file cannot carry it (a format without
+    // Exif, a record too large for a JPEG segment, an unreadable file); the file
+    // then stays as it was.
     bool write(const QString &path, const double &resolution, const QList<KvShape *> &shapes) const;
     // New shapes owned by the caller, with *resolution set from the record; an empty
-    // list and *resolution unchanged when the file has no valid record.
-    QList<KvShape *> read(const QString &path, double *resolution) const;
+    // list and *resolution unchanged when the file has no valid record. *damaged
+    // tells a record (or metadata) that is there but unreadable from none at all.
+    QList<KvShape *> read(const QString &path, double *resolution, bool *damaged = nullptr) const;
 
     // The record (without the note tag) of the shapes and the resolution.
     QByteArray serialize(const QList<KvShape *> &shapes, double resolution) const;
     // The shapes of a record; *resolution is set when the record is valid, even
     // when it holds no shapes.
-    QList<KvShape *> parse(const char *buffer, int length, double *resolution) const;
+    // *valid (when given) is true when the record's tag, length and digest hold.
+    QList<KvShape *> parse(const char *buffer, int length, double *resolution,
+                           bool *valid = nullptr) const;
     QList<KvShape *> parse(const QByteArray &record, double *resolution) const
     {
         return parse(record.constData(), record.size(), resolution);

@@ -1,5 +1,8 @@
 #include "canvas/files/tiffstripreader.h"
 
+#include "canvas/files/imagefilereader.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -354,7 +357,7 @@ void TiffStripReader::close(TiffStripReader *r)
     delete r;
 }
 
-QImage TiffStripReader::readJpegImage(TiffStripReader *r)
+QImage TiffStripReader::readJpegImage(TiffStripReader *r, QString *error, const QString &name)
 {
     if (!r || hasError(r) || countFrames(r) < 1 || hasError(r))
         return QImage();
@@ -364,15 +367,21 @@ QImage TiffStripReader::readJpegImage(TiffStripReader *r)
         return QImage(); // beyond what one buffer holds
     if (!readStripData(r, data.data(), uint64_t(data.size())) || hasError(r))
         return QImage();
-    QImage image;
-    image.loadFromData(data, "JPG");
-    return image;
+    // The tags' size is checked here, the JPEG stream's own when it is decoded.
+    if (qint64(r->width) * qint64(r->imageLength) > ImageFileReader::maxPixels)
+        return QImage();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    const ImageFileReader::Result decoded = ImageFileReader::read(&buffer, "jpeg", name);
+    if (error)
+        *error = decoded.error;
+    return decoded.image;
 }
 
 QImage TiffStripReader::readJpegImage(const QString &path)
 {
     TiffStripReader *r = open(QFile::encodeName(path).constData());
-    const QImage image = readJpegImage(r);
+    const QImage image = readJpegImage(r, nullptr, QFileInfo(path).fileName());
     close(r);
     return image;
 }

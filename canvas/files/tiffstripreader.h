@@ -51,9 +51,12 @@ struct TiffStripReader
     static void close(TiffStripReader *reader);
 
     // The image-open road: the first frame's joined strips decoded as one JPEG
-    // stream; a null image when the file is no such TIFF.
+    // stream, its declared size checked first; a null image when the file is no
+    // such TIFF, with *error (when given) saying why when the stream was there but
+    // could not be decoded. name is the file named in that text.
     static QImage readJpegImage(const QString &path);
-    static QImage readJpegImage(TiffStripReader *reader);
+    static QImage readJpegImage(TiffStripReader *reader, QString *error = nullptr,
+                                const QString &name = QString());
 
     TIFF *file = nullptr;
     char lastError[1024] = {};

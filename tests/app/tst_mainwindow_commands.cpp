@@ -110,18 +110,26 @@ private slots:
         w->defaultWorkDir = dir.filePath(QStringLiteral("gone"));
         w->onOpenImage();
         QCOMPARE(offeredDir, QDir::homePath());
-        QVERIFY(offeredFilter.contains(QStringLiteral("*.fits")));
+        // FITS files are written, not read: the filter does not offer them.
+        QVERIFY(!offeredFilter.contains(QStringLiteral("fits")));
+        QVERIFY(offeredFilter.contains(QStringLiteral("*.tif")));
         QCOMPARE(w->viewTabs->count(), 1);
         QCOMPARE(w->viewTabs->tabText(0), file);
         auto *view = qobject_cast<KvImageView *>(w->currentView);
         QVERIFY(view);
         QCOMPARE(view->image().size(), QSize(7, 5));
         QCOMPARE(w->defaultWorkDir, dir.path());
-        // The same name from another folder only brings that tab to the front.
+        // The same name from another folder opens a tab of its own, titled with its
+        // folder; the first file again only brings its tab to the front.
         QDir(dir.path()).mkpath(QStringLiteral("other"));
         const QString twin = writeImage(QStringLiteral("other/") + file, format.constData());
         w->onShowImage(QFileInfo(twin));
-        QCOMPARE(w->viewTabs->count(), 1);
+        QCOMPARE(w->viewTabs->count(), 2);
+        QCOMPARE(w->viewTabs->tabText(1), QStringLiteral("other/") + file);
+        QCOMPARE(qobject_cast<KvImageView *>(w->currentView)->filePath, twin);
+        w->onShowImage(QFileInfo(dir.path() + QStringLiteral("/./") + file));
+        QCOMPARE(w->viewTabs->count(), 2);
+        QCOMPARE(w->viewTabs->currentIndex(), 0);
         MainWindow::setOpenFileChooser(nullptr);
     }
 
@@ -136,7 +144,9 @@ private slots:
         w->onShowImage(QFileInfo(path));
         w->onShowImage(QFileInfo());
         QCOMPARE(w->viewTabs->count(), 0);
-        QVERIFY(boxTexts.isEmpty());
+        // One message that names the file; the cancelled dialog says nothing.
+        QCOMPARE(boxTexts.size(), 1);
+        QVERIFY(boxTexts.first().contains(QStringLiteral("broken.png")));
     }
 
     // A never-saved view is saved under the name the dialog gives, and reads back

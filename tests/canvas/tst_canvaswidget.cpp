@@ -1,7 +1,9 @@
+#include "canvas/files/measurenoteio.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvpresentwidget.h"
 #include "support/measurefixtures.h"
+#include "support/shellsetup.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -61,6 +63,7 @@ class TestCanvasWidget : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { setUpSourceTexts(); }
     void init();
     void cleanup();
     void mouseReachesManager();
@@ -204,23 +207,21 @@ void TestCanvasWidget::saveWithLayer()
     c.widget.setWatermark(QStringLiteral("Lab 7"));
     auto &services = KvCanvasServices::instance();
     QString burnedText;
-    int noteShapes = -1;
-    double noteResolution = 0;
     services.currentResolution = [] { return 2500.0; };
     services.burnWatermark = [&burnedText](const QString &text, QImage &image) {
         burnedText = text;
         image.setPixelColor(0, 0, QColor(0, 255, 0));
     };
-    services.writeMeasureNote = [&](const QString &, double res, const QList<KvShape *> &shapes) {
-        noteResolution = res;
-        noteShapes = shapes.size();
-        return true;
-    };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.png"));
     QVERIFY(c.widget.save(path, true));
     QCOMPARE(burnedText, QStringLiteral("Lab 7"));
-    QCOMPARE(noteShapes, 1);
+    // The record in the file holds the canvas's shape and the resolution in force.
+    double noteResolution = 0;
+    const QList<KvShape *> stored = MeasureNoteIo::instance()->read(path, &noteResolution);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first()->type, c.manager()->shapes().first()->type);
+    qDeleteAll(stored);
     QCOMPARE(noteResolution, 2500.0);
     QCOMPARE(c.manager()->shapeCount(), 1);
     QVERIFY(!c.manager()->undoStack()->canUndo());
@@ -229,18 +230,30 @@ void TestCanvasWidget::saveWithLayer()
     QCOMPARE(QColor(c.widget.pixelAt(0, 0)), QColor(0, 255, 0));
 }
 
+// A format that cannot hold the record refuses the save: nothing is written, the
+// file there stays as it was, the canvas keeps its history, and the canvas says why.
 void TestCanvasWidget::layerSaveWithoutRecordKeepsHistory()
 {
     Canvas c;
     c.drawLine();
-    KvCanvasServices::instance().writeMeasureNote = [](const QString &, double,
-                                                       const QList<KvShape *> &) { return false; };
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.png"));
-    QVERIFY(c.widget.save(path, true)); // the image itself was written
-    QVERIFY(QFileInfo::exists(path));
+    const QString path = dir.filePath(QStringLiteral("a.bmp"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("earlier file");
+    old.close();
+    QVERIFY(!c.widget.save(path, true));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("earlier file"));
+    QVERIFY2(c.widget.saveErrorText().contains(QLatin1String("BMP")),
+             qPrintable(c.widget.saveErrorText()));
     QCOMPARE(c.manager()->shapeCount(), 1);
     QVERIFY(c.manager()->undoStack()->canUndo());
+    // Burn mode needs no record: the same file is then written.
+    QVERIFY(c.widget.save(path, false));
+    QVERIFY(c.widget.saveErrorText().isEmpty());
+    QCOMPARE(QImage(path).size(), QSize(400, 300));
 }
 
 void TestCanvasWidget::burnModeFailureLosesNothing()
