@@ -446,9 +446,10 @@ void MainWindow::onCalibrationClicked()
             return;
     }
     if (view->zoom() != 1.0) {
-        KvMessageBox box(this,
-                         i18nFormat("ids_videozoomfloat", {QString::number(view->zoom() * 100)}),
-                         KvMessageBox::Yes | KvMessageBox::No, KvMessageBox::Ok);
+        // The percentage as the text shows it, rounded to whole numbers ("%.0f").
+        KvMessageBox box(
+            this, i18nFormat("ids_videozoomfloat", {QString::number(view->zoom() * 100, 'f', 0)}),
+            KvMessageBox::Yes | KvMessageBox::No, KvMessageBox::Ok);
         if (box.exec() == KvMessageBox::No)
             return;
     }
@@ -471,6 +472,9 @@ bool MainWindow::startCalibration(KvView *view)
     KvMeasureManager *manager = view ? view->measureManager() : nullptr;
     if (!manager)
         return false;
+    // A shape half made ends with the tool first, so that the calibration line
+    // becomes and stays the current shape.
+    manager->setTool(ActSelect);
     // The calibration line starts across the middle of what the view shows.
     publishMeasureContext();
     manager->setCalibrationMode(true);
@@ -481,7 +485,6 @@ bool MainWindow::startCalibration(KvView *view)
         return false;
     }
     measureBar->setToolsEnabled(false);
-    manager->setTool(ActSelect);
 
     // The dialog is bound to the view it started on (it closes itself when done).
     auto *dialog = new KvCalibrationDlg(calibrations, view->viewType() == ViewImage, this);
@@ -518,6 +521,13 @@ void MainWindow::onCalibrationComplete(Calibration calibration)
     measureBar->setToolsEnabled(true);
     if (calibration.magnification.isEmpty())
         return;
+    // An opened image or a processing result measures by its own resolution, not by
+    // the magnification chosen: the calibration made on it becomes that resolution,
+    // so that its unit, labels, table and CSV agree at once.
+    if (KvMeasureManager *manager = view ? view->measureManager() : nullptr) {
+        if (view->viewType() != ViewVideo)
+            manager->resolution = calibration.resolution;
+    }
     calibrations.append(calibration);
     measureBar->setCalibrations(calibrations);
     measureBar->setMagnifyIndex(calibrations.size());
@@ -525,6 +535,7 @@ void MainWindow::onCalibrationComplete(Calibration calibration)
     publishMeasureContext();
     if (KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr)
         manager->notifyValuesChanged();
+    updateStatusItems();
 }
 
 void MainWindow::onCalibrationApply(double resolution)

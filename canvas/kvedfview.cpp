@@ -24,9 +24,11 @@ void KvEdfView::initCanvas(int width, int height, int)
     m_canvas->update();
 }
 
+// The side view stays in sight with the last live frame beside the result; the
+// result's undo history starts afresh.
 void KvEdfView::sessionStopped()
 {
-    m_canvas->setAdditionHidden(true);
+    m_canvas->setAdditionHidden(false);
 }
 
 void KvEdfView::showSdkImage(ZenoImagePtr record)

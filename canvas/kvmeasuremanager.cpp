@@ -311,17 +311,10 @@ void KvMeasureManager::pressRight(QMouseEvent *event)
         post(MMsgCurrentChanged);
         return;
     case ActPolygon:
-        pointCount = 0;
-        if (state != 0) {
-            // The point that followed the mouse is dropped.
-            if (creatingShape) {
-                creatingShape->removeLastPoint();
-                post(MMsgChanged);
-            }
-            endCreation();
-        } else {
+        if (state != 0)
+            finishPolygon();
+        else
             toolReset();
-        }
         return;
     case ActPoint:
     case ActScaleBar:
@@ -335,12 +328,52 @@ void KvMeasureManager::pressRight(QMouseEvent *event)
         toolReset();
         return;
     }
-    if (creatingShape && state == 1) {
-        m_undoStack->undo();
-        endCreation();
-    } else {
+    if (creatingShape && state == 1)
+        dropHalfShape();
+    else
         toolReset();
+}
+
+// The polygon ends with the corners clicked: the point that followed the mouse
+// since the last click is dropped, a corner clicked last (no move since) stays.
+void KvMeasureManager::finishPolygon()
+{
+    if (creatingShape) {
+        if (creatingShape->points.size() > pointCount)
+            creatingShape->removeLastPoint();
+        post(MMsgChanged);
     }
+    endCreation();
+}
+
+// The shape being drawn goes as it came, by one undo step: its AddShapeCommand,
+// when that is the step on top. A step pushed after it meanwhile (a table edit of
+// another shape) is not undone in its place: the shape leaves by a removal step.
+void KvMeasureManager::dropHalfShape()
+{
+    KvShape *s = creatingShape;
+    const int top = m_undoStack->index() - 1;
+    const auto *add =
+        top >= 0 ? dynamic_cast<const AddShapeCommand *>(m_undoStack->command(top)) : nullptr;
+    if (add && add->shape() == s) {
+        m_undoStack->undo();
+    } else if (s && indexOf(s) >= 0) {
+        m_undoStack->push(new RemoveShapeCommand(this, {s}, {indexOf(s)}));
+    }
+    endCreation();
+}
+
+// Construction ends with the tool: a polygon keeps the corners clicked when they
+// make one (three or more), every other half-made shape goes as a right click
+// takes it, so that no row without values is left behind.
+void KvMeasureManager::endConstruction()
+{
+    if (state != 1 || !creatingShape)
+        return;
+    if (tool == ActPolygon && pointCount >= 3)
+        finishPolygon();
+    else if (tool != ActCurve)
+        dropHalfShape();
 }
 
 void KvMeasureManager::resizeByHandle(KvShape *s, int handle, QPointF p)
@@ -631,6 +664,7 @@ bool KvMeasureManager::exposedDeviceRect(const QPainter *painter, const QRegion 
 
 void KvMeasureManager::setTool(int t)
 {
+    endConstruction();
     tool = t;
     endCreation();
     if (t == ActScaleBar || t == ActCalibration)

@@ -187,6 +187,9 @@ private:
     KvShape *makeShape(int type) const;
     void releaseSelect();
     void endCreation();
+    void endConstruction();
+    void finishPolygon();
+    void dropHalfShape();
     void creationShapeLeft(const KvShape *s);
     // The device area painting can reach (device, exposed region, clip) into out;
     // false when the painter cannot tell (not a raster device) and nothing may be

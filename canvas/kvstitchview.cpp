@@ -43,9 +43,8 @@ void KvStitchView::onCanvasSizeChanged(double scale)
 
 void KvStitchView::onTrackModeChanged(bool bTrack)
 {
-    // Tracking moves the view itself: the bars only follow it.
-    verticalBar()->setHidden(bTrack);
-    horizontalBar()->setHidden(bTrack);
+    // Tracking moves the view itself: the bars only follow it, disabled. Whether
+    // they are shown stays with the panorama's size at the zoom (updateScrollBars).
     verticalBar()->setEnabled(!bTrack);
     horizontalBar()->setEnabled(!bTrack);
 }

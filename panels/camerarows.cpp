@@ -23,7 +23,8 @@ QList<KVCamList> kelvoCameraRows(unsigned (*enumCamera)(SdkDeviceRecord *),
     const unsigned found = std::min<unsigned>(enumCamera(table.data()), KELVO_MAX_DEVICES);
     table.resize(found);
     for (unsigned i = 0; i < found; ++i)
-        rows.append(KVCamList{CameraKindKelvo, deviceText(table[i].displayName), int(i)});
+        rows.append(KVCamList{CameraKindKelvo, deviceText(table[i].displayName), int(i),
+                              deviceText(table[i].id)});
     return rows;
 }
 
@@ -51,8 +52,8 @@ QList<KVCamList> networkCameraRows(PFN_dorvi_Enum enumCamera, std::vector<NetDev
     const int found = std::max(0, std::min(n, NET_MAX_DEVICES));
     table.resize(size_t(found));
     for (int i = 0; i < found; ++i)
-        rows.append(
-            KVCamList{CameraKindNetwork, deviceText(table[size_t(i)].name, NET_DEVICE_TEXT), i});
+        rows.append(KVCamList{CameraKindNetwork, deviceText(table[size_t(i)].name, NET_DEVICE_TEXT),
+                              i, deviceText(table[size_t(i)].id, NET_DEVICE_TEXT)});
     return rows;
 }
 
@@ -65,6 +66,7 @@ QList<KVCamList> scmosCameraRows(const QVector<ScmosDeviceEntry> &entries)
 {
     QList<KVCamList> rows;
     for (int i = 0; i < entries.size(); ++i)
-        rows.append(KVCamList{CameraKindScmos, entries.at(i).friendlyName, i});
+        rows.append(
+            KVCamList{CameraKindScmos, entries.at(i).friendlyName, i, entries.at(i).displayName});
     return rows;
 }

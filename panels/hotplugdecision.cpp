@@ -5,7 +5,11 @@
 bool isListed(const QList<KVCamList> &rows, const KVCamList &item)
 {
     return std::any_of(rows.begin(), rows.end(), [&item](const KVCamList &row) {
-        return row.kind == item.kind && row.name == item.name;
+        if (row.kind != item.kind)
+            return false;
+        if (!row.id.isEmpty() && !item.id.isEmpty())
+            return row.id == item.id;
+        return row.name == item.name;
     });
 }
 

@@ -38,7 +38,7 @@ void KvCamListPanel::addCamera(const QString &name, int kind, int index)
     for (const KVCamList &item : qAsConst(m_items))
         if (item.kind == kind && item.name == name)
             return;
-    m_items.append(KVCamList{kind, name, index});
+    m_items.append(KVCamList{kind, name, index, QString()});
     auto *label = new KvLabel(name, kind, m_items.size() - 1);
     m_rows->addWidget(label);
     addSeparator();

@@ -46,7 +46,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -380,19 +382,34 @@ void KvCtrlPanel::enablePanels(bool on)
 void KvCtrlPanel::refreshCameraList(bool skipNetwork)
 {
     ++m_listRebuilds;
+    // Every device the enumeration gives, with its id, also where the list shows one
+    // row for two cameras of one name; network cameras not enumerated again stay.
+    QList<KVCamList> kept;
+    if (skipNetwork)
+        std::copy_if(m_enumerated.begin(), m_enumerated.end(), std::back_inserter(kept),
+                     [](const KVCamList &row) { return row.kind == CameraKindNetwork; });
+    m_enumerated = kept;
     QList<KvCamListPanel::RowSource> sources;
     sources << [this] {
-        return sdkBinding ? kelvoCameraRows(*sdkBinding, m_devices) : QList<KVCamList>();
+        return enumerated(sdkBinding ? kelvoCameraRows(*sdkBinding, m_devices)
+                                     : QList<KVCamList>());
     };
     sources << [this] {
         enumScmosCameras();
-        return scmosCameraRows(m_scmosDevices);
+        return enumerated(scmosCameraRows(m_scmosDevices));
     };
     if (!skipNetwork)
         sources << [this] {
-            return sdkBinding ? networkCameraRows(*sdkBinding, m_netDevices) : QList<KVCamList>();
+            return enumerated(sdkBinding ? networkCameraRows(*sdkBinding, m_netDevices)
+                                         : QList<KVCamList>());
         };
     m_camList->refresh(sources);
+}
+
+QList<KVCamList> KvCtrlPanel::enumerated(const QList<KVCamList> &rows)
+{
+    m_enumerated += rows;
+    return rows;
 }
 
 // The video-class cameras of a new enumeration; the enumerator's hot-plug signal
@@ -418,14 +435,14 @@ void KvCtrlPanel::enumNetworkCameras()
 void KvCtrlPanel::onEventHotPlug(const QString &)
 {
     refreshCameraList(false);
-    if (m_camera && openCameraGone(m_camList->cameraItems(), m_openItem))
+    if (m_camera && openCameraGone(m_enumerated, m_openItem))
         removeVanishedCamera();
 }
 
 bool KvCtrlPanel::openCameraVanished()
 {
     refreshCameraList(false);
-    return !isListed(m_camList->cameraItems(), m_openItem);
+    return !isListed(m_enumerated, m_openItem);
 }
 
 // The network library's device list changed: an open network camera that is no

@@ -360,6 +360,10 @@ private:
     // Whether the open camera's row is gone from a new enumeration (the list is
     // rebuilt).
     bool openCameraVanished();
+    // Appends rows of one kind to m_enumerated; gives them back for the list.
+    QList<KVCamList> enumerated(const QList<KVCamList> &rows);
+    // The id of the device the open camera was built from (its record's id).
+    QString openDeviceId(int kind) const;
     // The open camera left: its view and the camera close, and the removal is
     // reported once (after the camera's own call returned, when inside one).
     void removeVanishedCamera();
@@ -439,8 +443,10 @@ private:
     NetDeviceRecord m_netOpenRecord{};
     QVector<ScmosDeviceEntry> m_scmosDevices;
     ScmosDeviceEntry m_scmosOpenEntry;
-    // The row the open camera was built from.
+    // The row the open camera was built from, with its device's id.
     KVCamList m_openItem;
+    // The rows of the last enumeration of every kind, with their devices' ids.
+    QList<KVCamList> m_enumerated;
 
     KvCamera *m_camera = nullptr;
     QPointer<KvVideoView> m_cameraView;

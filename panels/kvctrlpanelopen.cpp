@@ -8,6 +8,7 @@
 #include "camera/kvscamera.h"
 #include "camera/kvucamera.h"
 #include "canvas/kvvideoview.h"
+#include "panels/camerarows.h"
 #include "panels/inspection/kvpredictpanel.h"
 #include "panels/inspection/kvsavepanel_castrel.h"
 #include "panels/kvafpanel.h"
@@ -122,7 +123,22 @@ void KvCtrlPanel::onCamClicked(const KVCamList &item)
         return;
     m_camera = camera;
     m_openItem = item;
+    m_openItem.id = openDeviceId(item.kind);
     openCamera();
+}
+
+QString KvCtrlPanel::openDeviceId(int kind) const
+{
+    switch (kind) {
+    case CameraKindKelvo:
+        return deviceText(m_openRecord.id);
+    case CameraKindNetwork:
+        return deviceText(m_netOpenRecord.id, NET_DEVICE_TEXT);
+    case CameraKindScmos:
+        return m_scmosOpenEntry.displayName;
+    default:
+        return QString();
+    }
 }
 
 // --- Open -------------------------------------------------------------------------

@@ -129,8 +129,10 @@ QPointF KvArc::labelAnchor() const
 
 QVector<KvShape::LabelRow> KvArc::labelRows() const
 {
+    // Three points always carry the label, collinear ones too (their values do not
+    // apply and show as such).
     QVector<LabelRow> rows;
-    if (points.size() != 3 || !makesArc())
+    if (points.size() != 3)
         return rows;
     if (shownBits & BitLength)
         rows.append({KindLength, 0});

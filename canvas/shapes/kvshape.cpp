@@ -42,6 +42,14 @@ QString fixed2(double v)
     return QString::number(v, 'f', 2);
 }
 
+// A label value that does not apply (-1, as of an arc through collinear points)
+// reads as in the table, without a unit.
+const QString notApplicable = QStringLiteral("--");
+QString measured(double v)
+{
+    return v < 0 ? notApplicable : fixed2(v);
+}
+
 // Keeps coordinates that reach a region or an integer rectangle in a range where the
 // conversion is defined; shapes from files may carry any value.
 constexpr double coordLimit = 1048576.0;
@@ -278,6 +286,10 @@ double KvShape::radius2() const
 {
     return -1.0;
 }
+double KvShape::diameter(int index) const
+{
+    return index == 2 ? radius2() : radius();
+}
 double KvShape::perimeter() const
 {
     return -1.0;
@@ -422,20 +434,20 @@ QString KvShape::labelValueText(int kind, int index) const
     const double f = currentUnitFactor();
     switch (kind) {
     case KindPerimeter:
-        return fixed2(perimeter() * f);
+        return measured(perimeter() * f);
     case KindArea:
-        return fixed2(area() * f * f);
+        return measured(area() * f * f);
     case KindAxisA:
-        return fixed2(axisA() * f);
+        return measured(axisA() * f);
     case KindAxisB:
-        return fixed2(axisB() * f);
+        return measured(axisB() * f);
     case KindLength: {
         const double v = (index == 2 ? length2() : length()) * f;
         // A scale bar of a whole number of units shows no decimals; a value that a
         // unit conversion left a rounding error away from one counts as whole.
         if (type == ShapeScaleBar && v >= 1.0 - 1e-9 && nearlyWhole(v))
             return QString::number(std::round(v), 'f', 0);
-        return fixed2(v);
+        return measured(v);
     }
     case KindPosition: {
         const QPointF p = position();
@@ -443,13 +455,13 @@ QString KvShape::labelValueText(int kind, int index) const
                QLatin1Char(')');
     }
     case KindAngle:
-        return fixed2(angle()) + QChar(0x00B0);
+        return angle() < 0 ? notApplicable : fixed2(angle()) + QChar(0x00B0);
     case KindDistance:
-        return fixed2(distance() * f);
+        return measured(distance() * f);
     case KindRadius:
-        return fixed2((index == 2 ? radius2() : radius()) * f);
+        return measured(diameter(index) * f);
     case KindWidth:
-        return fixed2(height() * f);
+        return measured(height() * f);
     default:
         return QString();
     }
@@ -463,8 +475,9 @@ QString KvShape::labelLine(int kind, int index) const
     QString line = caption;
     if (!caption.isEmpty())
         line += QLatin1Char(':');
-    line += labelValueText(kind, index);
-    if (kind != KindAngle) {
+    const QString value = labelValueText(kind, index);
+    line += value;
+    if (kind != KindAngle && value != notApplicable) {
         line += unitAbbreviation(unitInForce());
         if (kind == KindArea)
             line += QChar(0x00B2);
@@ -967,13 +980,15 @@ void KvShape::toShapeInfo(int row, ShapeInfo *out) const
     // Locale-independent numbers: the record feeds the table and the CSV file.
     const double len = length();
     const double len2 = length2();
+    // A pair of lengths is one quoted cell, each at the two decimals of the other
+    // value cells.
     if (len2 != -1.0)
-        out->lengthText = QLatin1Char('"') + QString::number(len * f, 'f', 6) + QLatin1Char(',') +
-                          QString::number(len2 * f, 'f', 6) + QLatin1Char('"');
+        out->lengthText = QLatin1Char('"') + fixed2(len * f) + QLatin1Char(',') + fixed2(len2 * f) +
+                          QLatin1Char('"');
     else if (len != -1.0)
         out->lengthText = QString::number(len * f, 'g', 6);
     out->angle = angle();
-    out->diameter = radius() * f;
+    out->diameter = diameter(1) * f;
     out->perimeter = perimeter() * f;
     out->distance = distance() * f;
     out->area = area() * f * f;

@@ -75,6 +75,10 @@ public:
     virtual double axisB() const;
     virtual double radius() const;
     virtual double radius2() const;
+    // Diameter of circle 1 or 2, as the "Diameter" column and the label's diameter
+    // lines show it: radius() and radius2() report diameters for the circle shapes,
+    // the annulus and the arc; classes that report radii there double them here.
+    virtual double diameter(int index) const;
     virtual double perimeter() const;
     virtual double area() const;
     virtual double length2() const;

@@ -40,6 +40,12 @@ QVector<KvShape::LabelRow> KvTwoCircleBase::distanceAndRadii() const
     return rows;
 }
 
+double KvTwoCircleBase::diameter(int index) const
+{
+    const double r = index == 2 ? radius2() : radius();
+    return r < 0 ? -1.0 : 2 * r;
+}
+
 QRectF KvTwoCircleBase::paintBounds() const
 {
     if (points.isEmpty())

@@ -11,6 +11,9 @@ public:
     bool hitTest(QPointF p) override;
     QRectF paintBounds() const override;
     bool drawsWithPenOnly() const override { return true; }
+    // The two-circle classes report radii under radius() and radius2(); the
+    // annulus reports diameters and overrides this back.
+    double diameter(int index) const override;
 
 protected:
     KvTwoCircleBase(int type, int needed) : KvShape(type), m_needed(needed) {}
@@ -45,6 +48,7 @@ public:
     QRegion outlinePath(int tolerance) const override;
     double radius() const override;
     double radius2() const override;
+    double diameter(int index) const override { return KvShape::diameter(index); }
     double area() const override;
     double distance() const override;
     void drawMeasure(QPainter *painter) override;

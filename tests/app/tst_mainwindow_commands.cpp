@@ -2,6 +2,7 @@
 #include "app/kvsavepanel.h"
 #include "app/kvsetdlg.h"
 #include "app/kvshapesetpanel.h"
+#include "app/kvstatusbaritem.h"
 #include "app/kvtriggeroptiondlg.h"
 #include "app/mainwindow.h"
 #include "app/proptreeitem.h"
@@ -18,6 +19,7 @@
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvtabwidget.h"
 #include "canvas/measuretypes.h"
+#include "canvas/measureunits.h"
 #include "canvas/shapes/kvshape.h"
 #include "panels/kvctrlpanel.h"
 
@@ -39,6 +41,7 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 // The main window's commands through its own slots, with real files written and
@@ -65,6 +68,32 @@ class TestMainWindowCommands : public QObject
                 image.setPixelColor(x, y, QColor(x * 30, y * 40, 90));
         const QString path = dir.filePath(name);
         if (!image.save(path, format, 100))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // The lines of the CSV file the window's export writes to path (none when it
+    // wrote nothing).
+    static QStringList exportedLines(MainWindow &w, const QString &path)
+    {
+        KvCanvasServices::instance().saveFileDialog =
+            [path](QWidget *, const QString &, const QString &, QString *) { return path; };
+        w.onExportClicked();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+    // An image of one colour, for sizes beyond the gradient of writeImage.
+    QString writeFlatImage(const QString &name, QSize size)
+    {
+        const QString path = dir.filePath(name);
+        if (QFileInfo::exists(path))
+            return path;
+        QImage image(size, QImage::Format_RGB888);
+        image.fill(QColor(90, 120, 150));
+        if (!image.save(path, "PNG"))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
@@ -280,17 +309,210 @@ private slots:
         clickAt(*m, QPointF(4, 5));
         QCOMPARE(w->measureInfo->rowCount(), 1);
         QDir(dir.path()).mkpath(QStringLiteral("csv"));
-        const QString target = dir.filePath(QStringLiteral("csv/rows.csv"));
-        KvCanvasServices::instance().saveFileDialog =
-            [&](QWidget *, const QString &, const QString &, QString *) { return target; };
-        w->onExportClicked();
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList lines =
-            QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const QStringList lines = exportedLines(*w, dir.filePath(QStringLiteral("csv/rows.csv")));
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.at(1).contains(QStringLiteral("5.00")));
         QCOMPARE(w->defaultWorkDir, dir.filePath(QStringLiteral("csv")));
+    }
+
+    // A tool chosen on the bar while a shape is half made ends that shape as a right
+    // click would: no row is left, the undo history is as before, the tab unmarked.
+    void toolChangeLeavesNoRow_data()
+    {
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<int>("next");
+        for (int bar = 2; bar <= 23; ++bar) {
+            if (bar == 13) // the curve is drawn while the button is held
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("bar tool %1").arg(bar)))
+                << bar << (bar == 14 ? 5 : 14);
+        }
+        QTest::newRow("polygon of two, to select") << 22 << 0;
+    }
+    void toolChangeLeavesNoRow()
+    {
+        QFETCH(int, bar);
+        QFETCH(int, next);
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(writeFlatImage(QStringLiteral("half.png"), QSize(400, 300))));
+        KvMeasureManager *m = w->currentView->measureManager();
+        w->onShapeClicked(bar);
+        const int type = KvMeasureManager::shapeTypeForTool(m->currentTool());
+        const int clicks = type == ShapePolygon ? 2 : KvMeasureManager::pointsToComplete(type) - 1;
+        for (int i = 0; i < clicks; ++i) {
+            const QPointF p(60 + 37 * i, 50 + 23 * (i % 3));
+            m->onMouseMove(p);
+            clickAt(*m, p);
+        }
+        m->onMouseMove(QPointF(210, 170));
+        QCOMPARE(m->creationState(), 1);
+        QCOMPARE(w->measureInfo->rowCount(), 1);
+        w->onShapeClicked(next);
+        QCOMPARE(m->creationState(), 0);
+        QCOMPARE(m->shapeCount(), 0);
+        QCOMPARE(w->measureInfo->rowCount(), 0);
+        QCOMPARE(m->undoStack()->index(), 0);
+        QCOMPARE(w->viewTabs->tabText(0), QStringLiteral("half.png"));
+        QVERIFY(!w->saveAction->isEnabled());
+        QVERIFY(!w->measureBar->exportAction()->isEnabled());
+    }
+
+    // A polygon whose last corner is clicked and then finished by a right click on
+    // the same spot keeps that corner: its row shows the whole area.
+    void polygonFinishedAtItsLastCorner()
+    {
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(writeFlatImage(QStringLiteral("poly.png"), QSize(400, 300))));
+        KvMeasureManager *m = w->currentView->measureManager();
+        w->onShapeClicked(22);
+        const QList<QPointF> corners = {{10, 10}, {160, 10}, {160, 110}, {10, 110}};
+        for (QPointF p : corners) {
+            m->onMouseMove(p);
+            clickAt(*m, p);
+        }
+        pressAt(*m, corners.last(), Qt::RightButton);
+        QCOMPARE(w->measureInfo->rowCount(), 1);
+        QCOMPARE(w->measureInfo->shapeInfoAt(0).area, 15000.0);
+        QCOMPARE(m->currentTool(), int(ActPolygon));
+    }
+
+    // The length cell of a four-point perpendicular holds both lengths at the two
+    // decimals of the other cells; the diameter cell of every two-circle shape holds
+    // a diameter, as its label does.
+    void measuredCells_data()
+    {
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<QList<QPointF>>("clicks");
+        QTest::addColumn<QString>("lengthText");
+        QTest::addColumn<double>("diameter");
+        QTest::newRow("4pt perpendicular")
+            << 11 << QList<QPointF>{{10, 40}, {110, 40}, {60, 20}, {60, 97}}
+            << QStringLiteral("\"100.00,77.00\"") << -1.0;
+        QTest::newRow("two circles")
+            << 19 << QList<QPointF>{{100, 100}, {103, 104}, {200, 100}, {200, 102}} << QString()
+            << 10.0;
+        QTest::newRow("three-point two circles")
+            << 20 << QList<QPointF>{{107, 45}, {57, 95}, {7, 45}, {200, 80}, {230, 110}, {260, 80}}
+            << QString() << 100.0;
+        QTest::newRow("annulus") << 21 << QList<QPointF>{{100, 100}, {110, 100}, {100, 104}}
+                                 << QString() << 20.0;
+    }
+    void measuredCells()
+    {
+        QFETCH(int, bar);
+        QFETCH(QList<QPointF>, clicks);
+        QFETCH(QString, lengthText);
+        QFETCH(double, diameter);
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(writeFlatImage(QStringLiteral("m.png"), QSize(400, 300))));
+        KvMeasureManager *m = w->currentView->measureManager();
+        w->onShapeClicked(bar);
+        for (QPointF p : clicks) {
+            m->onMouseMove(p);
+            clickAt(*m, p);
+        }
+        QCOMPARE(m->shapeCount(), 1);
+        const ShapeInfo row = w->measureInfo->shapeInfoAt(0);
+        QCOMPARE(row.lengthText, lengthText);
+        QVERIFY2(std::fabs(row.diameter - diameter) < 1e-6,
+                 qPrintable(QString::number(row.diameter)));
+        if (diameter > 0) {
+            KvShape *s = m->shapes().first();
+            s->shownBits |= BitRadius;
+            QVERIFY(s->labelLine(KindRadius, 1).contains(QString::number(diameter, 'f', 2)));
+        }
+    }
+
+    // Each fit entry of the zoom combo does what its text names, on a 2592 x 1944
+    // still in a viewport whose two ratios differ.
+    void fitEntries_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("width") << 13 << QStringLiteral("Fit Width");
+        QTest::newRow("height") << 14 << QStringLiteral("Fit Height");
+        QTest::newRow("window") << 15 << QStringLiteral("Fit Window");
+    }
+    void fitEntries()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, text);
+        const QString path = writeFlatImage(QStringLiteral("still.png"), QSize(2592, 1944));
+        auto w = makeWindow();
+        w->resize(1400, 700);
+        w->show();
+        w->onShowImage(QFileInfo(path));
+        QCOMPARE(w->zoomCombo->count(), 16);
+        QCOMPARE(w->zoomCombo->itemText(index), text);
+        w->zoomCombo->setCurrentIndex(8);
+        const QSize vp = w->currentView->viewportSize();
+        const double byWidth = vp.width() * 100.0 / 2592, byHeight = vp.height() * 100.0 / 1944;
+        QVERIFY2(int(byWidth) != int(byHeight),
+                 qPrintable(QStringLiteral("%1 x %2").arg(vp.width()).arg(vp.height())));
+        // The window fit takes the largest step below the smaller ratio.
+        int windowStep = 10;
+        for (int step : zoomSteps)
+            if (step < std::min(byWidth, byHeight))
+                windowStep = step;
+        const int expected = index == 13 ? int(byWidth) : index == 14 ? int(byHeight) : windowStep;
+        w->zoomCombo->setCurrentIndex(index);
+        QCOMPARE(int(std::lround(w->currentView->zoom() * 100)), expected);
+        QCOMPARE(w->zoomCombo->currentText(), QString::number(expected) + QLatin1Char('%'));
+    }
+
+    // A calibration completed with OK on an opened image holds for that image at
+    // once: its resolution, the unit, the labels, the table and the CSV export.
+    void calibrationOfAnOpenedImage()
+    {
+        auto w = makeWindow();
+        w->show();
+        w->onShowImage(QFileInfo(writeFlatImage(QStringLiteral("cal2.png"), QSize(700, 500))));
+        w->currentView->setZoomPercent(100);
+        KvMeasureManager *m = w->currentView->measureManager();
+        w->onShapeClicked(5);
+        clickAt(*m, QPointF(100, 100));
+        m->onMouseMove(QPointF(200, 100));
+        clickAt(*m, QPointF(200, 100));
+        QCOMPARE(w->measureInfo->shapeInfoAt(0).lengthText, QStringLiteral("100"));
+
+        w->onCalibrationClicked();
+        auto *dialog = qobject_cast<KvCalibrationDlg *>(w->calibrationDialog());
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->pixelLengthEdit()->text().toDouble() > 100);
+        const double pixels = dialog->pixelLengthEdit()->text().toDouble();
+        dialog->magnificationCombo()->setEditText(QStringLiteral("20x"));
+        dialog->unitCombo()->setCurrentIndex(UnitUm - 1);
+        // Half a micrometre a pixel.
+        dialog->actualLengthEdit()->setText(QString::number(pixels / 2, 'f', 3));
+        dialog->okButton()->click();
+        QTRY_VERIFY(!w->calibrationDialog());
+
+        QVERIFY(std::fabs(m->resolution - 2e6) < 1);
+        QCOMPARE(w->measureBar->unitIndex(), int(UnitUm));
+        QCOMPARE(measureContext.unit, int(UnitUm));
+        QCOMPARE(w->resolutionItem->text(), w->currentView->resolutionText());
+        QCOMPARE(w->measureInfo->shapeInfoAt(0).lengthText, QStringLiteral("50"));
+        QCOMPARE(m->shapes().first()->labelLine(KindLength, 0),
+                 QStringLiteral("Length:50.00") + unitAbbreviation(UnitUm) + QLatin1Char(' '));
+
+        const QStringList lines = exportedLines(*w, dir.filePath(QStringLiteral("calibrated.csv")));
+        QCOMPARE(lines.size(), 2);
+        // Type, name, text, the three points (quoted pairs), diameter, perimeter,
+        // area, then the length.
+        QVERIFY2(lines.at(1).contains(QStringLiteral(",50,")), qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(1).contains(QStringLiteral("\"(50.00,50.00)\"")),
+                 qPrintable(lines.at(1)));
+    }
+
+    // The zoom warning shows the percentage rounded, as its text's "%.0f" says.
+    void calibrationZoomWarningRounded()
+    {
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(writeFlatImage(QStringLiteral("r.png"), QSize(300, 200))));
+        w->currentView->setZoom(2.0 / 3);
+        w->onCalibrationClicked();
+        QCOMPARE(boxTexts.size(), 1);
+        QVERIFY2(boxTexts.first().contains(QStringLiteral(" 67%")), qPrintable(boxTexts.first()));
     }
 
     // The timed-capture dialog keeps its choices between two runs; its rule

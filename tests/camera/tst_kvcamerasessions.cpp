@@ -267,7 +267,7 @@ void TestKvCameraSessions::depthOfFieldShowsTheFusedResult()
     QVERIFY2(diff / ((kW - 8) * (kH - 8)) < 6.0, qPrintable(QString::number(diff)));
     cam.toggleStitchEdf(1);
     QVERIFY(!cam.isStitchOrEdfActive());
-    QVERIFY(view->canvas()->additionWidget()->isHidden());
+    QVERIFY(!view->canvas()->additionWidget()->isHidden());
     QVERIFY(!cam.edfBuffer);
 }
 

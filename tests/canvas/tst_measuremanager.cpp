@@ -210,6 +210,95 @@ private slots:
         QCOMPARE(m.creationState(), 0);
     }
 
+    // A right click where the last corner was clicked, without a move since, keeps
+    // that corner: only a point that followed the mouse is dropped.
+    void polygonFinishedAtItsLastCorner()
+    {
+        KvMeasureManager m;
+        m.setTool(ActPolygon);
+        const QList<QPointF> corners = {{10, 10}, {160, 10}, {160, 110}, {10, 110}};
+        for (int i = 0; i < corners.size(); ++i) {
+            if (i > 0)
+                m.onMouseMove(corners.at(i));
+            clickAt(m, corners.at(i));
+        }
+        pressAt(m, corners.last(), Qt::RightButton);
+        QCOMPARE(m.shapeCount(), 1);
+        QCOMPARE(m.shapes().first()->points, corners);
+        QCOMPARE(m.shapes().first()->area(), 15000.0);
+        QCOMPARE(m.creationState(), 0);
+        QCOMPARE(m.undoStack()->count(), 1);
+    }
+
+    // A tool change while a shape is half made ends its construction as a right
+    // click would: the half shape goes by one undo step, the tool is the new one;
+    // a polygon of three corners or more is finished instead.
+    void toolChangeEndsConstruction_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("next");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("line, to select") << int(ActArbLine) << 1 << int(ActSelect) << 0;
+        QTest::newRow("3pt circle, to rect") << int(Act3PtCircle) << 2 << int(ActRect) << 0;
+        QTest::newRow("two parallels, to scale bar")
+            << int(ActTwoParallels) << 7 << int(ActScaleBar) << 0;
+        QTest::newRow("text, to select") << int(ActText) << 1 << int(ActSelect) << 0;
+        QTest::newRow("polygon of two, to line") << int(ActPolygon) << 2 << int(ActArbLine) << 0;
+        QTest::newRow("polygon of three, to select") << int(ActPolygon) << 3 << int(ActSelect) << 3;
+    }
+    void toolChangeEndsConstruction()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, clicks);
+        QFETCH(int, next);
+        QFETCH(int, kept);
+        KvMeasureManager m;
+        KvShape *done = clickShape(m, ActArbLine, {{10, 10}, {90, 60}});
+        const int steps = m.undoStack()->index();
+        m.setTool(tool);
+        for (int i = 0; i < clicks; ++i) {
+            m.onMouseMove(QPointF(20 + 13 * i, 30 + 7 * (i % 2)));
+            clickAt(m, QPointF(20 + 13 * i, 30 + 7 * (i % 2)));
+        }
+        m.onMouseMove(QPointF(200, 150));
+        QCOMPARE(m.creationState(), 1);
+        QCOMPARE(m.shapeCount(), 2);
+        m.setTool(next);
+        QCOMPARE(m.currentTool(), next);
+        QCOMPARE(m.creationState(), next == ActScaleBar ? 2 : 0);
+        QCOMPARE(m.placedPointCount(), 0);
+        QCOMPARE(m.shapeCount(), kept ? 2 : 1);
+        QCOMPARE(m.undoStack()->index(), kept ? steps + 1 : steps);
+        if (kept)
+            QCOMPARE(m.shapes().last()->points.size(), kept);
+        else
+            QCOMPARE(m.current(), done);
+        // Moves and presses go to nothing half made any more.
+        m.onMouseMove(QPointF(250, 270));
+        QCOMPARE(done->points, (QList<QPointF>{QPointF(10, 10), QPointF(90, 60)}));
+    }
+
+    // A step pushed on top of the half shape's own (a table edit of another shape)
+    // is not undone in its place: the half shape leaves by a step of its own.
+    void toolChangeAfterAnEditDuringConstruction()
+    {
+        KvMeasureManager m;
+        KvShape *done = clickShape(m, ActArbLine, {{10, 10}, {90, 60}});
+        m.setTool(ActAngle);
+        clickAt(m, QPointF(100, 100));
+        ShapeInfo edit;
+        done->toShapeInfo(0, &edit);
+        edit.name = QStringLiteral("edited");
+        m.applyShapeInfo(edit);
+        m.setTool(ActSelect);
+        QCOMPARE(m.shapeCount(), 1);
+        QCOMPARE(done->name, QStringLiteral("edited"));
+        m.undoStack()->undo();
+        QCOMPARE(m.shapeCount(), 2);
+        QCOMPARE(m.creationState(), 0);
+    }
+
     void curve()
     {
         KvMeasureManager m;

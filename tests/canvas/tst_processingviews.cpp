@@ -102,6 +102,7 @@ private slots:
     void progressColourAndSharpness();
     void aPreviewThatRoundsToNothingReadsNothing();
     void doubleClickTogglesTrackMode();
+    void trackModeDisablesTheScrollBarsForGood();
     void zoomAndScrollOfARunningStitchAreReadAtTheNextReport();
     void finishReadsTheCroppedPanorama();
     void finishWithNothingCoveredLeavesNoImage();
@@ -163,7 +164,8 @@ void TestProcessingViews::endingTheSessionResetsTheBar()
     QVERIFY(resets.isEmpty());
     edf.setRunning(false);
     QCOMPARE(resets, QList<bool>{true});
-    QVERIFY(edf.canvas()->additionWidget()->isHidden());
+    // The side view stays shown beside the result.
+    QVERIFY(!edf.canvas()->additionWidget()->isHidden());
     QVERIFY(!edf.measureManager()->undoStack()->canUndo());
 
     KvStitchView stitchView;
@@ -408,6 +410,36 @@ void TestProcessingViews::doubleClickTogglesTrackMode()
     QVERIFY(!canvas->trackMode());
     QVERIFY(canvas->needRead());
     QVERIFY(run.view.horizontalBar()->isEnabled());
+}
+
+// In track mode the scroll bars stay where the panorama's size puts them, shown
+// but disabled, through every resize; leaving track mode enables them.
+void TestProcessingViews::trackModeDisablesTheScrollBarsForGood()
+{
+    RunningStitch run;
+    KvStitchView &view = run.view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setZoom(2.0);
+    emit view.canvas()->canvasSizeChanged(2.0);
+    QScrollBar *bars[] = {view.horizontalBar(), view.verticalBar()};
+    for (int size = 0; size < 3; ++size) {
+        if (size > 0) {
+            view.resize(400 + 17 * size, 300 + 11 * size);
+            QTRY_COMPARE(view.size(), QSize(400 + 17 * size, 300 + 11 * size));
+        }
+        for (QScrollBar *bar : bars) {
+            QVERIFY2(!bar->isHidden(), qPrintable(QString::number(size)));
+            QVERIFY2(!bar->isEnabled(), qPrintable(QString::number(size)));
+        }
+    }
+    view.canvas()->setTrackMode(false);
+    for (QScrollBar *bar : bars)
+        QVERIFY(bar->isEnabled() && !bar->isHidden());
+    // Back in track mode they stay in sight, disabled again.
+    view.canvas()->setTrackMode(true);
+    for (QScrollBar *bar : bars)
+        QVERIFY(!bar->isEnabled() && !bar->isHidden());
 }
 
 void TestProcessingViews::zoomAndScrollOfARunningStitchAreReadAtTheNextReport()

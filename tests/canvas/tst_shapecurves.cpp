@@ -73,7 +73,8 @@ private slots:
     }
 
     // Three points on a line, or two of them the same, make no circle: the values
-    // do not exist (no label), the outline runs along the points.
+    // do not exist, the label says so, no arc is drawn, the outline runs along the
+    // points.
     void collinearArc_data()
     {
         QTest::addColumn<QList<QPointF>>("pts");
@@ -91,11 +92,24 @@ private slots:
         QCOMPARE(s->length(), -1.0);
         const QRectF b = s->boundingRect();
         QVERIFY(std::isfinite(b.width()) && b.width() > 0);
-        QVERIFY(s->labelRect().isEmpty());
+        s->shownBits = BitLength | BitAngle | BitRadius;
+        QCOMPARE(s->labelLine(KindRadius, 0), QStringLiteral("Diameter:-- "));
+        QCOMPARE(s->labelLine(KindAngle, 0), QStringLiteral("Angle:-- "));
+        QCOMPARE(s->labelLine(KindLength, 0), QStringLiteral("Length:-- "));
+        const QRect label = s->labelRect().toAlignedRect();
+        QVERIFY(!label.isEmpty());
         QVERIFY(s->hitTest(QPointF(45, 62.5)));
         QVERIFY(!s->hitTest(QPointF(45, 80)));
         s->selected = false;
-        QVERIFY(paintedArea(s.get()).isEmpty());
+        // Only the label is painted, no arc.
+        const QRect painted = paintedArea(s.get());
+        QVERIFY(!painted.isEmpty());
+        QVERIFY2(label.adjusted(-1, -1, 1, 1).contains(painted),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(painted.x())
+                                .arg(painted.y())
+                                .arg(painted.width())
+                                .arg(painted.height())));
         ShapeInfo info;
         s->toShapeInfo(0, &info);
         QVERIFY(info.diameter < 0 && info.angle < 0);

@@ -252,7 +252,8 @@ private slots:
         QCOMPARE(v.labelLine(KindArea, 0), QString::fromUtf8("Area:1.00mm\xc2\xb2 "));
         QCOMPARE(v.labelLine(KindAngle, 0), QString::fromUtf8("Angle:30.00\xc2\xb0 "));
         QCOMPARE(v.labelLine(KindPosition, 0), QStringLiteral("(3.50,2.50)mm "));
-        QCOMPARE(v.labelLine(KindRadius, 2), QStringLiteral("Diameter2:-0.50mm "));
+        // A value that does not apply (-1) reads as in the table, without a unit.
+        QCOMPARE(v.labelLine(KindRadius, 2), QStringLiteral("Diameter2:-- "));
 
         FakeScaleBar bar;
         bar.setBar(200, 0.5);
@@ -396,7 +397,7 @@ private slots:
         v.m_length2 = 5;
         ShapeInfo pair;
         v.toShapeInfo(0, &pair);
-        QCOMPARE(pair.lengthText, QStringLiteral("\"3.500000,2.500000\""));
+        QCOMPARE(pair.lengthText, QStringLiteral("\"3.50,2.50\""));
         setlocale(LC_ALL, old.constData());
     }
 

@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(v.labelAnchor(), QPointF(10, 40));
         ShapeInfo info;
         v.toShapeInfo(0, &info);
-        QCOMPARE(info.lengthText, QStringLiteral("\"100.000000,77.000000\""));
+        QCOMPARE(info.lengthText, QStringLiteral("\"100.00,77.00\""));
         RowsOf<KvParallel> p;
         for (QPointF q : {QPointF(10, 40), QPointF(110, 40), QPointF(30, 73)})
             p.setPoint(p.points.size(), q);

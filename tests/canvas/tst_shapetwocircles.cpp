@@ -77,7 +77,9 @@ private slots:
         QCOMPARE(t.kinds(), QList<int>({70, 82, 81}));
         t.shownBits = BitRadius;
         QCOMPARE(t.kinds(), QList<int>({82, 81}));
-        QCOMPARE(t.labelLine(KindRadius, 2), QStringLiteral("Diameter2:2.00px "));
+        // Its lines are titled diameters and show diameters, of radii 5 and 2.
+        QCOMPARE(t.labelLine(KindRadius, 2), QStringLiteral("Diameter2:4.00px "));
+        QCOMPARE(t.labelLine(KindRadius, 1), QStringLiteral("Diameter1:10.00px "));
     }
 
     void hits_data()

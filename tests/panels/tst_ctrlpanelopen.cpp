@@ -55,6 +55,26 @@ unsigned noKelvo(SdkDeviceRecord *)
 {
     return 0;
 }
+// Two cameras of one model: one display name, each its own id; sameModelPresent
+// says which of them are on the bus.
+bool sameModelPresent[2] = {true, true};
+unsigned sameModelKelvo(SdkDeviceRecord *devices)
+{
+    unsigned n = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (!sameModelPresent[i])
+            continue;
+        SdkDeviceRecord &r = devices[n++];
+        r = SdkDeviceRecord{};
+        const QString name = QStringLiteral("Cam");
+        const QString id = QStringLiteral("cam-%1").arg(i + 1);
+        for (int c = 0; c < name.size(); ++c)
+            r.displayName[c] = char16_t(name.at(c).unicode());
+        for (int c = 0; c < id.size(); ++c)
+            r.id[c] = char16_t(id.at(c).unicode());
+    }
+    return n;
+}
 int oneNetwork(NetDeviceRecord *devices, int capacity)
 {
     if (capacity < 1)
@@ -73,7 +93,7 @@ QList<KVCamList> rowsOf(std::initializer_list<std::pair<int, const char *>> rows
     QList<KVCamList> out;
     int i = 0;
     for (const auto &r : rows)
-        out << KVCamList{r.first, QString::fromUtf8(r.second), i++};
+        out << KVCamList{r.first, QString::fromUtf8(r.second), i++, QString()};
     return out;
 }
 
@@ -375,7 +395,7 @@ private slots:
         QTest::addColumn<QList<KVCamList>>("after");
         QTest::addColumn<KVCamList>("open");
         QTest::addColumn<bool>("gone");
-        const KVCamList a{1, QStringLiteral("A"), 0};
+        const KVCamList a{1, QStringLiteral("A"), 0, QString()};
         QTest::newRow("nothing left") << QList<KVCamList>() << a << true;
         QTest::newRow("another one left") << rowsOf({{1, "A"}}) << a << false;
         QTest::newRow("the open one left") << rowsOf({{1, "B"}}) << a << true;
@@ -387,6 +407,17 @@ private slots:
         // The open camera went while network cameras arrived (more rows than before).
         QTest::newRow("gone while others arrived")
             << rowsOf({{1, "B"}, {2, "N"}, {2, "M"}}) << a << true;
+        // Two cameras of one model: the name is shared, the device id is not.
+        const KVCamList first{1, QStringLiteral("A"), 0, QStringLiteral("a-1")};
+        QTest::newRow("same model, the other one left")
+            << QList<KVCamList>{{1, QStringLiteral("A"), 0, QStringLiteral("a-2")}} << first
+            << true;
+        QTest::newRow("same model, the open one left")
+            << QList<KVCamList>{{1, QStringLiteral("A"), 0, QStringLiteral("a-1")}} << first
+            << false;
+        QTest::newRow("same id, renamed")
+            << QList<KVCamList>{{1, QStringLiteral("A2"), 1, QStringLiteral("a-1")}} << first
+            << false;
     }
     void hotPlugDecision()
     {
@@ -438,6 +469,56 @@ private slots:
         QVERIFY(rig.open());
         QCOMPARE(rig.host.tabs->count(), 1);
         rig.panel.reset();
+        sdkBinding = &binding;
+    }
+
+    // Two cameras of one model share their name and so one row of the list: the open
+    // one's own device id tells them apart, whichever goes and whichever road
+    // reports it.
+    void hotPlugSameModel_data()
+    {
+        QTest::addColumn<bool>("byDeviceError");
+        QTest::addColumn<int>("unplugged");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("device change, the open one") << false << 0 << true;
+        QTest::newRow("device change, the other one") << false << 1 << false;
+        QTest::newRow("device error, the open one") << true << 0 << true;
+        QTest::newRow("device error, the other one") << true << 1 << false;
+    }
+    void hotPlugSameModel()
+    {
+        QFETCH(bool, byDeviceError);
+        QFETCH(int, unplugged);
+        QFETCH(bool, closes);
+        sameModelPresent[0] = sameModelPresent[1] = true;
+        SdkBinding fake;
+        fake.DllEnumCamera = &sameModelKelvo;
+        sdkBinding = &fake;
+        CtrlPanelRig rig;
+        rig.panel->refreshCameraList(false);
+        QCOMPARE(rig.panel->cameraList()->cameraItems().size(), 1);
+        QVERIFY(rig.open());
+        QSignalSpy errors(rig.panel.get(), &KvCtrlPanel::errorOccured);
+        sameModelPresent[unplugged] = false;
+        if (byDeviceError)
+            emit rig.camera->sendEvent(EventError, ErrorDevice);
+        else
+            rig.panel->onEventHotPlug(QString());
+        if (closes) {
+            QTRY_COMPARE(errors.size(), 1);
+            QCOMPARE(errors.first().first().toInt(), int(ErrorCameraRemoved));
+            QVERIFY(!rig.panel->camera());
+            QCOMPARE(rig.host.tabs->count(), 0);
+        } else {
+            QVERIFY(rig.panel->camera());
+            QCOMPARE(rig.host.tabs->count(), 1);
+            // A device error of a camera still listed is reported as that, no removal.
+            QTRY_COMPARE(errors.size(), byDeviceError ? 1 : 0);
+            if (byDeviceError)
+                QCOMPARE(errors.first().first().toInt(), int(ErrorDevice));
+        }
+        rig.panel.reset();
+        sameModelPresent[0] = sameModelPresent[1] = true;
         sdkBinding = &binding;
     }
 
