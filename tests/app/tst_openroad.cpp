@@ -64,6 +64,20 @@ class TestOpenRoad : public QObject
         qputenv("DORVI_CONFIG", QFile::encodeName(net));
     }
 
+    // The simulated library's clock: stepped by the test, or the steady one.
+    void setLibraryClockManual(bool manual)
+    {
+        using Fn = void (*)(int);
+        if (auto fn = reinterpret_cast<Fn>(binding.cameraLibrary->resolve("KelvoSim_SetManualClock")))
+            fn(manual ? 1 : 0);
+    }
+    void advanceLibraryClock(uint64_t microseconds)
+    {
+        using Fn = void (*)(uint64_t);
+        if (auto fn = reinterpret_cast<Fn>(binding.cameraLibrary->resolve("KelvoSim_AdvanceClock")))
+            fn(microseconds);
+    }
+
     std::unique_ptr<MainWindow> showWindow()
     {
         auto w = std::make_unique<MainWindow>(nullptr);
@@ -218,6 +232,7 @@ private slots:
         QVERIFY(w->findChildren<KvVideoView *>().isEmpty());
         QVERIFY(!w->autoCapAction->isEnabled());
 
+        setLibraryClockManual(false);
         openFirstAndSeeFrames(*w);
         QCOMPARE(errors.size(), 1);
     }
@@ -259,9 +274,15 @@ private slots:
                       "\n[library]\nmodels = KV-P130\n[KV-P130]\nunplug_after_ms = 1500\n"
                       "replug_after_ms = 300\n",
                   networkCameras);
+        // The library's time stands until the test moves it, so the camera is open
+        // before it is unplugged however slowly a loaded machine opens it.
+        setLibraryClockManual(true);
+        const auto realClockAtEnd = qScopeGuard([this] { setLibraryClockManual(false); });
         QList<int> errors;
         auto w = clickFirstRow(errors);
         QVERIFY(w->ctrlPanel->camera());
+        QVERIFY(errors.isEmpty());
+        advanceLibraryClock(1600 * 1000);
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), waitMs);
         QCOMPARE(errors, QList<int>{ErrorCameraRemoved});
         QCOMPARE(boxTexts, QStringList{i18nText("ids_surpriseremoval")});
@@ -269,10 +290,12 @@ private slots:
         QCOMPARE(w->viewTabs->count(), 0);
 
         // The library reports the return; the list shows the camera again.
+        advanceLibraryClock(400 * 1000);
         QTRY_VERIFY_WITH_TIMEOUT(
             !cameraRows(*w).isEmpty() &&
                 cameraRows(*w).first()->text().contains(QLatin1String("KV-P130")),
             waitMs);
+        setLibraryClockManual(false);
         openFirstAndSeeFrames(*w);
         QCOMPARE(errors.size(), 1);
     }
