@@ -540,6 +540,8 @@ void MainWindow::handleWarning(eWarnings warnings)
         text = exposureWarningText(i18nText("ids_exptimeoutofrange"), minText, maxText);
     } else if (warnings == WarningMakePath) {
         text = QString::fromLatin1(makePathFailedText);
+    } else if (warnings == WarningExposureRefused) {
+        text = i18nText("ids_exptimerefused");
     }
     showMessage(text);
 }

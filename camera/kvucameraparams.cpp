@@ -449,9 +449,21 @@ void KvUCamera::refreshPreciseFrameRate()
 {
     if (!handle || !(modelFlags() & KELVO_FLAG_PRECISE_FRAMERATE))
         return;
+    // The limit in force is carried across a change of the device's range (a new
+    // frame size or bandwidth) as frames per second: kept where the new range
+    // allows it, else the nearest end, and stored again as a fraction of the new
+    // maximum.
+    const int64_t limit = currentParams[ParamPreciseFramerate].value;
+    const int before = preciseFrameRate();
     readPreciseLimits(nullptr);
-    if (currentParams[ParamPreciseFramerate].value != 0)
+    if (limit != 0) {
+        const int rate = preciseMax > 0
+                             ? std::clamp(before, std::min(preciseMin, preciseMax), preciseMax)
+                             : before;
+        if (preciseMax > 0)
+            currentParams[ParamPreciseFramerate].value = (int64_t(rate) << 32) / preciseMax;
         putOption(handle, KelvoOptionPrecise, preciseFrameRate());
+    }
     emit preciseFramerate(preciseMin, preciseMax, preciseFrameRate());
 }
 

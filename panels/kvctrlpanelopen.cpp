@@ -47,8 +47,6 @@
 namespace {
 
 constexpr int imageFormatRgb24 = 13; // QImage::Format_RGB888
-// The exposure-time slider reaches 5 s for cameras with trigger support.
-constexpr int triggerExposureLimit = 5000000;
 
 bool valid(const CameraParamBlock &p, int index)
 {
@@ -115,6 +113,13 @@ KvCamera *KvCtrlPanel::defaultCameraFor(const KVCamList &item)
 
 void KvCtrlPanel::onCamClicked(const KVCamList &item)
 {
+    // The row of a camera stopped by its device error opens it anew: closed with
+    // its tab first.
+    if (m_camera && m_cameraStopped && item.kind == m_openItem.kind &&
+        item.index == m_openItem.index && item.name == m_openItem.name) {
+        if (!m_cameraView || !m_host->closeVideoView(m_cameraView))
+            closeCamera();
+    }
     if (m_camera)
         return;
     KvCamera *camera = cameraFor(item);
@@ -335,7 +340,7 @@ void KvCtrlPanel::loadExposureValues()
     const CameraParamEntry &gain = p[ParamExpGain];
     m_exp->setAETarget(int(tgt.value), int(tgt.min), int(tgt.max));
 
-    const int limit = valid(p, ParamTrigger) ? triggerExposureLimit : int(time.max);
+    const int limit = exposureCeiling();
     int sliderMin = 0;
     int sliderMax = 0;
     m_camera->setExpTimeRange(int(time.min), limit, &sliderMin, &sliderMax);
@@ -552,6 +557,7 @@ void KvCtrlPanel::closeCamera()
         deleteCamera(cam);
     }
     m_cameraView = nullptr;
+    m_cameraStopped = false;
     m_lastExpTime = -1;
     m_openItem = KVCamList();
     enablePanels(false);
@@ -574,6 +580,9 @@ KvVideoView *KvCtrlPanel::cameraView() const
 void KvCtrlPanel::onViewClosed(int type)
 {
     if (type == ViewVideo) {
+        // The stale tab of a closed camera: a camera opened since stays open.
+        if (m_closingStaleView && m_camera)
+            return;
         closeCamera();
         m_capture->clearResolutions();
     } else if (type == ViewProcess) {
