@@ -452,16 +452,19 @@ void KvUCamera::refreshPreciseFrameRate()
     // The limit in force is carried across a change of the device's range (a new
     // frame size or bandwidth) as frames per second: kept where the new range
     // allows it, else the nearest end, and stored again as a fraction of the new
-    // maximum.
+    // maximum. A limit at the old maximum (no limit) stays at the maximum.
     const int64_t limit = currentParams[ParamPreciseFramerate].value;
+    const int oldMax = preciseMax;
     const int before = preciseFrameRate();
     readPreciseLimits(nullptr);
     if (limit != 0) {
-        const int rate = preciseMax > 0
-                             ? std::clamp(before, std::min(preciseMin, preciseMax), preciseMax)
-                             : before;
-        if (preciseMax > 0)
+        int rate = before;
+        if (preciseMax > 0) {
+            rate = oldMax > 0 && before >= oldMax
+                       ? preciseMax
+                       : std::clamp(before, std::min(preciseMin, preciseMax), preciseMax);
             currentParams[ParamPreciseFramerate].value = (int64_t(rate) << 32) / preciseMax;
+        }
         putOption(handle, KelvoOptionPrecise, preciseFrameRate());
     }
     emit preciseFramerate(preciseMin, preciseMax, preciseFrameRate());

@@ -439,6 +439,8 @@ void KvCtrlPanel::loadColourValues()
     const CameraParamEntry &rate = p[ParamFrameRate];
     m_frame->setFrameSpeed(int(rate.value), int(rate.min), int(rate.max));
     m_chroma->setColorMode(value(p, ParamColor) == 0);
+    // Mode 2 (negative) only where the camera's colour modes reach it.
+    m_chroma->setNegativeAvailable(p[ParamColor].max >= 2);
     m_hist->setColorMode(value(p, ParamColor));
     m_sample->setSampling(value(p, ParamSampling), true);
 }

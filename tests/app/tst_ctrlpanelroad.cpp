@@ -386,9 +386,10 @@ private slots:
     // at another, where the new range allows it, else the nearest end.
     void frameRateLimitKeepsItsMeaning_data()
     {
-        QTest::addColumn<int>("limit"); // tenths of frames per second
+        QTest::addColumn<int>("limit"); // tenths of frames per second; 0 the maximum
         QTest::newRow("within both ranges") << 195;
         QTest::newRow("above the full size's range") << 800;
+        QTest::newRow("the maximum (no limit) stays the maximum") << 0;
     }
     void frameRateLimitKeepsItsMeaning()
     {
@@ -406,6 +407,8 @@ private slots:
         preview->setCurrentIndex(half);
         QSlider *precise = panel->framePanel()->preciseSlider();
         QVERIFY(precise->maximum() > limit);
+        if (limit == 0)
+            limit = precise->maximum();
         precise->setValue(limit);
         QCOMPARE(deviceOption(cam, KelvoOptionPrecise), limit);
 
@@ -416,6 +419,13 @@ private slots:
         QCOMPARE(deviceOption(cam, KelvoOptionPrecise), expected);
         QCOMPARE(precise->value(), expected);
         QCOMPARE(cam->preciseFrameRate(), expected);
+
+        // Back at the small size: a limit at the full size's maximum is no limit and
+        // gives the small size's maximum; another stays.
+        preview->setCurrentIndex(half);
+        const int halfTop = deviceOption(cam, KelvoOptionPreciseMax);
+        QVERIFY(halfTop > 800);
+        QCOMPARE(deviceOption(cam, KelvoOptionPrecise), expected == top ? halfTop : expected);
 
         emit w->viewTabs->tabCloseRequested(0);
         QVERIFY(!panel->camera());
@@ -439,6 +449,8 @@ private slots:
         QVERIFY(cam);
         panel->bitdepthPanel()->highRadio()->click();
         QCOMPARE(cam->frameHeader.biBitCount, 64);
+        // Frames already under way when the depth changed carry no 16-bit picture.
+        QTRY_VERIFY_WITH_TIMEOUT(cam->displayedFrame().picture16 != nullptr, waitMs);
         QTemporaryDir dir;
         QTimer::singleShot(0, w->autoCapDlg, [&] {
             w->autoCapDlg->everyFrameButton()->click();
@@ -475,6 +487,44 @@ private slots:
         emit w->viewTabs->tabCloseRequested(0);
         QVERIFY(!panel->camera());
         QVERIFY(boxTexts.isEmpty());
+    }
+
+    // A camera-library camera stays open after its device error (it only reports),
+    // but its tab says it stopped, and a click on its row opens it anew.
+    void deviceErrorStopsTheTabAndTheRowReopens()
+    {
+        QVERIFY(useKelvoConfig(configDir.filePath(QStringLiteral("faulty.ini")),
+                               "[library]\nmodels = KV-P130\n[KV-P130]\n"
+                               "error_after_frames = 30\n"));
+        auto w = windowWithCamera(QStringLiteral("KV-P130"));
+        KvCtrlPanel *panel = w->ctrlPanel;
+        KvCamera *first = panel->camera();
+        QVERIFY(first);
+        const QString title = w->viewTabs->tabText(0);
+        QTRY_VERIFY_WITH_TIMEOUT(boxTexts.contains(i18nText("ids_deviceerror")), waitMs);
+        QCOMPARE(boxTexts.size(), 1);
+        QCOMPARE(panel->camera(), first);
+        QCOMPARE(w->viewTabs->count(), 1);
+        const QString stopped = i18nText("ids_camerastopped");
+        QVERIFY(!stopped.isEmpty());
+        QCOMPARE(w->viewTabs->tabText(0), QStringLiteral("%1 (%2)").arg(title, stopped));
+
+        KvLabel *row = cameraRow(panel, QStringLiteral("KV-P130"));
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QVERIFY(panel->camera());
+        QCOMPARE(w->viewTabs->count(), 1);
+        QCOMPARE(w->viewTabs->tabText(0), title);
+        auto *view = qobject_cast<KvVideoView *>(w->currentView);
+        QVERIFY(view);
+        QVERIFY(!nextPicture(view).isNull());
+        QVERIFY(!boxTexts.contains(i18nText("ids_previewfail")));
+
+        emit w->viewTabs->tabCloseRequested(0);
+        QVERIFY(!panel->camera());
+        boxTexts.clear();
+        QVERIFY(useKelvoConfig(configDir.filePath(QStringLiteral("kelvo.ini")),
+                               "[library]\nmodels = KV-C2600, KV-M400C\n"));
     }
 };
 
