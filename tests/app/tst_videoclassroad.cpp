@@ -9,6 +9,7 @@
 #include "panels/kvchromapanel.h"
 #include "panels/kvflippanel.h"
 #include "panels/kvmiscpanel.h"
+#include "panels/kvpanel.h"
 #include "support/mainwindowrows.h"
 #include "support/shellsetup.h"
 
@@ -146,6 +147,14 @@ private slots:
         KvMiscPanel *misc = panel->miscPanel();
         QComboBox *shutter = misc->shutterCombo();
         QCOMPARE(shutter->isVisibleTo(misc), shutter->count() > 0);
+        // No shown combo of the panels offers nothing to choose.
+        for (KvPanel *p : panel->allPanels()) {
+            if (p->isHidden())
+                continue;
+            for (QComboBox *combo : p->findChildren<QComboBox *>())
+                if (combo->isVisibleTo(p) && combo->isEnabled())
+                    QVERIFY2(combo->count() > 0, qPrintable(p->objectName()));
+        }
 
         KvChromaPanel *chroma = panel->chromaPanel();
         if (chroma && !chroma->isHidden()) {
