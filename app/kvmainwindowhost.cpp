@@ -211,6 +211,16 @@ bool KvMainWindowHost::closeVideoView(KvView *view)
     return true;
 }
 
+void KvMainWindowHost::markVideoViewStopped(KvView *view, const QString &note)
+{
+    if (!mainWindow || !view || note.isEmpty())
+        return;
+    const int index = mainWindow->viewTabs->indexOf(view);
+    const QString suffix = QStringLiteral(" (%1)").arg(note);
+    if (index >= 0 && !mainWindow->viewTabs->tabText(index).endsWith(suffix))
+        mainWindow->viewTabs->setTabText(index, mainWindow->viewTabs->tabText(index) + suffix);
+}
+
 KvView *KvMainWindowHost::firstVideoView()
 {
     return mainWindow ? mainWindow->firstVideoView() : nullptr;

@@ -48,6 +48,7 @@ public:
     bool addViewTab(KvView *view, const QString &title, int width, int height, double resolution,
                     bool makeCurrent, int imageFormat) override;
     bool closeVideoView(KvView *view) override;
+    void markVideoViewStopped(KvView *view, const QString &note) override;
     KvView *currentView() override;
     KvView *firstVideoView() override;
     Calibration currentCalibration() override;

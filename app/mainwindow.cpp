@@ -36,6 +36,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -132,6 +133,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     // The image library takes its large blocks from the program's heap.
     vistra_init(&vistraAlloc);
 
+    KeepAwake::instance()->setReason(QCoreApplication::applicationName(),
+                                     i18nText("ids_keepawakereason"));
     keepAwakeTimer = new QTimer(this);
     connect(keepAwakeTimer, &QTimer::timeout, this, &MainWindow::keepAwake);
     keepAwakeTimer->start(10000);
@@ -152,6 +155,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 MainWindow::~MainWindow()
 {
     withdrawLibraryCallbacks();
+    // What kept the machine awake for this window is given back with it.
+    KeepAwake::instance()->release();
     // The control panel closes its camera and stores its state while the window
     // it reports to still exists.
     delete ctrlPanel;
@@ -535,6 +540,8 @@ void MainWindow::handleWarning(eWarnings warnings)
         text = exposureWarningText(i18nText("ids_exptimeoutofrange"), minText, maxText);
     } else if (warnings == WarningMakePath) {
         text = QString::fromLatin1(makePathFailedText);
+    } else if (warnings == WarningExposureRefused) {
+        text = i18nText("ids_exptimerefused");
     }
     showMessage(text);
 }

@@ -8,7 +8,8 @@
 enum eEvent : int
 {
     EventError = 0,   // error code: 1 restart failed, 3 device error, 4 still failed
-    EventWarning = 1, // warning code: 0 exposure out of range, 1 path not made
+    EventWarning = 1, // warning code: 0 exposure out of range, 1 path not made,
+                      // 2 exposure time refused
     EventDfcReset = 2,
     EventFfcReset = 3,
     EventFpncReset = 4,

@@ -19,6 +19,8 @@ enum eWarnings : int
 {
     WarningExposureRange = 0,
     WarningMakePath = 1,
+    // The camera refused an exposure time; the panels show the one it keeps.
+    WarningExposureRefused = 2,
 };
 
 // What a processing tool bar asks of the control panel (KvCtrlPanel::onProcess).

@@ -464,8 +464,7 @@ void KvCamera::autoCaptureFrame()
     }
     autoCaptureCount += 1;
     autoCaptureElapsed += step;
-    emit imageAutoCaptured(
-        frameToImage(frameData, frameHeader.biWidth, frameHeader.biHeight, frameDataFormat()));
+    emit imageAutoCaptured(autoCaptureImage());
     if ((n > 0 && autoCaptureCount >= n) || (t > 0 && autoCaptureElapsed >= t - step))
         emit imageAutoCaptured(QImage());
 }
@@ -528,6 +527,11 @@ QString KvCamera::autoCaptureInfoText()
 QImage::Format KvCamera::requestFormat() const
 {
     return imageFormatForBits(frameHeader.biBitCount);
+}
+
+QImage KvCamera::autoCaptureImage() const
+{
+    return frameToImage(frameData, frameHeader.biWidth, frameHeader.biHeight, frameDataFormat());
 }
 
 QImage::Format KvCamera::frameDataFormat() const

@@ -355,6 +355,9 @@ protected:
     QImage::Format requestFormat() const;
     // The image format of frameData, the 8-bit picture for high-bit-depth frames.
     QImage::Format frameDataFormat() const;
+    // The image a timed-capture step saves: frameData as it is; kinds that hold a
+    // deeper picture beside it give that one.
+    virtual QImage autoCaptureImage() const;
     void autoCaptureLightStart();
     void autoCaptureLightPulse();
     void autoCaptureLightOff();

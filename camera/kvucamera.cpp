@@ -339,6 +339,7 @@ void KvUCamera::onLiveFrame()
     if (call(lib().kelvo_PullImagePtr, handle, 0, &previous) < 0)
         return; // nothing was lent, nothing is given back
     std::swap(displayed, previous);
+    displayedScaled = false;
     picture16 = const_cast<uint16_t *>(displayed.picture16);
     const QSize size = recordSize(displayed);
     const int w = size.width();
@@ -375,8 +376,10 @@ void KvUCamera::onLiveFrame()
     }
     const bool wide = frameHeader.biBitCount > 24 && picture16;
     const bool sequence = triggerMode && triggerCommand == TriggerSequence;
-    if (wide && (sequence || (snapAtPreviewResolution() && (snapPending || capturePending))))
+    if (wide && (sequence || (snapAtPreviewResolution() && (snapPending || capturePending)))) {
         scaleToBitDepth(picture16, w, h, pixelFormatBits(displayed.formatCode), 48);
+        displayedScaled = true;
+    }
     const void *picture = wide ? static_cast<const void *>(picture16) : frameData;
     const QImage::Format format = wide ? QImage::Format_RGBX64 : QImage::Format_RGB888;
     if (snapAtPreviewResolution()) {
@@ -436,6 +439,22 @@ QImage KvUCamera::heldPictureForCapture() const
         return frameToImage(displayed.picture16, size.width(), size.height(),
                             QImage::Format_RGBX64);
     return heldPicture8();
+}
+
+// At a high bit depth timed capture saves the 16-bit picture, shifted up to fill
+// 16 bits as the other captures are; the 8-bit one otherwise.
+QImage KvUCamera::autoCaptureImage() const
+{
+    const QSize size = recordSize(displayed);
+    if (frameHeader.biBitCount <= 24 || !displayed.picture16 || !frameData ||
+        size != QSize(frameHeader.biWidth, frameHeader.biHeight))
+        return KvCamera::autoCaptureImage();
+    QImage image =
+        frameToImage(displayed.picture16, size.width(), size.height(), QImage::Format_RGBX64);
+    if (!displayedScaled && !image.isNull() && image.bytesPerLine() == size.width() * 8)
+        scaleToBitDepth(reinterpret_cast<uint16_t *>(image.bits()), size.width(), size.height(),
+                        pixelFormatBits(displayed.formatCode), 64);
+    return image;
 }
 
 void KvUCamera::requestStill(std::atomic<bool> &pending)

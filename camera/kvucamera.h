@@ -209,6 +209,7 @@ private:
     // The held 8-bit picture as an image (trigger mode), at the held frame's own size.
     QImage heldPicture8() const;
     QImage heldPictureForCapture() const;
+    QImage autoCaptureImage() const override;
     void showHeldPictureInView();
     void rewriteTriggerIo();
     // Stream restart after a size change: stop, change, read the new size (false
@@ -235,6 +236,9 @@ private:
     SdkDeviceRecord record;
     SdkImageRecord displayed;
     SdkImageRecord previous;
+    // The displayed frame's 16-bit samples were shifted up to fill 16 bits (for a
+    // capture or a triggered sequence).
+    bool displayedScaled = false;
     // Region rectangles in view orientation, inclusive right and bottom.
     QRect bbRect;
     QRect wbRect;

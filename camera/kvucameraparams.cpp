@@ -449,9 +449,24 @@ void KvUCamera::refreshPreciseFrameRate()
 {
     if (!handle || !(modelFlags() & KELVO_FLAG_PRECISE_FRAMERATE))
         return;
+    // The limit in force is carried across a change of the device's range (a new
+    // frame size or bandwidth) as frames per second: kept where the new range
+    // allows it, else the nearest end, and stored again as a fraction of the new
+    // maximum. A limit at the old maximum (no limit) stays at the maximum.
+    const int64_t limit = currentParams[ParamPreciseFramerate].value;
+    const int oldMax = preciseMax;
+    const int before = preciseFrameRate();
     readPreciseLimits(nullptr);
-    if (currentParams[ParamPreciseFramerate].value != 0)
+    if (limit != 0) {
+        int rate = before;
+        if (preciseMax > 0) {
+            rate = oldMax > 0 && before >= oldMax
+                       ? preciseMax
+                       : std::clamp(before, std::min(preciseMin, preciseMax), preciseMax);
+            currentParams[ParamPreciseFramerate].value = (int64_t(rate) << 32) / preciseMax;
+        }
         putOption(handle, KelvoOptionPrecise, preciseFrameRate());
+    }
     emit preciseFramerate(preciseMin, preciseMax, preciseFrameRate());
 }
 

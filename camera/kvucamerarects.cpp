@@ -7,6 +7,7 @@
 // unflipped orientation, so they are mirrored for its flips on the way in and out.
 #include "camera/kvucamera.h"
 
+#include "base/shellcodes.h"
 #include "camera/kvcamerahost.h"
 #include "camera/kvucamerasdk.h"
 
@@ -161,8 +162,17 @@ void KvUCamera::onExpTimeValueChanged(int microseconds)
     if (!handle)
         return;
     emit sendEvent(EventExposureTimeText, microseconds);
-    call(lib().kelvo_put_ExpoTime, handle, uint32_t(std::max(microseconds, 0)));
-    currentParams[ParamExpTime].value = microseconds;
+    if (call(lib().kelvo_put_ExpoTime, handle, uint32_t(std::max(microseconds, 0))) >= 0) {
+        currentParams[ParamExpTime].value = microseconds;
+        return;
+    }
+    // Refused: the panels go back to the time the camera keeps, and the user hears
+    // of it once.
+    uint32_t held = uint32_t(currentParams[ParamExpTime].value);
+    call(lib().kelvo_get_ExpoTime, handle, &held);
+    currentParams[ParamExpTime].value = held;
+    emit sendEvent(EventExposureTime, int(held));
+    emit sendEvent(EventWarning, WarningExposureRefused);
 }
 
 void KvUCamera::onExpTgtValueChanged(int value)

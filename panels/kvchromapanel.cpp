@@ -43,6 +43,12 @@ void KvChromaPanel::setColorMode(bool colour)
     m_gray->setChecked(!colour);
 }
 
+void KvChromaPanel::setNegativeAvailable(bool available)
+{
+    if (m_negative)
+        m_negative->setVisible(available);
+}
+
 void KvChromaPanel::onClickedColorMode()
 {
     emit clickedColorMode(m_group->checkedId(), m_colour->isChecked());

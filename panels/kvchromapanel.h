@@ -15,6 +15,8 @@ public:
 
     // Emits nothing.
     void setColorMode(bool colour);
+    // Shows the negative mode (second variant) only for a camera that has it.
+    void setNegativeAvailable(bool available);
 
     QRadioButton *colourRadio() const { return m_colour; }
     QRadioButton *grayRadio() const { return m_gray; }

@@ -162,6 +162,7 @@ public:
     // The exposure time rounded to the step the mains frequency gives (camera
     // types 3 to 6 keep theirs), kept within the camera's limits by one step.
     int roundExposureTime(int time) const;
+    int exposureCeiling() const;
     int exposureTimeStep() const { return m_expStep; }
 
     // The camera object for a camera-list row, not yet opened; null for the
@@ -367,6 +368,8 @@ private:
     // The open camera left: its view and the camera close, and the removal is
     // reported once (after the camera's own call returned, when inside one).
     void removeVanishedCamera();
+    void markCameraStopped();
+    void closeStaleView(const QPointer<KvVideoView> &view);
     // Errors and warnings reach the shell after the camera's own call returned:
     // the shell answers with a modal message.
     void reportError(eErrors error);
@@ -467,6 +470,10 @@ private:
     // Depth of calls from the camera: its own emission is then on the stack.
     int m_eventDepth = 0;
     bool m_destroying = false;
+    // The open camera-library camera stopped on a device error.
+    bool m_cameraStopped = false;
+    // A closed camera's tab is being closed (closeStaleView).
+    bool m_closingStaleView = false;
     uint32_t m_ioLineCount = 0;
     int m_listRebuilds = 0;
 };

@@ -64,6 +64,18 @@ QString progressText(int step, int total)
 
 // --- Exposure and trigger ---------------------------------------------------------
 
+// The longest exposure the panels offer: the camera's own maximum where it has
+// one (a longer time would only be refused), else 5 s for cameras with triggers.
+int KvCtrlPanel::exposureCeiling() const
+{
+    if (!m_camera)
+        return 0;
+    const CameraParamBlock &p = m_camera->currentParams;
+    if (p[ParamExpTime].valid && p[ParamExpTime].max > 0)
+        return int(std::min<int64_t>(p[ParamExpTime].max, INT32_MAX));
+    return p[ParamTrigger].valid ? triggerExposureLimit : int(p[ParamExpTime].max);
+}
+
 int KvCtrlPanel::roundExposureTime(int time) const
 {
     if (!m_camera)
@@ -74,7 +86,7 @@ int KvCtrlPanel::roundExposureTime(int time) const
     const CameraParamBlock &p = m_camera->currentParams;
     const int64_t c = std::max(m_expStep, 1);
     const int64_t lo = p[ParamExpTime].min;
-    const int64_t hi = p[ParamTrigger].valid ? triggerExposureLimit : p[ParamExpTime].max;
+    const int64_t hi = exposureCeiling();
     int64_t d = int64_t(double(time) + double(c) / 2.0);
     d -= d % c;
     if (d < lo)
@@ -168,9 +180,8 @@ void KvCtrlPanel::onValueExpTimeEdit()
         return;
     const CameraParamBlock &p = m_camera->currentParams;
     const int type = m_camera->cameraType();
-    const int limit = p[ParamTrigger].valid ? triggerExposureLimit : int(p[ParamExpTime].max);
-    KvExpTimeEditDialog dialog(int(p[ParamExpTime].value), int(p[ParamExpTime].min), limit,
-                               type >= 4 && type <= 6, this);
+    KvExpTimeEditDialog dialog(int(p[ParamExpTime].value), int(p[ParamExpTime].min),
+                               exposureCeiling(), type >= 4 && type <= 6, this);
     dialog.setObjectName(QStringLiteral("expTimeEditDialog"));
     // The camera may close while the dialog runs.
     QPointer<KvCamera> camera = m_camera;

@@ -2,6 +2,7 @@
 // given (value, 0, 0) moves its control without changing the control's range.
 #include "panels/kvctrlpanel.h"
 
+#include "base/i18n.h"
 #include "camera/kvcamera.h"
 #include "canvas/kvmeasuremanager.h"
 #include "canvas/kvvideoview.h"
@@ -126,9 +127,42 @@ void KvCtrlPanel::onCameraError(int value)
         removeVanishedCamera();
         return;
     }
-    if (m_camera && m_camera->cameraType() != CameraKindKelvo)
+    if (m_camera && m_camera->cameraType() != CameraKindKelvo) {
+        // Its tab goes with it: no picture stays that no longer comes, and the row
+        // opens the camera again at once.
+        const QPointer<KvVideoView> view = m_cameraView.data();
         closeCamera();
+        closeStaleView(view);
+    } else if (m_camera && value == ErrorDevice) {
+        markCameraStopped();
+    }
     reportError(eErrors(value));
+}
+
+// A camera-library camera stays open after its device error, but its picture
+// stopped: its tab says so, and a click on its row opens it again.
+void KvCtrlPanel::markCameraStopped()
+{
+    m_cameraStopped = true;
+    if (m_cameraView)
+        m_host->markVideoViewStopped(m_cameraView, i18nText("ids_camerastopped"));
+}
+
+// The tab of a camera that closed, closed as the user would; the closing reaches
+// no camera opened since.
+void KvCtrlPanel::closeStaleView(const QPointer<KvVideoView> &view)
+{
+    auto close = [this, view] {
+        if (!view)
+            return;
+        m_closingStaleView = true;
+        m_host->closeVideoView(view);
+        m_closingStaleView = false;
+    };
+    if (m_eventDepth == 0)
+        close();
+    else
+        QMetaObject::invokeMethod(this, close, Qt::QueuedConnection);
 }
 
 void KvCtrlPanel::removeVanishedCamera()

@@ -22,6 +22,8 @@ bool KvCtrlPanelHost::closeVideoView(KvView *)
     return false;
 }
 
+void KvCtrlPanelHost::markVideoViewStopped(KvView *, const QString &) {}
+
 KvView *KvCtrlPanelHost::currentView()
 {
     return nullptr;

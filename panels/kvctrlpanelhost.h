@@ -34,6 +34,8 @@ public:
     // Closes the tab of a live view as the user's close would (the view's close
     // report then closes its camera); false when the shell has no such tab.
     virtual bool closeVideoView(KvView *view);
+    // Adds note to the tab title of a live view whose camera stopped.
+    virtual void markVideoViewStopped(KvView *view, const QString &note);
     // The view of the current tab, null when none.
     virtual KvView *currentView();
     // The first live view among the tabs, null when none.

@@ -48,8 +48,6 @@
 namespace {
 
 constexpr int imageFormatRgb24 = 13; // QImage::Format_RGB888
-// The exposure-time slider reaches 5 s for cameras with trigger support.
-constexpr int triggerExposureLimit = 5000000;
 
 bool valid(const CameraParamBlock &p, int index)
 {
@@ -116,6 +114,13 @@ KvCamera *KvCtrlPanel::defaultCameraFor(const KVCamList &item)
 
 void KvCtrlPanel::onCamClicked(const KVCamList &item)
 {
+    // The row of a camera stopped by its device error opens it anew: closed with
+    // its tab first.
+    if (m_camera && m_cameraStopped && item.kind == m_openItem.kind &&
+        item.index == m_openItem.index && item.name == m_openItem.name) {
+        if (!m_cameraView || !m_host->closeVideoView(m_cameraView))
+            closeCamera();
+    }
     if (m_camera)
         return;
     KvCamera *camera = cameraFor(item);
@@ -351,7 +356,7 @@ void KvCtrlPanel::loadExposureValues()
     const CameraParamEntry &gain = p[ParamExpGain];
     m_exp->setAETarget(int(tgt.value), int(tgt.min), int(tgt.max));
 
-    const int limit = valid(p, ParamTrigger) ? triggerExposureLimit : int(time.max);
+    const int limit = exposureCeiling();
     int sliderMin = 0;
     int sliderMax = 0;
     m_camera->setExpTimeRange(int(time.min), limit, &sliderMin, &sliderMax);
@@ -450,6 +455,8 @@ void KvCtrlPanel::loadColourValues()
     const CameraParamEntry &rate = p[ParamFrameRate];
     m_frame->setFrameSpeed(int(rate.value), int(rate.min), int(rate.max));
     m_chroma->setColorMode(value(p, ParamColor) == 0);
+    // Mode 2 (negative) only where the camera's colour modes reach it.
+    m_chroma->setNegativeAvailable(p[ParamColor].max >= 2);
     m_hist->setColorMode(value(p, ParamColor));
     m_sample->setSampling(value(p, ParamSampling), true);
 }
@@ -568,6 +575,7 @@ void KvCtrlPanel::closeCamera()
         deleteCamera(cam);
     }
     m_cameraView = nullptr;
+    m_cameraStopped = false;
     m_lastExpTime = -1;
     m_openItem = KVCamList();
     enablePanels(false);
@@ -590,6 +598,9 @@ KvVideoView *KvCtrlPanel::cameraView() const
 void KvCtrlPanel::onViewClosed(int type)
 {
     if (type == ViewVideo) {
+        // The stale tab of a closed camera: a camera opened since stays open.
+        if (m_closingStaleView && m_camera)
+            return;
         closeCamera();
         m_capture->clearResolutions();
     } else if (type == ViewProcess) {

@@ -88,9 +88,15 @@ void KvMiscPanel::initUI()
     const char *const captionKeys[] = {"ids_debayer", "ids_tonem", "ids_sm"};
     QComboBox *const comboList[] = {m_debayer, m_toneMapping, m_shutter};
     for (int i = 0; i < 3; ++i) {
-        captions->addWidget(new QLabel(i18nText(captionKeys[i])));
+        auto *caption = new QLabel(i18nText(captionKeys[i]));
+        captions->addWidget(caption);
         combos->addWidget(comboList[i]);
+        if (comboList[i] == m_shutter)
+            m_shutterCaption = caption;
     }
+    // The shutter row shows only with the shutter modes of a camera that has them.
+    m_shutterCaption->setVisible(false);
+    m_shutter->setVisible(false);
     auto *comboRow = new QHBoxLayout;
     comboRow->addLayout(captions);
     comboRow->addLayout(combos);
@@ -141,11 +147,15 @@ void KvMiscPanel::clearShutterItems()
 {
     const QSignalBlocker blocker(m_shutter);
     m_shutter->clear();
+    m_shutterCaption->setVisible(false);
+    m_shutter->setVisible(false);
 }
 
 void KvMiscPanel::addShutterItem(const QString &text)
 {
     appendSilently(m_shutter, text);
+    m_shutterCaption->setVisible(true);
+    m_shutter->setVisible(true);
 }
 
 void KvMiscPanel::setSharpnessEnabled(bool on)

@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 // Image-processing settings without a panel of their own: sharpness (first variant
@@ -74,5 +75,6 @@ private:
     QComboBox *m_debayer = nullptr;
     QComboBox *m_toneMapping = nullptr;
     QComboBox *m_shutter = nullptr;
+    QLabel *m_shutterCaption = nullptr;
     QPushButton *m_defaults = nullptr;
 };

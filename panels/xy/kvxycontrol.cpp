@@ -11,6 +11,9 @@ const unsigned char xyParamFlags[16] = {0, 3, 3, 3, 3, 3, 3, 1, 3, 3, 1, 3, 0, 3
 namespace {
 
 constexpr int Attempts = 6;
+// Commands kept while a reset or go-home runs; more are dropped (the oldest stay:
+// they were given first).
+constexpr size_t QueueLimit = 32;
 constexpr int StageBaud = 115200;
 const char *const Group = "Accessories";
 const char *const StepKeys[2] = {"XYRelativeX", "XYRelativeY"};
@@ -177,6 +180,9 @@ void KvXYControl::onWriteParam(int id, int axis, int val)
 {
     if (id < XyParamFirst || id > XyParamLast || !validAxis(axis))
         return;
+    if ((xyParamFlags[id] & 2) &&
+        deferWhileMotionPending([this, id, axis, val] { onWriteParam(id, axis, val); }))
+        return;
     xyParam &p = m_params[axis][id];
     if ((xyParamFlags[id] & 2) && val != p.value) {
         const XyHandle h = handle();
@@ -207,6 +213,8 @@ void KvXYControl::onStepMove(int axis, int dir)
 {
     const XyHandle h = handle();
     if (!h || !validAxis(axis))
+        return;
+    if (deferWhileMotionPending([this, axis, dir] { onStepMove(axis, dir); }))
         return;
     const int step = m_params[axis][XyParamRelativeMove].value;
     if (sdkBinding->xy_Set(h, XyParamRelativeMove, axis, dir * step) < 0)
@@ -245,8 +253,13 @@ void KvXYControl::onMotionTimeout(int, int) {}
 void KvXYControl::onReset(int axis)
 {
     const XyHandle h = handle();
-    if (!h || !validAxis(axis) || sdkBinding->xy_Reset(h, axis) < 0)
+    if (!h || !validAxis(axis))
         return;
+    if (deferWhileMotionPending([this, axis] { onReset(axis); }))
+        return;
+    if (sdkBinding->xy_Reset(h, axis) < 0)
+        return;
+    m_motionPending = true;
     setAndEmit(XyParamMotionState, axis, 1);
     setAndEmit(XyParamPosition, axis, m_params[axis][XyParamResetSpan].value / 2);
 }
@@ -254,8 +267,13 @@ void KvXYControl::onReset(int axis)
 void KvXYControl::onGotoHome(int axis)
 {
     const XyHandle h = handle();
-    if (!h || !validAxis(axis) || sdkBinding->xy_GoToHomePoint(h, axis) < 0)
+    if (!h || !validAxis(axis))
         return;
+    if (deferWhileMotionPending([this, axis] { onGotoHome(axis); }))
+        return;
+    if (sdkBinding->xy_GoToHomePoint(h, axis) < 0)
+        return;
+    m_motionPending = true;
     setAndEmit(XyParamMotionState, axis, 1);
     setAndEmit(XyParamHomed, axis, 0);
     setAndEmit(XyParamPosition, axis, m_params[axis][XyParamHomePosition].value);
@@ -266,6 +284,8 @@ void KvXYControl::onStop(int axis)
     const XyHandle h = handle();
     if (!h || !validAxis(axis))
         return;
+    // A stop also drops what waited for the motion to end.
+    m_queued.clear();
     int position = 0;
     if (sdkBinding->xy_Stop(h, axis, &position) < 0)
         return;
@@ -274,8 +294,28 @@ void KvXYControl::onStop(int axis)
 
 void KvXYControl::onReboot()
 {
+    if (deferWhileMotionPending([this] { onReboot(); }))
+        return;
     if (const XyHandle h = handle())
         sdkBinding->xy_Reboot(h);
+}
+
+bool KvXYControl::deferWhileMotionPending(std::function<void()> command)
+{
+    if (!m_motionPending)
+        return false;
+    if (m_queued.size() < QueueLimit)
+        m_queued.push_back(std::move(command));
+    return true;
+}
+
+void KvXYControl::runQueued()
+{
+    while (!m_motionPending && !m_queued.empty()) {
+        const std::function<void()> command = std::move(m_queued.front());
+        m_queued.pop_front();
+        command();
+    }
 }
 
 void KvXYControl::onEventCome(int event, long, int axisId)
@@ -284,15 +324,19 @@ void KvXYControl::onEventCome(int event, long, int axisId)
     case XyEventResetDone:
         if (!validAxis(axisId))
             return;
+        m_motionPending = false;
         setAndEmit(XyParamMotionState, axisId, 0);
         emit moveFinished();
+        runQueued();
         break;
     case XyEventHomeDone:
         if (!validAxis(axisId))
             return;
+        m_motionPending = false;
         setAndEmit(XyParamHomed, axisId, 1);
         setAndEmit(XyParamMotionState, axisId, 0);
         emit moveFinished();
+        runQueued();
         break;
     case XyEventPortError:
     case XyEventPortLost:
@@ -301,6 +345,8 @@ void KvXYControl::onEventCome(int event, long, int axisId)
             return;
         stopPoller();
         closeStage();
+        m_motionPending = false;
+        m_queued.clear();
         emit initFinished(false);
         break;
     default:

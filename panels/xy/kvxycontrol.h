@@ -7,6 +7,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 
 class MotionStateWorker;
 
@@ -42,6 +44,9 @@ public:
     // The cached parameter (on the controller's thread).
     xyParam param(int axis, int id) const { return m_params[axis & 1][id & 15]; }
     MotionStateWorker *poller() const { return m_poller; }
+    // Commands waiting for the reset or go-home under way (the stage refuses every
+    // command until its result came).
+    int queuedCommands() const { return int(m_queued.size()); }
 
 signals:
     void paramRead(int id, int axis, xyParam param);
@@ -78,9 +83,16 @@ private:
     // Stops the poller and waits until its thread ran the stop.
     void stopPoller();
     void closeStage();
+    // While a reset or go-home result is awaited the command waits in the queue and
+    // true is returned; the queue runs, in order, once the result came. A stop or
+    // a lost stage empties it.
+    bool deferWhileMotionPending(std::function<void()> command);
+    void runQueued();
 
     QThread m_pollThread;
     MotionStateWorker *m_poller = nullptr;
     std::atomic<XyHandle> m_handle{nullptr};
     xyParam m_params[2][16];
+    bool m_motionPending = false;
+    std::deque<std::function<void()>> m_queued;
 };

@@ -561,6 +561,7 @@ SimPicture::Look SimCaptureDevice::look() const
         l.flip = reg(4) != 0;
         l.red = reg(69) / 18.0;
         l.blue = reg(71) / 20.0;
+        l.gray = reg(1) != 0;
         break;
     case SimPersonality::Family5:
     case SimPersonality::Family6: {
@@ -575,6 +576,7 @@ SimPicture::Look SimCaptureDevice::look() const
             l.red = packed / 128.0;
             l.green = prop(vpa, 1) / 128.0;
             l.blue = prop(vpa, 4) / 128.0;
+            l.gray = reg(32) != 0;
         }
         break;
     }

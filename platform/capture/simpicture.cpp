@@ -65,6 +65,11 @@ QImage SimPicture::render(int width, int height, const Look &look)
             dst[x * 3 + 0] = bar ? 255 : lut[0][s[0]];
             dst[x * 3 + 1] = bar ? 255 : lut[1][s[1]];
             dst[x * 3 + 2] = bar ? 255 : lut[2][s[2]];
+            if (look.gray) {
+                const uint8_t v = uint8_t(
+                    (dst[x * 3] * 77 + dst[x * 3 + 1] * 150 + dst[x * 3 + 2] * 29 + 128) >> 8);
+                dst[x * 3] = dst[x * 3 + 1] = dst[x * 3 + 2] = v;
+            }
         }
     }
     return out;

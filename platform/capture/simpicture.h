@@ -4,8 +4,8 @@
 
 // The simulated video-class camera's picture: a fixed specimen (soft gradient,
 // a few discs, a scale of grey patches) with a bar that moves by phase, scaled by
-// the light level and tinted by the white-balance gains, flipped as the device is
-// set. Plain values in, a top-down RGB888 image out.
+// the light level and tinted by the white-balance gains, flipped and made grey as
+// the device is set. Plain values in, a top-down RGB888 image out.
 class SimPicture
 {
 public:
@@ -17,7 +17,8 @@ public:
         double blue = 1.0;
         bool mirror = false;
         bool flip = false;
-        int phase = 0; // position of the moving bar, 0 .. phases - 1
+        bool gray = false; // a grey picture (the colour mode set to grey)
+        int phase = 0;     // position of the moving bar, 0 .. phases - 1
     };
     static constexpr int phases = 16;
 

@@ -1,6 +1,7 @@
 // The dock as the camera's control surface, end to end: the main window with the
 // built simulated camera library, a click on the KV-C2600's row, and the panels
 // changing the picture the live view shows.
+#include "app/kvautocapturedlg.h"
 #include "app/kvsavepanel.h"
 #include "app/kvsetdlg.h"
 #include "app/kvtriggeroptiondlg.h"
@@ -17,10 +18,13 @@
 #include "panels/kvbitdepthpanel.h"
 #include "panels/kvblacklevelpanel.h"
 #include "panels/kvcamlistpanel.h"
+#include "panels/kvcapturepanel.h"
 #include "panels/kvcorrectionpanel.h"
 #include "panels/kvctrlpanel.h"
 #include "panels/kvexppanel.h"
+#include "panels/kvexptimeeditdialog.h"
 #include "panels/kvflippanel.h"
+#include "panels/kvframepanel.h"
 #include "panels/kvlabel.h"
 #include "panels/kvtecpanel.h"
 #include "panels/kvtriggerpanel.h"
@@ -31,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImageReader>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -38,6 +43,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -308,6 +314,217 @@ private slots:
         emit w->viewTabs->tabCloseRequested(0);
         QVERIFY(!panel->camera());
         QVERIFY(boxTexts.isEmpty());
+    }
+
+    // Auto exposure off, through the panel that carries the exposure.
+    static void autoExposureOff(KvCtrlPanel *panel, KvCamera *cam)
+    {
+        KvTriggerPanel *trigger = panel->triggerPanel();
+        QCheckBox *autoBox = panel->capturePanel() == trigger
+                                 ? trigger->autoExposureCheck()
+                                 : panel->exposurePanel()->autoExpBox();
+        if (autoBox->isChecked())
+            autoBox->click();
+        QTRY_COMPARE_WITH_TIMEOUT(int(cam->currentParams[ParamAexp].value), 0, waitMs);
+    }
+
+    // The exposure dialog and slider offer no more than the camera's own maximum
+    // (not the 5 s of trigger cameras); a time the camera refuses anyway leaves the
+    // camera, its block and every panel at the time it keeps, with one message.
+    void exposureIsWhatTheCameraHolds()
+    {
+        auto w = windowWithCamera(QStringLiteral("KV-C2600"));
+        KvCtrlPanel *panel = w->ctrlPanel;
+        auto *cam = qobject_cast<KvUCamera *>(panel->camera());
+        QVERIFY(cam);
+        autoExposureOff(panel, cam);
+        const int maximum = int(cam->currentParams[ParamExpTime].max);
+        QVERIFY(cam->currentParams[ParamTrigger].valid);
+        QVERIFY(maximum > 0 && maximum < 5000000);
+
+        QString offered;
+        QTimer::singleShot(0, panel, [&] {
+            if (auto *dialog =
+                    panel->findChild<KvExpTimeEditDialog *>(QStringLiteral("expTimeEditDialog"))) {
+                offered = dialog->maximumText();
+                dialog->reject();
+            }
+        });
+        panel->onValueExpTimeEdit();
+        QCOMPARE(offered, KvExpTimeEditDialog(0, 0, maximum, false).limitText(maximum));
+        KvTriggerPanel *trigger = panel->triggerPanel();
+        const bool triggerPanel = panel->capturePanel() == trigger;
+        const SliderRow &row =
+            triggerPanel ? trigger->timeRow() : panel->exposurePanel()->timeRow();
+        QVERIFY(cam->sliderToExpTime(row.slider->maximum()) <= maximum);
+
+        uint32_t held = 0;
+        QCOMPARE(binding.kelvo_get_ExpoTime(cam->deviceHandle(), &held), 0);
+        const QString shownCapture = row.valueText();
+        const QString shownExposure = panel->exposurePanel()->timeRow().valueText();
+        const int position = row.slider->value();
+        cam->onExpTimeValueChanged(maximum * 2);
+        QTRY_COMPARE(boxTexts.size(), 1);
+        QCOMPARE(boxTexts.first(), i18nText("ids_exptimerefused"));
+        QVERIFY(!boxTexts.first().isEmpty());
+        uint32_t after = 0;
+        binding.kelvo_get_ExpoTime(cam->deviceHandle(), &after);
+        QCOMPARE(after, held);
+        QCOMPARE(cam->currentParams[ParamExpTime].value, int64_t(held));
+        QCOMPARE(row.valueText(), shownCapture);
+        QCOMPARE(panel->exposurePanel()->timeRow().valueText(), shownExposure);
+        QCOMPARE(row.slider->value(), position);
+        QTest::qWait(100);
+        QCOMPARE(boxTexts.size(), 1);
+        boxTexts.clear();
+
+        emit w->viewTabs->tabCloseRequested(0);
+        QVERIFY(!panel->camera());
+    }
+
+    // The frame-rate limit set at one frame size means the same frames per second
+    // at another, where the new range allows it, else the nearest end.
+    void frameRateLimitKeepsItsMeaning_data()
+    {
+        QTest::addColumn<int>("limit"); // tenths of frames per second; 0 the maximum
+        QTest::newRow("within both ranges") << 195;
+        QTest::newRow("above the full size's range") << 800;
+        QTest::newRow("the maximum (no limit) stays the maximum") << 0;
+    }
+    void frameRateLimitKeepsItsMeaning()
+    {
+        QFETCH(int, limit);
+        auto w = windowWithCamera(QStringLiteral("KV-C2600"));
+        KvCtrlPanel *panel = w->ctrlPanel;
+        auto *cam = qobject_cast<KvUCamera *>(panel->camera());
+        QVERIFY(cam);
+        QComboBox *preview = panel->capturePanel()->previewCombo();
+        const int full = preview->findText(QStringLiteral("2592 x 1944"));
+        const int half = preview->findText(QStringLiteral("1296 x 972"));
+        QVERIFY(full >= 0);
+        preview->setCurrentIndex(full);
+        QVERIFY(half >= 0 && half != full);
+        preview->setCurrentIndex(half);
+        QSlider *precise = panel->framePanel()->preciseSlider();
+        QVERIFY(precise->maximum() > limit);
+        if (limit == 0)
+            limit = precise->maximum();
+        precise->setValue(limit);
+        QCOMPARE(deviceOption(cam, KelvoOptionPrecise), limit);
+
+        preview->setCurrentIndex(full);
+        const int top = deviceOption(cam, KelvoOptionPreciseMax);
+        QVERIFY2(top > 195 && top < 800, qPrintable(QString::number(top)));
+        const int expected = std::min(limit, top);
+        QCOMPARE(deviceOption(cam, KelvoOptionPrecise), expected);
+        QCOMPARE(precise->value(), expected);
+        QCOMPARE(cam->preciseFrameRate(), expected);
+
+        // Back at the small size: a limit at the full size's maximum is no limit and
+        // gives the small size's maximum; another stays.
+        preview->setCurrentIndex(half);
+        const int halfTop = deviceOption(cam, KelvoOptionPreciseMax);
+        QVERIFY(halfTop > 800);
+        QCOMPARE(deviceOption(cam, KelvoOptionPrecise), expected == top ? halfTop : expected);
+
+        emit w->viewTabs->tabCloseRequested(0);
+        QVERIFY(!panel->camera());
+        QVERIFY(boxTexts.isEmpty());
+    }
+
+    // Timed capture at the high bit depth writes 16-bit files, as the other captures
+    // do, with the samples shifted up to fill 16 bits.
+    void timedCaptureKeepsTheBitDepth_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("PNG") << 1;
+        QTest::newRow("TIFF") << 2;
+    }
+    void timedCaptureKeepsTheBitDepth()
+    {
+        QFETCH(int, type);
+        auto w = windowWithCamera(QStringLiteral("KV-C2600"));
+        KvCtrlPanel *panel = w->ctrlPanel;
+        auto *cam = qobject_cast<KvUCamera *>(panel->camera());
+        QVERIFY(cam);
+        panel->bitdepthPanel()->highRadio()->click();
+        QCOMPARE(cam->frameHeader.biBitCount, 64);
+        // Frames already under way when the depth changed carry no 16-bit picture.
+        QTRY_VERIFY_WITH_TIMEOUT(cam->displayedFrame().picture16 != nullptr, waitMs);
+        QTemporaryDir dir;
+        QTimer::singleShot(0, w->autoCapDlg, [&] {
+            w->autoCapDlg->everyFrameButton()->click();
+            w->autoCapDlg->totalBox()->setChecked(true);
+            w->autoCapDlg->countSpin()->setValue(2);
+            w->autoCapDlg->savePanel()->setRule(
+                SaveNamingPair{SaveNamingRule{dir.path(), 0, QStringLiteral("tc"), 4, 1, 1, type},
+                               SaveNamingRule{}});
+            w->autoCapDlg->accept();
+        });
+        w->onAutoCap();
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir.path()).entryList(QDir::Files).size(), 2, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!cam->timedCaptureOn, waitMs);
+        for (const QString &file : QDir(dir.path()).entryList(QDir::Files)) {
+            QImageReader reader(dir.filePath(file));
+            const QImage image = reader.read();
+            QVERIFY2(!image.isNull(), qPrintable(file));
+            QVERIFY2(image.depth() == 64,
+                     qPrintable(file + QStringLiteral(": %1 bits").arg(image.depth())));
+            // 12 significant bits shifted up: the lowest four bits of every sample are 0.
+            bool shifted = true;
+            quint16 brightest = 0;
+            for (int y = 0; y < image.height(); y += 37) {
+                const auto *px = reinterpret_cast<const QRgba64 *>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); x += 41) {
+                    shifted = shifted && (px[x].red() & 0xF) == 0 && (px[x].green() & 0xF) == 0;
+                    brightest = std::max(brightest, px[x].green());
+                }
+            }
+            QVERIFY(shifted);
+            QVERIFY(brightest > 0x1000);
+        }
+
+        emit w->viewTabs->tabCloseRequested(0);
+        QVERIFY(!panel->camera());
+        QVERIFY(boxTexts.isEmpty());
+    }
+
+    // A camera-library camera stays open after its device error (it only reports),
+    // but its tab says it stopped, and a click on its row opens it anew.
+    void deviceErrorStopsTheTabAndTheRowReopens()
+    {
+        QVERIFY(useKelvoConfig(configDir.filePath(QStringLiteral("faulty.ini")),
+                               "[library]\nmodels = KV-P130\n[KV-P130]\n"
+                               "error_after_frames = 30\n"));
+        auto w = windowWithCamera(QStringLiteral("KV-P130"));
+        KvCtrlPanel *panel = w->ctrlPanel;
+        KvCamera *first = panel->camera();
+        QVERIFY(first);
+        const QString title = w->viewTabs->tabText(0);
+        QTRY_VERIFY_WITH_TIMEOUT(boxTexts.contains(i18nText("ids_deviceerror")), waitMs);
+        QCOMPARE(boxTexts.size(), 1);
+        QCOMPARE(panel->camera(), first);
+        QCOMPARE(w->viewTabs->count(), 1);
+        const QString stopped = i18nText("ids_camerastopped");
+        QVERIFY(!stopped.isEmpty());
+        QCOMPARE(w->viewTabs->tabText(0), QStringLiteral("%1 (%2)").arg(title, stopped));
+
+        KvLabel *row = cameraRow(panel, QStringLiteral("KV-P130"));
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QVERIFY(panel->camera());
+        QCOMPARE(w->viewTabs->count(), 1);
+        QCOMPARE(w->viewTabs->tabText(0), title);
+        auto *view = qobject_cast<KvVideoView *>(w->currentView);
+        QVERIFY(view);
+        QVERIFY(!nextPicture(view).isNull());
+        QVERIFY(!boxTexts.contains(i18nText("ids_previewfail")));
+
+        emit w->viewTabs->tabCloseRequested(0);
+        QVERIFY(!panel->camera());
+        boxTexts.clear();
+        QVERIFY(useKelvoConfig(configDir.filePath(QStringLiteral("kelvo.ini")),
+                               "[library]\nmodels = KV-C2600, KV-M400C\n"));
     }
 };
 

@@ -201,6 +201,21 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return boxTexts.contains(i18nText("ids_deviceerror")); },
                                 waitMs));
         QVERIFY(!w->ctrlPanel->camera());
+        // Its tab went with it, and its row opens it again at once.
+        QTRY_VERIFY(!liveView(*w));
+        KvLabel *row = nullptr;
+        for (KvLabel *r : cameraRows(*w))
+            if (r->text().contains(QLatin1String("NC-520")))
+                row = r;
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QVERIFY(w->ctrlPanel->camera());
+        QVERIFY(liveView(*w));
+        QCOMPARE(w->viewTabs->count(), 1);
+        QVERIFY(!boxTexts.contains(i18nText("ids_previewfail")));
+        // It streams again (until the device errs anew after its ten frames).
+        QVERIFY(QTest::qWaitFor(
+            [&] { return liveView(*w) && liveView(*w)->canvas()->acceptedFrames() >= 2; }, waitMs));
     }
 };
 

@@ -197,8 +197,9 @@ private slots:
         cam.close();
     }
 
-    // A project's precise frame rate is a fraction of the device's maximum: loaded and
-    // then written again after a speed change, it gives half the new maximum.
+    // A project's precise frame rate is a fraction of the device's maximum: loaded, it
+    // gives half the maximum; a speed change then keeps that rate, as frames per
+    // second, where the new range allows it.
     void projectPreciseFrameRate()
     {
         const SdkDeviceRecord *dev = model("KV-C2600");
@@ -214,6 +215,8 @@ private slots:
         }
         cam.loadProject(path);
         QCOMPARE(cam.currentParams[ParamPreciseFramerate].value, qint64(1) << 31);
+        const int loaded = cam.preciseFrameRate();
+        QCOMPARE(loaded, (cam.preciseFrameRateMaximum() + 1) / 2);
         QSignalSpy range(&cam, &KvUCamera::preciseFramerate);
         cam.onFrameSpeedLevelChanged(int(cam.currentParams[ParamFrameRate].value) - 1);
         QCOMPARE(range.count(), 1);
@@ -221,7 +224,7 @@ private slots:
         QVERIFY(maximum > 20);
         int rate = 0;
         binding.kelvo_get_Option(cam.deviceHandle(), KelvoOptionPrecise, &rate);
-        QCOMPARE(rate, (maximum + 1) / 2);
+        QCOMPARE(rate, std::min(loaded, maximum));
         QCOMPARE(range.at(0).at(2).toInt(), rate);
         cam.close();
     }

@@ -248,12 +248,13 @@ private slots:
         QCOMPARE(p.tecPanel()->targetSpin()->value(), -10);
         QCOMPARE(p.tecPanel()->fanSlider()->maximum(), 3);
         QCOMPARE(p.tecPanel()->fanSlider()->value(), 1);
-        // The exposure reaches 5 s with trigger support; gain runs the camera's range.
-        QCOMPARE(p.standardExposurePanel()->timeRow().slider->maximum(), 5000);
+        // The exposure reaches the camera's own maximum (2 s), also with trigger
+        // support; gain runs the camera's range.
+        QCOMPARE(p.standardExposurePanel()->timeRow().slider->maximum(), 2000);
         KvTriggerPanel *t = currentTriggerPanel(p);
         if (!t)
             QSKIP("the OEM capture panel has no trigger controls");
-        QCOMPARE(t->timeRow().slider->maximum(), 5000);
+        QCOMPARE(t->timeRow().slider->maximum(), 2000);
         QCOMPARE(t->gainRow().slider->minimum(), 100);
         QCOMPARE(t->gainRow().slider->maximum(), 500);
         QCOMPARE(t->previewCombo()->count(), 3);

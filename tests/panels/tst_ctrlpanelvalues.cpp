@@ -64,33 +64,39 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<float>("stepMs");
         QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum"); // the camera's own; 0 when it has none
         QTest::addColumn<bool>("trigger");
         QTest::addColumn<int>("time");
         QTest::addColumn<int>("rounded");
+        const int m = 2000000;
         QTest::newRow("50 Hz, just below a half step")
-            << 1 << 10.0f << 100 << true << 14999 << 10000;
-        QTest::newRow("50 Hz, half a step up") << 1 << 10.0f << 100 << true << 15000 << 20000;
-        QTest::newRow("60 Hz") << 1 << 8.333333f << 100 << true << 20000 << 16666;
+            << 1 << 10.0f << 100 << m << true << 14999 << 10000;
+        QTest::newRow("50 Hz, half a step up") << 1 << 10.0f << 100 << m << true << 15000 << 20000;
+        QTest::newRow("60 Hz") << 1 << 8.333333f << 100 << m << true << 20000 << 16666;
         QTest::newRow("below the minimum, one step up")
-            << 1 << 10.0f << 100 << true << 3000 << 10000;
-        QTest::newRow("DC keeps the time") << 1 << 0.001f << 100 << true << 12345 << 12345;
-        QTest::newRow("DC nudges to the minimum") << 1 << 0.001f << 200 << true << 150 << 151;
+            << 1 << 10.0f << 100 << m << true << 3000 << 10000;
+        QTest::newRow("DC keeps the time") << 1 << 0.001f << 100 << m << true << 12345 << 12345;
+        QTest::newRow("DC nudges to the minimum") << 1 << 0.001f << 200 << m << true << 150 << 151;
         QTest::newRow("above the maximum, one step down")
-            << 1 << 30.0f << 100 << false << 1995000 << 1980000;
-        QTest::newRow("trigger support reaches 5 s")
-            << 1 << 30.0f << 100 << true << 3000000 << 3000000;
-        QTest::newRow("network camera rounds") << 2 << 10.0f << 100 << true << 14999 << 10000;
-        QTest::newRow("video class keeps") << 3 << 10.0f << 100 << true << 14999 << 14999;
+            << 1 << 30.0f << 100 << m << false << 1995000 << 1980000;
+        QTest::newRow("trigger support stops at the camera's maximum")
+            << 1 << 30.0f << 100 << m << true << 2010000 << 1980000;
+        QTest::newRow("trigger support without a maximum reaches 5 s")
+            << 1 << 30.0f << 100 << 0 << true << 3000000 << 3000000;
+        QTest::newRow("network camera rounds") << 2 << 10.0f << 100 << m << true << 14999 << 10000;
+        QTest::newRow("video class keeps") << 3 << 10.0f << 100 << m << true << 14999 << 14999;
     }
     void roundExposure()
     {
         QFETCH(int, type);
         QFETCH(float, stepMs);
         QFETCH(int, minimum);
+        QFETCH(int, maximum);
         QFETCH(bool, trigger);
         QFETCH(int, time);
         shared->type = type;
         shared->params[ParamExpTime].min = minimum;
+        shared->params[ParamExpTime].max = maximum;
         shared->params[ParamTrigger].valid = trigger;
         CtrlPanelRig &rig = reopened();
         emit rig.panel->powerPanel()->expTimeStepChanged(stepMs);

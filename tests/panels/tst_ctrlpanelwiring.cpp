@@ -443,14 +443,14 @@ QList<Row> rows()
         54, "valueAETgtChanged",
         [exposure](CtrlPanelRig &r) { emit exposure(r)->valueAETgtChanged(88); },
         expectCall("onExpTgtValueChanged(88)"));
-    // The slider's highest position is the camera's longest time exactly (5 s with
-    // trigger support).
+    // The slider's highest position is the camera's longest time exactly (its own
+    // maximum, also with trigger support).
     cam(
         55, "valueExpTimeChanged",
         [exposure](CtrlPanelRig &r) {
             emit exposure(r)->valueExpTimeChanged(exposure(r)->timeRow().slider->maximum());
         },
-        expectCall("onExpTimeValueChanged(5000000)"));
+        expectCall("onExpTimeValueChanged(2000000)"));
     cam(
         56, "expTimeSliderReleased (exposure)",
         [exposure](CtrlPanelRig &r) { emit exposure(r)->expTimeSliderReleased(); },

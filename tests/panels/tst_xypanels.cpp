@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QtTest>
@@ -228,6 +229,62 @@ private slots:
         QVERIFY(!page.arrowPad()->upButton()->isEnabled());
         QTest::mouseClick(static_cast<QPushButton *>(stopY), Qt::LeftButton);
         QVERIFY(page.editor(0, XyParamPosition)->isEnabled());
+    }
+
+    // While a go-home runs the stage refuses every command: a jog given then (from
+    // the jog panel; the page is greyed) waits and is carried out once the homing
+    // result came; a stop drops what waits.
+    void commandsDuringAHomingWaitForIt_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("carried out after the homing") << false;
+        QTest::newRow("dropped by a stop") << true;
+    }
+    void commandsDuringAHomingWaitForIt()
+    {
+        QFETCH(bool, stop);
+        QSettings().clear();
+        SimulatedStage sim;
+        sim.stage.setAutoResult(false);
+        KvXYControlPanel page;
+        QSignalSpy init(&page, &KvXYControlPanel::initFinished);
+        page.show();
+        QTRY_COMPARE(init.size(), 1);
+        QVERIFY(init.at(0).at(0).toBool());
+        page.controller()->poller()->setTimings(20, 2000);
+        // What the page shows of the controller's cache.
+        auto shown = [&page](int axis, int id) {
+            QWidget *w = page.editor(axis, id);
+            if (auto *spin = qobject_cast<QSpinBox *>(w))
+                return QString::number(spin->value());
+            auto *edit = qobject_cast<QLineEdit *>(w);
+            return edit ? edit->text() : QString();
+        };
+        const uint16_t position = SimulatedStage::reg(XyParamPosition);
+
+        QTest::mouseClick(static_cast<QPushButton *>(page.editor(1, 17)), Qt::LeftButton);
+        QTRY_COMPARE(shown(1, XyParamMotionState), QStringLiteral("1"));
+        // From the jog panel (the page itself is greyed during the homing).
+        emit page.stepMove(0, 1);
+        QTest::qWait(200);
+        QCOMPARE(sim.stage.value(0, position), 50000);
+        QCOMPARE(sim.stage.value(1, position), 40000);
+
+        if (stop)
+            QTest::mouseClick(static_cast<QPushButton *>(page.editor(1, 18)), Qt::LeftButton);
+        sim.stage.send(SimStage::homeResult(1, 0));
+        QTRY_COMPARE(shown(1, XyParamMotionState), QStringLiteral("0"));
+        QTRY_VERIFY(page.editor(0, 17)->isEnabled());
+        if (stop) {
+            QTest::qWait(200);
+            QCOMPARE(sim.stage.value(0, position), 50000);
+            QCOMPARE(sim.stage.value(1, position), 40000);
+            return;
+        }
+        // One step of 100; the page shows where the stage went.
+        QTRY_COMPARE(sim.stage.value(0, position), 50100);
+        QTRY_COMPARE(shown(0, XyParamPosition), QStringLiteral("50100"));
+        QCOMPARE(sim.stage.value(1, position), 40000);
     }
 
     // Destroyed while an editor holds the focus and a half-typed value: the focus
