@@ -9,7 +9,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           qtbase5-dev libqt5svg5-dev qt5-image-formats-plugins
           libexiv2-dev libcfitsio-dev libudev-dev libbenchmark-dev
           libtiff-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
-          libopencv-core-dev libopencv-imgproc-dev python3)
+          libopencv-core-dev libopencv-imgproc-dev python3
+          fonts-noto-core fonts-noto-cjk)
 
 install_packages() {
     local missing=()

@@ -143,8 +143,7 @@ bool MainWindow::findHelpFile()
     QDir folder(programFolder());
     if (!folder.cdUp() || !folder.cd(QStringLiteral("help")))
         return false;
-    const QString code = settingLang == QLatin1String("def") ? systemLanguageCode() : settingLang;
-    QFileInfo file = findHelpFileFor(folder, code);
+    QFileInfo file = findHelpFileFor(folder, languageInForce(settingLang));
     if (!file.exists())
         file = findHelpFileFor(folder, QStringLiteral("en"));
     if (!file.exists())
