@@ -48,6 +48,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QImageReader>
@@ -59,6 +60,7 @@
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -288,8 +290,33 @@ void MainWindow::onOpenHelp()
     const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     if (urlOpener())
         urlOpener()(url);
-    else
-        QDesktopServices::openUrl(url);
+    else if (!QDesktopServices::openUrl(url))
+        showHelpViewer(url);
+}
+
+void MainWindow::showHelpViewer(const QUrl &url)
+{
+    // A desktop without a handler for the guide (no browser) still shows it: an
+    // HTML guide in the program's own viewer, which follows its links inside.
+    const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
+    if (suffix != QLatin1String("html") && suffix != QLatin1String("htm"))
+        return;
+    if (!helpViewer) {
+        helpViewer = new QDialog(this);
+        helpViewer->setObjectName(QStringLiteral("helpViewer"));
+        helpViewer->setWindowFlags(helpViewer->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+        auto *layout = new QVBoxLayout(helpViewer);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *browser = new QTextBrowser(helpViewer);
+        browser->setOpenExternalLinks(true);
+        layout->addWidget(browser);
+        helpViewer->resize(900, 700);
+    }
+    helpViewer->setWindowTitle(i18nText("ids_help"));
+    auto *browser = helpViewer->findChild<QTextBrowser *>();
+    browser->setSource(url);
+    helpViewer->show();
+    helpViewer->raise();
 }
 
 // --- Timed capture ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "support/shellsetup.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QButtonGroup>
 #include <QDockWidget>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QtTest>
@@ -174,6 +176,30 @@ private slots:
         w = start();
         QCOMPARE(windowTexts(w.get()), expectedTexts(installedFile(QStringLiteral("en"))));
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    }
+
+    // Without a browser on the desktop, the guide shows in the program's own viewer,
+    // titled in the window's language; a guide it cannot show (a PDF) gets none.
+    void helpViewerShowsTheGuide()
+    {
+        QSettings().setValue("SettingLang", "de");
+        auto w = start();
+        QVERIFY(w->helpFilePath.endsWith(QLatin1String("/help/en.html")));
+        w->showHelpViewer(QUrl::fromLocalFile(w->helpFilePath));
+        QVERIFY(w->helpViewer && w->helpViewer->isVisible());
+        QCOMPARE(w->helpViewer->windowTitle(), installedFile("de").value("ids_help"));
+        auto *browser = w->helpViewer->findChild<QTextBrowser *>();
+        QVERIFY(browser);
+        QCOMPARE(browser->documentTitle(), QStringLiteral("Ostrel user guide"));
+        for (const char *section : {"Starting", "Cameras", "Capturing images", "Recording video",
+                                    "Measuring", "Calibrating", "The simulated cameras",
+                                    "The XY stage"})
+            QVERIFY2(browser->toPlainText().contains(QLatin1String(section)), section);
+        w->helpViewer->close();
+
+        auto other = start();
+        other->showHelpViewer(QUrl::fromLocalFile(QStringLiteral(OSTREL_OUT_DIR "/help/en.pdf")));
+        QVERIFY(!other->helpViewer);
     }
 
     // Every language name of the page, and the translated texts, have glyphs in the
