@@ -179,22 +179,40 @@ private slots:
     }
 
     // Without a browser on the desktop, the guide shows in the program's own viewer,
-    // titled in the window's language; a guide it cannot show (a PDF) gets none.
+    // titled in the window's language: the language's own guide where there is one,
+    // else the English one. A guide it cannot show (a PDF) gets none.
+    void helpViewerShowsTheGuide_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("sections");
+        QTest::newRow("Italian, the English guide")
+            << "it" << "en.html" << "Ostrel user guide"
+            << QStringList{"Starting", "Cameras", "Capturing images", "Recording video",
+                           "Measuring", "Calibrating", "The simulated cameras", "The XY stage"};
+        QTest::newRow("German, its own guide")
+            << "de" << "de.html" << "Ostrel Benutzerhandbuch"
+            << QStringList{"Programmstart", "Kameras", "Bilder aufnehmen", "Video aufzeichnen",
+                           "Messen", "Kalibrieren", "Die simulierten Kameras", "Der XY-Tisch"};
+    }
     void helpViewerShowsTheGuide()
     {
-        QSettings().setValue("SettingLang", "de");
+        QFETCH(QString, code);
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        QFETCH(QStringList, sections);
+        QSettings().setValue("SettingLang", code);
         auto w = start();
-        QVERIFY(w->helpFilePath.endsWith(QLatin1String("/help/en.html")));
+        QCOMPARE(QFileInfo(w->helpFilePath).fileName(), file);
         w->showHelpViewer(QUrl::fromLocalFile(w->helpFilePath));
         QVERIFY(w->helpViewer && w->helpViewer->isVisible());
-        QCOMPARE(w->helpViewer->windowTitle(), installedFile("de").value("ids_help"));
+        QCOMPARE(w->helpViewer->windowTitle(), installedFile(code).value("ids_help"));
         auto *browser = w->helpViewer->findChild<QTextBrowser *>();
         QVERIFY(browser);
-        QCOMPARE(browser->documentTitle(), QStringLiteral("Ostrel user guide"));
-        for (const char *section : {"Starting", "Cameras", "Capturing images", "Recording video",
-                                    "Measuring", "Calibrating", "The simulated cameras",
-                                    "The XY stage"})
-            QVERIFY2(browser->toPlainText().contains(QLatin1String(section)), section);
+        QCOMPARE(browser->documentTitle(), title);
+        for (const QString &section : sections)
+            QVERIFY2(browser->toPlainText().contains(section), qPrintable(section));
         w->helpViewer->close();
 
         auto other = start();
