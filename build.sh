@@ -10,7 +10,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           libexiv2-dev libcfitsio-dev libudev-dev libbenchmark-dev
           libtiff-dev libpng-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           libopencv-core-dev libopencv-imgproc-dev python3
-          dbus-daemon)
+          dbus-daemon fonts-noto-core fonts-noto-cjk)
 
 install_packages() {
     local missing=()

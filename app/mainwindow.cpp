@@ -34,6 +34,7 @@
 #include "vistra.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -102,6 +103,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     KvCanvasServices::setShellServices(&KvMainWindowHost::installCanvasServices);
     if (i18nMap)
         loadI18n(i18nMap, settingLang);
+    // The whole program follows the language's writing direction (Arabic lays the
+    // window out right to left); every other language sets it back.
+    QApplication::setLayoutDirection(languageLayoutDirection(languageInForce(settingLang)));
 
     // The trigger and timed-capture dialogs live as long as the window.
     triggerDlg = new KvTriggerOptionDlg(this);

@@ -114,6 +114,8 @@ public:
     DeviceNotifier *deviceNotifier = nullptr;
 
     QString helpFilePath;
+    // The program's own viewer of an HTML guide, made on first use.
+    QDialog *helpViewer = nullptr;
     bool mousePressed = false;
     bool panelTimedCapture = false;
     int plainTabCounter = 0;
@@ -203,6 +205,9 @@ public:
     QDialog *calibrationDialog() const;
     bool findHelpFile();
     static QFileInfo findHelpFileFor(const QDir &folder, const QString &code);
+    // Shows an HTML guide in the program's own viewer (help on a desktop without a
+    // browser); other files have no viewer here.
+    void showHelpViewer(const QUrl &url);
     void handleCustomMsg(int row);
     // Refills the measurement table from the current view's shapes.
     void refreshMeasureTable();

@@ -50,6 +50,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QImageReader>
@@ -61,6 +62,7 @@
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -145,8 +147,7 @@ bool MainWindow::findHelpFile()
     QDir folder(programFolder());
     if (!folder.cdUp() || !folder.cd(QStringLiteral("help")))
         return false;
-    const QString code = settingLang == QLatin1String("def") ? systemLanguageCode() : settingLang;
-    QFileInfo file = findHelpFileFor(folder, code);
+    QFileInfo file = findHelpFileFor(folder, languageInForce(settingLang));
     if (!file.exists())
         file = findHelpFileFor(folder, QStringLiteral("en"));
     if (!file.exists())
@@ -351,8 +352,33 @@ void MainWindow::onOpenHelp()
     const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     if (urlOpener())
         urlOpener()(url);
-    else
-        QDesktopServices::openUrl(url);
+    else if (!QDesktopServices::openUrl(url))
+        showHelpViewer(url);
+}
+
+void MainWindow::showHelpViewer(const QUrl &url)
+{
+    // A desktop without a handler for the guide (no browser) still shows it: an
+    // HTML guide in the program's own viewer, which follows its links inside.
+    const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
+    if (suffix != QLatin1String("html") && suffix != QLatin1String("htm"))
+        return;
+    if (!helpViewer) {
+        helpViewer = new QDialog(this);
+        helpViewer->setObjectName(QStringLiteral("helpViewer"));
+        helpViewer->setWindowFlags(helpViewer->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+        auto *layout = new QVBoxLayout(helpViewer);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *browser = new QTextBrowser(helpViewer);
+        browser->setOpenExternalLinks(true);
+        layout->addWidget(browser);
+        helpViewer->resize(900, 700);
+    }
+    helpViewer->setWindowTitle(i18nText("ids_help"));
+    auto *browser = helpViewer->findChild<QTextBrowser *>();
+    browser->setSource(url);
+    helpViewer->show();
+    helpViewer->raise();
 }
 
 // --- Timed capture ----------------------------------------------------------------

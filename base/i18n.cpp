@@ -69,14 +69,22 @@ void loadI18nFrom(I18nMap *map, const QString &folder, const QString &code)
         parseI18nFile(map, folder + QStringLiteral("/en.xml"), 1);
 }
 
+QString languageInForce(const QString &settingLang)
+{
+    const bool known = languageIndex(settingLang) >= 0;
+    return (!known || settingLang == QLatin1String("def")) ? systemLanguageCode() : settingLang;
+}
+
+Qt::LayoutDirection languageLayoutDirection(const QString &code)
+{
+    return code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 void loadI18n(I18nMap *map, const QString &settingLang)
 {
     if (!map)
         return;
-    const bool known = languageIndex(settingLang) >= 0;
-    const QString code =
-        (!known || settingLang == QLatin1String("def")) ? systemLanguageCode() : settingLang;
-    loadI18nFrom(map, i18nFolder(), code);
+    loadI18nFrom(map, i18nFolder(), languageInForce(settingLang));
 }
 
 void loadI18n(I18nMap *map)

@@ -35,6 +35,11 @@ void destroyI18nMap();
 void loadI18n(I18nMap *map, const QString &settingLang);
 // loadI18n with the stored language setting ("SettingLang").
 void loadI18n(I18nMap *map);
+// The language code in force for a stored language setting: the setting itself, or
+// the system language for "def" and for any code not in the table.
+QString languageInForce(const QString &settingLang);
+// The layout direction of a language-table code: right to left for Arabic.
+Qt::LayoutDirection languageLayoutDirection(const QString &code);
 // The same passes for an explicit language code and folder.
 void loadI18nFrom(I18nMap *map, const QString &folder, const QString &code);
 // The install folder's "i18n" folder; the install folder itself when that is missing.

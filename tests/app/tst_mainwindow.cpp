@@ -176,7 +176,8 @@ private slots:
         QCOMPARE(w->dockWidgetArea(w->measureDock), Qt::BottomDockWidgetArea);
         QCOMPARE(w->measureTabs->tabText(0), i18nText("ids_measurement"));
 
-        // Main tool bar: texts, enabled states, and no help without a help folder.
+        // Main tool bar: texts, enabled states, and the help action last (the build
+        // ships the user guide in the install folder's "help").
         QStringList entries;
         for (QAction *a : w->mainBar->actions())
             entries << (a->text().isEmpty() ? QStringLiteral("[widget]")
@@ -187,8 +188,9 @@ private slots:
         QCOMPARE(entries,
                  QStringList({t("ids_open", true), t("ids_save", false), t("ids_quicksave", false),
                               t("ids_videostarttimelapse", false), "[widget]",
-                              t("ids_option", true), t("ids_about", true)}));
-        QVERIFY(!w->helpAction);
+                              t("ids_option", true), t("ids_about", true),
+                              t("ids_help", true)}));
+        QVERIFY(w->helpAction);
         QCOMPARE(w->quickSaveAction->shortcut(), QKeySequence(Qt::Key_F4));
         QCOMPARE(w->zoomCombo->count(), 0);
 
@@ -783,21 +785,43 @@ private slots:
         QCOMPARE(steps.size(), accessory ? 1 : 0);
     }
 
-    // A help file in the install folder's "help" folder adds the help action last.
+    // A help file in the install folder's "help" folder adds the help action last;
+    // without the folder, or without a file for the language or English, there is none.
+    void helpAction_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("no help folder") << QStringList() << QString();
+        QTest::newRow("empty help folder") << QStringList{""} << QString();
+        QTest::newRow("English guide") << QStringList{"en.pdf"} << "en.pdf";
+        QTest::newRow("only another language") << QStringList{"de.html"} << QString();
+    }
     void helpAction()
     {
+        QFETCH(QStringList, files);
+        QFETCH(QString, found);
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkpath("bin") && QDir(dir.path()).mkpath("help"));
-        QFile help(dir.filePath("help/en.pdf"));
-        QVERIFY(help.open(QIODevice::WriteOnly));
-        help.close();
+        QVERIFY(QDir(dir.path()).mkpath("bin"));
+        if (!files.isEmpty())
+            QVERIFY(QDir(dir.path()).mkpath("help"));
+        for (const QString &name : files) {
+            if (name.isEmpty())
+                continue;
+            QFile help(dir.filePath("help/" + name));
+            QVERIFY(help.open(QIODevice::WriteOnly));
+        }
         QSettings().setValue("SettingLang", "en");
         setProgramFolderForTesting(dir.filePath("bin"));
         auto w = makeWindow();
         setProgramFolderForTesting(QStringLiteral(OSTREL_BIN_DIR));
+        if (found.isEmpty()) {
+            QVERIFY(!w->helpAction);
+            QCOMPARE(w->mainBar->actions().last(), w->aboutAction);
+            return;
+        }
         QVERIFY(w->helpAction);
         QCOMPARE(w->mainBar->actions().last(), w->helpAction);
-        QCOMPARE(w->helpFilePath, QFileInfo(help).absoluteFilePath());
+        QCOMPARE(w->helpFilePath, QFileInfo(dir.filePath("help/" + found)).absoluteFilePath());
     }
 
     // The window renders in full under the offscreen platform.
