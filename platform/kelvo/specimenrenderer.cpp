@@ -173,6 +173,10 @@ void boxBlur(std::vector<uint16_t> &img, int w, int h, int radius, bool horizont
     if (radius <= 0 || w <= 0 || h <= 0)
         return;
     const int len = horizontal ? w : h, lines = horizontal ? h : w;
+    // A window wider than the line only adds copies of its end pixels: past the
+    // line's length the picture is as flat as it gets, and the first sum and the
+    // running sum of up to 2 x 16384 + 1 samples of 16 bits stay within 32 bits.
+    radius = std::min(radius, len);
     const size_t step = horizontal ? 3 : size_t(w) * 3;
     forRows(lines, [&](int first, int last) {
         std::vector<uint32_t> line(size_t(len) * 3);
@@ -245,9 +249,23 @@ std::array<float, 3> SpecimenRenderer::sampleWorld(double xUm, double yUm, uint3
         micrometer(xUm, yUm, t);
         return t;
     }
+    // The smear covers a square of the slide; beyond it is bare glass.
+    if (std::fabs(xUm) > kSmearHalfUm || std::fabs(yUm) > kSmearHalfUm)
+        return t;
     cells(xUm, yUm, seed, t);
     fibres(xUm, yUm, seed, t);
     return t;
+}
+
+SpecimenWindow SpecimenRenderer::windowPlace(const SpecimenGeometry &g)
+{
+    const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
+    const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
+    const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
+    SpecimenWindow w;
+    w.x = pxUmX > 0 ? std::lround(g.panXUm / pxUmX) : 0;
+    w.y = pxUmY > 0 ? std::lround(g.panYUm / pxUmY) : 0;
+    return w;
 }
 
 SpecimenRenderer::SpecimenRenderer() = default;
@@ -337,8 +355,8 @@ bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, b
 {
     const SpecimenGeometry &g = geometry_;
     const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
-    const long panX = pxUmX > 0 ? std::lround(g.panXUm / pxUmX) : 0;
-    const long panY = pxUmY > 0 ? std::lround(g.panYUm / pxUmY) : 0;
+    const SpecimenWindow place = windowPlace(g);
+    const long panX = place.x, panY = place.y;
     // The light of one output pixel: the average of its samples.
     auto sample = [&](int ux, int uy, uint16_t *p) {
         const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;

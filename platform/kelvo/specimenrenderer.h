@@ -1,8 +1,9 @@
 // Synthetic microscope specimen seen through a simulated sensor.
 //
 // The world is a stained tissue smear (cells with membrane, nucleus and fine
-// granules, a few fibres) with a stage micrometer (ticks every 10 um, longer
-// every 50 and 100 um) across it, larger than any field of view. Rendering runs
+// granules, a few fibres) 4 mm square with a stage micrometer (ticks every 10 um,
+// longer every 50 and 100 um) across it, larger than any field of view; around
+// it is bare glass. Rendering runs
 // in three stages, each cached until its inputs change:
 //   1. geometry: the scene, i.e. the field of view sampled at the output size
 //      (resolution, binning, sampling mode) with vignetting, column pattern
@@ -86,6 +87,13 @@ struct SpecimenTone
     bool operator!=(const SpecimenTone &o) const { return !(*this == o); }
 };
 
+// The window's place on the slide in output pixels (its centre's offset from
+// the slide's origin), as a frame shows it: the picture moves by whole pixels.
+struct SpecimenWindow
+{
+    long x = 0, y = 0;
+};
+
 struct SpecimenRect
 {
     int left = 0, top = 0, right = 0, bottom = 0; // frame pixels, right/bottom exclusive
@@ -124,6 +132,11 @@ public:
     // Histograms of the noise-free 8-bit picture: gray, blue, green, red.
     const std::array<std::array<uint32_t, 256>, 4> &histogram();
 
+    static SpecimenWindow windowPlace(const SpecimenGeometry &g);
+
+    // The smear (cells and fibres) lies within this distance of the slide's
+    // origin on either axis; the micrometer spans -1000..1000 um.
+    static constexpr double kSmearHalfUm = 2000.0;
     // The specimen's transmitted light at a world point (micrometres), 0..1.
     static std::array<float, 3> sampleWorld(double xUm, double yUm, uint32_t seed);
 
