@@ -9,7 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -18,7 +21,7 @@ struct Size
 {
     int width, height;
 };
-const Size kSizes[] = {{1920, 1080}, {3840, 2160}, {5440, 3648}};
+const Size kSizes[] = {{1920, 1080}, {2592, 1944}, {5440, 3648}};
 
 SpecimenGeometry geometry(const Size &s)
 {
@@ -167,8 +170,67 @@ void BM_SceneChange(benchmark::State &state)
     }
 }
 
+// The slide moving under the window as a stitching walk moves it (40 um a second
+// at 22 frames a second, 0.22 um a pixel: about 8 pixels a frame), with focus
+// and relief as a depth-of-field sweep has them, against the same frames
+// with the slide still.
+void slideFrames(benchmark::State &state, bool moving, bool sweep)
+{
+    const Size s = kSizes[state.range(0)];
+    SpecimenRenderer r;
+    SpecimenGeometry g = geometry(s);
+    g.umPerSensorPixel = 0.22;
+    if (sweep)
+        g.reliefPx = 6;
+    r.setGeometry(g);
+    SpecimenTone t;
+    t.noiseSigma = 1.0;
+    r.setTone(t);
+    AlignedVector<uint8_t> out(size_t(SpecimenRenderer::rowBytes8(s.width)) * s.height);
+    r.renderFrame(0, out.data(), nullptr);
+    uint32_t frame = 1;
+    timespec cpu0{}, cpu1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    for (auto _ : state) {
+        if (moving) {
+            if (sweep)
+                g.defocusPx = 7.0 * std::sin(frame * 0.05);
+            else
+                g.panXUm = frame * 1.8;
+            r.setGeometry(g);
+        }
+        r.renderFrame(frame++, out.data(), nullptr);
+        benchmark::ClobberMemory();
+    }
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_frame"] = 1e3 * cpu / std::max<double>(1, state.iterations());
+}
+void BM_SlideStill(benchmark::State &state)
+{
+    slideFrames(state, false, false);
+}
+void BM_SlideMoving(benchmark::State &state)
+{
+    slideFrames(state, true, false);
+}
+void BM_FocusStill(benchmark::State &state)
+{
+    slideFrames(state, false, true);
+}
+void BM_FocusSweeping(benchmark::State &state)
+{
+    slideFrames(state, true, true);
+}
+
 } // namespace
 
+BENCHMARK(BM_SlideStill)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlideMoving)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FocusStill)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FocusSweeping)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy8And16)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

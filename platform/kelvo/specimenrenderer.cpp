@@ -228,8 +228,9 @@ bool SpecimenGeometry::sameWorld(const SpecimenGeometry &o) const
 
 bool SpecimenGeometry::operator==(const SpecimenGeometry &o) const
 {
-    return sameScene(o) && hflip == o.hflip && vflip == o.vflip && defocusPx == o.defocusPx && reliefPx == o.reliefPx &&
-           sharpenStrength == o.sharpenStrength && sharpenRadius == o.sharpenRadius;
+    return sameScene(o) && hflip == o.hflip && vflip == o.vflip && defocusPx == o.defocusPx &&
+           reliefPx == o.reliefPx && sharpenStrength == o.sharpenStrength &&
+           sharpenRadius == o.sharpenRadius;
 }
 
 bool SpecimenTone::operator==(const SpecimenTone &o) const
@@ -289,6 +290,53 @@ void SpecimenRenderer::setTone(const SpecimenTone &t)
     }
 }
 
+void SpecimenRenderer::ensureSensor(int w, int h)
+{
+    const SpecimenGeometry &g = geometry_;
+    if (sensorValid_ && g.sameWorld(sensorGeometry_) && colGain_.size() == size_t(w) &&
+        rowShade_.size() == size_t(h))
+        return;
+    // What the sensor adds, fixed to its pixels while the slide moves: column
+    // gains and vignetting, k(x, y) = A[x] R[y] - B[x], and the hot pixels.
+    const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
+    const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
+    const double halfDiag2 =
+        0.25 * (double(g.sensorWidth) * g.sensorWidth + double(g.sensorHeight) * g.sensorHeight);
+    const double sumFactor = g.binSum ? double(g.binX) * g.binY : 1.0;
+    colGain_.assign(size_t(w), 0.0f);
+    colShade_.assign(size_t(w), 0.0f);
+    rowShade_.assign(size_t(h), 1.0f);
+    for (int x = 0; x < w; ++x) {
+        double a = sumFactor;
+        if (!g.patternCorrected)
+            a *= 1.0f + 0.03f * (unit(hash3(uint32_t(x), 3, g.seed)) - 0.5f);
+        colGain_[size_t(x)] = float(a);
+        if (!g.flatFieldCorrected) {
+            const double dx = (x + 0.5) * scaleX - 0.5 * g.sensorWidth;
+            colShade_[size_t(x)] = float(a * 0.28 * dx * dx / halfDiag2);
+        }
+    }
+    if (!g.flatFieldCorrected)
+        for (int y = 0; y < h; ++y) {
+            const double dy = (y + 0.5) * scaleY - 0.5 * g.sensorHeight;
+            rowShade_[size_t(y)] = float(1.0 - 0.28 * dy * dy / halfDiag2);
+        }
+    hotSites_.clear();
+    if (!g.patternCorrected) {
+        std::vector<std::vector<uint32_t>> bands(static_cast<size_t>(h));
+        forRows(h, [&](int first, int last) {
+            for (int y = first; y < last; ++y)
+                for (int x = 0; x < w; ++x)
+                    if ((hash3(uint32_t(x), uint32_t(y), g.seed + 99) % 16000u) == 0)
+                        bands[size_t(y)].push_back(uint32_t(size_t(y) * w + x));
+        });
+        for (const auto &b : bands)
+            hotSites_.insert(hotSites_.end(), b.begin(), b.end());
+    }
+    sensorGeometry_ = g;
+    sensorValid_ = true;
+}
+
 bool SpecimenRenderer::ensureScene()
 {
     if (!sceneDirty_)
@@ -296,51 +344,37 @@ bool SpecimenRenderer::ensureScene()
     sceneDirty_ = false;
     const SpecimenGeometry &g = geometry_;
     const int w = std::max(0, g.outWidth()), h = std::max(0, g.outHeight());
-    scene_.assign(size_t(w) * h * 3, 0);
+    scene_.resize(size_t(w) * h * 3);
     if (w == 0 || h == 0)
         return true;
-    // Light of the lamp: a little warm, so white balance has work to do.
-    static const float lamp[3] = {1.0f, 0.93f, 0.80f};
     const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
     const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
     const bool supersample = !g.skipSampling && (scaleX >= 1.5 || scaleY >= 1.5);
-    const double halfDiag2 =
-        0.25 * (double(g.sensorWidth) * g.sensorWidth + double(g.sensorHeight) * g.sensorHeight);
-    const double sumFactor = g.binSum ? double(g.binX) * g.binY : 1.0;
-    std::vector<float> columnGain(size_t(w), 1.0f);
-    if (!g.patternCorrected)
-        for (int x = 0; x < w; ++x)
-            columnGain[size_t(x)] = 1.0f + 0.03f * (unit(hash3(uint32_t(x), 3, g.seed)) - 0.5f);
     if (!ensureWorld(w, h, scaleX, scaleY, supersample)) {
         sceneDirty_ = true;
         return false;
     }
+    ensureSensor(w, h);
+    // Light of the lamp: a little warm, so white balance has work to do.
+    static const float lamp[3] = {1.0f, 0.93f, 0.80f};
+    const float toScene[3] = {float(lamp[0] * kUnit / 65535.0), float(lamp[1] * kUnit / 65535.0),
+                              float(lamp[2] * kUnit / 65535.0)};
+    const bool mono = g.monoSensor;
     // Sensor orientation: flips are applied when the view is made.
     forRows(h, [&](int firstRow, int lastRow) {
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
             uint16_t *row = scene_.data() + size_t(uy) * w * 3;
             const uint16_t *light = world_.data() + size_t(uy) * w * 3;
+            const float shadeY = rowShade_[size_t(uy)];
             for (int ux = 0; ux < w; ++ux) {
-                const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;
-                std::array<double, 3> v;
-                for (int c = 0; c < 3; ++c)
-                    v[size_t(c)] = light[size_t(ux) * 3 + c] / 65535.0;
-                double k = sumFactor * columnGain[size_t(ux)];
-                if (!g.flatFieldCorrected) {
-                    const double dx = sx - 0.5 * g.sensorWidth, dy = sy - 0.5 * g.sensorHeight;
-                    k *= 1.0 - 0.28 * (dx * dx + dy * dy) / halfDiag2;
-                }
-                double r = v[0] * lamp[0] * k, gg = v[1] * lamp[1] * k, b = v[2] * lamp[2] * k;
-                if (g.monoSensor)
-                    r = gg = b = 0.3 * r + 0.59 * gg + 0.11 * b;
-                // Hot pixels: fixed sensor sites whose dark current saturates them.
-                if (!g.patternCorrected &&
-                    (hash3(uint32_t(ux), uint32_t(uy), g.seed + 99) % 16000u) == 0)
-                    r = gg = b = 3.9;
-                uint16_t *p = row + size_t(ux) * 3;
-                p[0] = uint16_t(std::min(65535.0, r * kUnit));
-                p[1] = uint16_t(std::min(65535.0, gg * kUnit));
-                p[2] = uint16_t(std::min(65535.0, b * kUnit));
+                const float k = colGain_[size_t(ux)] * shadeY - colShade_[size_t(ux)];
+                float r = light[3 * ux] * toScene[0] * k, gg = light[3 * ux + 1] * toScene[1] * k,
+                      b = light[3 * ux + 2] * toScene[2] * k;
+                if (mono)
+                    r = gg = b = 0.3f * r + 0.59f * gg + 0.11f * b;
+                row[3 * ux] = uint16_t(std::min(65535.0f, r));
+                row[3 * ux + 1] = uint16_t(std::min(65535.0f, gg));
+                row[3 * ux + 2] = uint16_t(std::min(65535.0f, b));
             }
         }
     });
@@ -348,6 +382,10 @@ bool SpecimenRenderer::ensureScene()
         sceneDirty_ = true;
         return false;
     }
+    // Hot pixels: fixed sensor sites whose dark current saturates them.
+    const uint16_t hot = uint16_t(std::min(65535.0, 3.9 * kUnit));
+    for (uint32_t i : hotSites_)
+        scene_[size_t(i) * 3] = scene_[size_t(i) * 3 + 1] = scene_[size_t(i) * 3 + 2] = hot;
     return true;
 }
 
@@ -413,52 +451,81 @@ void SpecimenRenderer::reliefBlur(int w, int h)
     const SpecimenGeometry &g = geometry_;
     if (w <= 0 || h <= 0)
         return;
-    // Each view pixel's distance from the focus plane, in output pixels of blur:
-    // the specimen's depth is a smooth field over the slide.
-    const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
-    const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
-    const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
-    const double panX = pxUmX > 0 ? std::lround(g.panXUm / pxUmX) * pxUmX : 0;
-    const double panY = pxUmY > 0 ? std::lround(g.panYUm / pxUmY) * pxUmY : 0;
-    std::vector<float> reach(size_t(w) * h);
-    forRows(h, [&](int firstRow, int lastRow) {
-        for (int fy = firstRow; fy < lastRow; ++fy) {
-            const int uy = g.vflip ? h - 1 - fy : fy;
-            const double wy = ((uy + 0.5) * scaleY - 0.5 * g.sensorHeight) * g.umPerSensorPixel + panY;
-            for (int fx = 0; fx < w; ++fx) {
-                const int ux = g.hflip ? w - 1 - fx : fx;
-                const double wx = ((ux + 0.5) * scaleX - 0.5 * g.sensorWidth) * g.umPerSensorPixel + panX;
-                const double depth = 2.0 * valueNoise(wx, wy, 150.0, g.seed + 41) - 1.0;
-                reach[size_t(fy) * w + fx] = float(std::fabs(g.defocusPx + g.reliefPx * depth));
-            }
-        }
-    });
-    const float most = *std::max_element(reach.begin(), reach.end());
-    if (!(most >= 1.0f))
-        return;
-    // A few blur levels from sharp to the most; each pixel blends the two around
-    // its own distance.
-    const int levels = std::clamp(int(std::ceil(most / 2.0f)) + 1, 2, 6);
-    const float step = most / float(levels - 1);
-    const std::vector<uint16_t> sharp = linear_;
-    std::vector<uint16_t> level;
-    std::fill(linear_.begin(), linear_.end(), uint16_t(0));
-    for (int k = 0; k < levels; ++k) {
-        level = sharp;
-        const int radius = int(std::lround(k * step / 2.0));
-        if (radius > 0)
-            blur(level, w, h, radius);
+    // What the relief's blur depends on but the focus: the picture as seen and
+    // the depth field under it. While only the focus changes (a focus sweep)
+    // both stay, and so do the blur levels made of them.
+    SpecimenGeometry key = g;
+    key.defocusPx = 0;
+    key.reliefPx = 0;
+    if (!reliefValid_ || key != reliefKey_ || depth_.size() != size_t(w) * h) {
+        reliefValid_ = false;
+        levelCache_.clear();
+        sharp_ = linear_;
+        // Each view pixel's depth, -1..1: a smooth field over the slide.
+        const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
+        const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
+        const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
+        const SpecimenWindow place = windowPlace(g);
+        const double panX = place.x * pxUmX, panY = place.y * pxUmY;
+        depth_.resize(size_t(w) * h);
         forRows(h, [&](int firstRow, int lastRow) {
-            for (size_t i = size_t(firstRow) * w; i < size_t(lastRow) * w; ++i) {
-                const float weight = std::max(0.0f, 1.0f - std::fabs(reach[i] / step - float(k)));
-                if (weight <= 0.0f)
-                    continue;
-                for (int c = 0; c < 3; ++c)
-                    linear_[i * 3 + c] = uint16_t(
-                        std::min(65535.0f, linear_[i * 3 + c] + weight * level[i * 3 + c] + 0.5f));
+            for (int fy = firstRow; fy < lastRow; ++fy) {
+                const int uy = g.vflip ? h - 1 - fy : fy;
+                const double wy =
+                    ((uy + 0.5) * scaleY - 0.5 * g.sensorHeight) * g.umPerSensorPixel + panY;
+                for (int fx = 0; fx < w; ++fx) {
+                    const int ux = g.hflip ? w - 1 - fx : fx;
+                    const double wx =
+                        ((ux + 0.5) * scaleX - 0.5 * g.sensorWidth) * g.umPerSensorPixel + panX;
+                    depth_[size_t(fy) * w + fx] =
+                        float(2.0 * valueNoise(wx, wy, 150.0, g.seed + 41) - 1.0);
+                }
             }
         });
+        reliefKey_ = key;
+        reliefValid_ = true;
     }
+    // Blur radius a pixel: half its distance from the focus plane in pixels.
+    const float defocus = float(g.defocusPx), relief = float(g.reliefPx);
+    const float most = (std::fabs(defocus) + relief) / 2.0f;
+    if (!(most >= 0.5f)) {
+        linear_ = sharp_;
+        return;
+    }
+    // Levels at a ladder of radii, each made once while the picture stays;
+    // a pixel blends the two around its own radius.
+    static const int ladder[] = {0,    1,    2,    3,    4,    6,    8,    11,    16,   22,
+                                 32,   45,   64,   90,   128,  181,  256,  362,   512,  724,
+                                 1024, 1448, 2048, 2896, 4096, 5793, 8192, 11585, 16384};
+    constexpr int rungs = int(sizeof ladder / sizeof ladder[0]);
+    int top = 1;
+    while (top < rungs - 1 && ladder[top] < most)
+        ++top;
+    for (int k = 0; k <= top; ++k)
+        if (!levelCache_.count(ladder[k])) {
+            std::vector<uint16_t> level = sharp_;
+            if (ladder[k] > 0)
+                blur(level, w, h, ladder[k]);
+            levelCache_.emplace(ladder[k], std::move(level));
+        }
+    std::vector<const uint16_t *> levels(size_t(top) + 1);
+    for (int k = 0; k <= top; ++k)
+        levels[size_t(k)] = levelCache_.at(ladder[k]).data();
+    linear_.resize(sharp_.size());
+    forRows(h, [&](int firstRow, int lastRow) {
+        for (size_t i = size_t(firstRow) * w; i < size_t(lastRow) * w; ++i) {
+            const float r =
+                std::min(std::fabs(defocus + relief * depth_[i]) / 2.0f, float(ladder[top]));
+            int k = 0;
+            while (k < top - 1 && ladder[k + 1] <= r)
+                ++k;
+            const float t =
+                std::clamp((r - ladder[k]) / float(ladder[k + 1] - ladder[k]), 0.0f, 1.0f);
+            const uint16_t *a = levels[size_t(k)] + i * 3, *b = levels[size_t(k) + 1] + i * 3;
+            for (int c = 0; c < 3; ++c)
+                linear_[i * 3 + c] = uint16_t(a[c] + t * (float(b[c]) - float(a[c])) + 0.5f);
+        }
+    });
 }
 
 bool SpecimenRenderer::ensureGeometry()
@@ -471,6 +538,14 @@ bool SpecimenRenderer::ensureGeometry()
     toneDirty_ = true;
     const SpecimenGeometry &g = geometry_;
     const int w = std::max(0, g.outWidth()), h = std::max(0, g.outHeight());
+    // Seen as the sensor sees it: no copy.
+    linearIsScene_ = !g.hflip && !g.vflip && g.reliefPx <= 0 &&
+                     std::lround(std::fabs(g.defocusPx) / 2.0) == 0 && g.sharpenStrength <= 0;
+    if (linearIsScene_) {
+        linear_.clear();
+        linear_.shrink_to_fit();
+        return true;
+    }
     linear_.resize(scene_.size());
     for (int fy = 0; fy < h; ++fy) {
         const uint16_t *src = scene_.data() + size_t(g.vflip ? h - 1 - fy : fy) * w * 3;
@@ -517,8 +592,11 @@ bool SpecimenRenderer::ensureTone()
     // Stage-1 value -> sensor signal 0..1 after exposure, gains, pedestal and
     // black balance, one table per channel.
     const double expose = t.exposureUs / 20000.0 * t.gain * t.light;
-    std::array<std::vector<float>, 3> lin;
-    for (int c = 0; c < 3; ++c) {
+    // The tables follow the tone only: a frame whose slide moved reuses them.
+    const bool tablesValid = tablesValid_ && t == tablesTone_;
+    std::array<std::vector<float>, 3> &lin = linTable_;
+    std::array<std::vector<uint16_t>, 4> &toneLut = toneTable_;
+    for (int c = 0; c < 3 && !tablesValid; ++c) {
         lin[size_t(c)].resize(65536);
         const double k = expose * t.wb[size_t(c)] / kUnit;
         const double pedestal = t.blackLevel / full, bb = t.blackBalance[size_t(c)] / full;
@@ -531,8 +609,7 @@ bool SpecimenRenderer::ensureTone()
     const double contrast = t.contrast >= 0 ? 1.0 + t.contrast / 64.0 : 1.0 + t.contrast / 300.0;
     const double gammaExp = 100.0 / std::clamp(t.gamma, 20, 180);
     const double tmK = t.toneMapping == 1 ? 4.0 : t.toneMapping == 2 ? 16.0 : 0.0;
-    std::array<std::vector<uint16_t>, 4> toneLut;
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < 4 && !tablesValid; ++c) {
         toneLut[size_t(c)].resize(kToneSteps);
         const double lo = t.levelLow[size_t(c)] / 255.0;
         const double hi = std::max(lo + 1.0 / 255.0, t.levelHigh[size_t(c)] / 255.0);
@@ -548,18 +625,47 @@ bool SpecimenRenderer::ensureTone()
         }
     }
     const bool matrix = !t.monochrome && (t.hue != 0 || t.saturation != 128);
+    // Without a colour matrix each channel maps alone: one table from stage 1
+    // straight to the output.
+    const bool direct = !t.monochrome && !matrix;
+    if (direct && !tablesValid)
+        for (int c = 0; c < 3; ++c) {
+            directTable_[size_t(c)].resize(65536);
+            for (int a = 0; a < 65536; ++a)
+                directTable_[size_t(c)][size_t(a)] =
+                    toneLut[size_t(c)]
+                           [size_t(double(lin[size_t(c)][size_t(a)]) * (kToneSteps - 1) + 0.5)];
+        }
+    tablesValid_ = true;
+    tablesTone_ = t;
     const double sat = t.saturation / 128.0, hr = t.hue * kPi / 180.0;
     const double hc = std::cos(hr) * sat, hs = std::sin(hr) * sat;
     const int stride = rowBytes8(w);
-    base8_.assign(size_t(stride) * h, 0);
+    if (base8_.size() != size_t(stride) * h)
+        base8_.assign(size_t(stride) * h, 0); // row padding stays 0
     const bool high = t.highBitDepth && bits > 8;
-    base16_.assign(high ? size_t(w) * h * 3 : 0, 0);
+    base16_.resize(high ? size_t(w) * h * 3 : 0);
     const int shift16 = 16 - bits;
     forRows(h, [&](int firstRow, int lastRow) {
         for (int y = firstRow; y < lastRow; ++y) {
-            const uint16_t *src = linear_.data() + size_t(y) * w * 3;
+            const uint16_t *src = seen().data() + size_t(y) * w * 3;
             uint8_t *d8 = base8_.data() + size_t(y) * stride;
             uint16_t *d16 = high ? base16_.data() + size_t(y) * w * 3 : nullptr;
+            if (direct) {
+                const uint16_t *tr = directTable_[0].data(), *tg = directTable_[1].data(),
+                               *tb = directTable_[2].data();
+                for (int x = 0; x < w; ++x, src += 3, d8 += 3) {
+                    const uint16_t o[3] = {tr[src[0]], tg[src[1]], tb[src[2]]};
+                    for (int c = 0; c < 3; ++c)
+                        d8[c] = uint8_t(o[c] >> 8);
+                    if (d16) {
+                        for (int c = 0; c < 3; ++c)
+                            d16[c] = uint16_t(o[c] >> shift16);
+                        d16 += 3;
+                    }
+                }
+                continue;
+            }
             for (int x = 0; x < w; ++x) {
                 double r = lin[0][src[0]], g = lin[1][src[1]], b = lin[2][src[2]];
                 src += 3;
@@ -695,7 +801,7 @@ std::array<double, 3> SpecimenRenderer::meanLinear(SpecimenRect r)
     for (int y = r.top; y < r.bottom; y += step)
         for (int x = r.left; x < r.right; x += step, ++n)
             for (int c = 0; c < 3; ++c)
-                sum[size_t(c)] += linear_[(size_t(y) * width() + x) * 3 + c] / kUnit;
+                sum[size_t(c)] += seen()[(size_t(y) * width() + x) * 3 + c] / kUnit;
     for (double &s : sum)
         s /= double(std::max<size_t>(n, 1));
     return sum;

@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -42,11 +43,11 @@ struct SpecimenGeometry
     bool flatFieldCorrected = false; // vignetting removed
     bool patternCorrected = false;   // column pattern and hot pixels removed
     double umPerSensorPixel = 0.25;
-    double defocusPx = 0.0;  // blur radius in output pixels (the sign says on which
-                             // side of the focus plane)
-    double reliefPx = 0.0;   // the specimen's relief in the same units: its parts lie
-                             // up to this much off the plane
-    double panXUm = 0.0;     // the window's centre on the slide, in um
+    double defocusPx = 0.0; // blur radius in output pixels (the sign says on which
+                            // side of the focus plane)
+    double reliefPx = 0.0;  // the specimen's relief in the same units: its parts lie
+                            // up to this much off the plane
+    double panXUm = 0.0;    // the window's centre on the slide, in um
     double panYUm = 0.0;
     int sharpenStrength = 0; // 0..500
     int sharpenRadius = 2;   // 1..10
@@ -144,6 +145,8 @@ private:
     bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
     // Each stage made when its inputs changed; false when cancelled.
     bool ensureScene();
+    // The sensor's column gains, vignetting and hot pixels for the geometry.
+    void ensureSensor(int w, int h);
     // world_ for the window as the geometry places it, shifted and completed when
     // only the place moved by whole pixels; false when cancelled.
     bool ensureWorld(int w, int h, double scaleX, double scaleY, bool supersample);
@@ -166,9 +169,29 @@ private:
     SpecimenGeometry worldGeometry_;     // what world_ was sampled for
     long worldPanX_ = 0, worldPanY_ = 0; // its place, in output pixels
     bool worldValid_ = false;
-    std::vector<uint16_t> scene_;  // stage 1, sensor orientation: width * height * 3, 1.0 = 16384
-    std::vector<uint16_t> linear_; // stage 1 as seen: flipped, defocused, sharpened
-    std::vector<uint8_t> base8_;   // stage 2
+    // The sensor's own pattern, made once per geometry (see ensureSensor).
+    SpecimenGeometry sensorGeometry_;
+    bool sensorValid_ = false;
+    std::vector<float> colGain_, colShade_, rowShade_;
+    std::vector<uint32_t> hotSites_; // pixel indices
+    std::vector<uint16_t> scene_;    // stage 1, sensor orientation: width * height * 3, 1.0 = 16384
+    std::vector<uint16_t> linear_;   // stage 1 as seen: flipped, defocused, sharpened
+    bool linearIsScene_ = false;     // nothing to do: stage 1 is seen as it is
+    // The relief's blur: the sharp picture as seen, the depth under each pixel
+    // and the blur levels by radius, kept while only the focus changes.
+    bool reliefValid_ = false;
+    SpecimenGeometry reliefKey_;
+    std::vector<uint16_t> sharp_;
+    std::vector<float> depth_;
+    std::map<int, std::vector<uint16_t>> levelCache_;
+    const std::vector<uint16_t> &seen() const { return linearIsScene_ ? scene_ : linear_; }
+    // The tone's tables, kept while the tone stays (a moving slide reuses them).
+    bool tablesValid_ = false;
+    SpecimenTone tablesTone_;
+    std::array<std::vector<float>, 3> linTable_;
+    std::array<std::vector<uint16_t>, 4> toneTable_;
+    std::array<std::vector<uint16_t>, 3> directTable_; // stage 1 -> output, per channel
+    std::vector<uint8_t> base8_;                       // stage 2
     std::vector<uint16_t> base16_;
     std::array<std::array<uint32_t, 256>, 4> histogram_{};
     // The mean of the last region asked for, kept with the tone.
