@@ -57,29 +57,55 @@ inline void absorb(std::array<float, 3> &t, float r, float g, float b, float amo
     t[2] *= 1.0f - b * amount;
 }
 
+// The drawn parameters of one cell of the lattice: whether it holds a cell,
+// its centre, half axes and orientation. Kept in a small per-thread table, as
+// neighbouring samples ask for the same few cells.
+struct CellShape
+{
+    uint32_t i = 0, j = 0, seed = 0;
+    bool known = false, present = false;
+    double cx = 0, cy = 0, a = 0, b = 0, c = 0, s = 0, u1 = 0, u6 = 0;
+};
+
+const CellShape &cellShape(uint32_t i, uint32_t j, uint32_t seed, double cell)
+{
+    thread_local std::array<CellShape, 1024> table;
+    CellShape &e = table[(i * 73856093u ^ j * 19349663u ^ seed * 83492791u) & 1023u];
+    if (e.known && e.i == i && e.j == j && e.seed == seed)
+        return e;
+    e.known = true;
+    e.i = i, e.j = j, e.seed = seed;
+    e.present = (hash3(i, j, seed) & 0xFF) < 200;
+    if (!e.present)
+        return e;
+    const float u1 = unit(hash3(i, j, seed + 11)), u2 = unit(hash3(i, j, seed + 12));
+    e.cx = (int32_t(i) + 0.2 + 0.6 * u1) * cell;
+    e.cy = (int32_t(j) + 0.2 + 0.6 * u2) * cell;
+    const float u3 = unit(hash3(i, j, seed + 13)), u4 = unit(hash3(i, j, seed + 14));
+    const float u5 = unit(hash3(i, j, seed + 15)), u6 = unit(hash3(i, j, seed + 16));
+    e.a = 13.0 + 10.0 * u3;
+    e.b = e.a * (0.65 + 0.3 * u4);
+    const double th = u5 * kPi;
+    e.c = std::cos(th);
+    e.s = std::sin(th);
+    e.u1 = u1;
+    e.u6 = u6;
+    return e;
+}
+
 void cells(double x, double y, uint32_t seed, std::array<float, 3> &t)
 {
     constexpr double cell = 70.0;
     const int ci = int(std::floor(x / cell)), cj = int(std::floor(y / cell));
     for (int dj = -1; dj <= 1; ++dj) {
         for (int di = -1; di <= 1; ++di) {
-            const uint32_t i = uint32_t(ci + di), j = uint32_t(cj + dj);
-            const uint32_t h = hash3(i, j, seed);
-            if ((h & 0xFF) >= 200)
+            const CellShape &k = cellShape(uint32_t(ci + di), uint32_t(cj + dj), seed, cell);
+            if (!k.present)
                 continue;
-            const float u1 = unit(hash3(i, j, seed + 11)), u2 = unit(hash3(i, j, seed + 12));
-            const double cx = (ci + di + 0.2 + 0.6 * u1) * cell,
-                         cy = (cj + dj + 0.2 + 0.6 * u2) * cell;
-            const double dx = x - cx, dy = y - cy;
-            if (dx * dx + dy * dy > 23.0 * 23.0) // beyond the largest cell
+            const double dx = x - k.cx, dy = y - k.cy;
+            if (dx * dx + dy * dy > k.a * k.a)
                 continue;
-            const float u3 = unit(hash3(i, j, seed + 13)), u4 = unit(hash3(i, j, seed + 14));
-            const float u5 = unit(hash3(i, j, seed + 15)), u6 = unit(hash3(i, j, seed + 16));
-            const double a = 13.0 + 10.0 * u3, b = a * (0.65 + 0.3 * u4);
-            if (dx * dx + dy * dy > a * a)
-                continue;
-            const double th = u5 * kPi, c = std::cos(th), s = std::sin(th);
-            const double px = (dx * c + dy * s) / a, py = (-dx * s + dy * c) / b;
+            const double px = (dx * k.c + dy * k.s) / k.a, py = (-dx * k.s + dy * k.c) / k.b;
             const double d2 = px * px + py * py;
             if (d2 >= 1.0)
                 continue;
@@ -88,7 +114,7 @@ void cells(double x, double y, uint32_t seed, std::array<float, 3> &t)
             if (d2 > 0.85)
                 absorb(t, 0.22f, 0.34f, 0.18f, 1.0f);
             // Nucleus, off centre, with chromatin texture.
-            const double nx = px - 0.25 * (u6 - 0.5), ny = py + 0.2 * (u1 - 0.5);
+            const double nx = px - 0.25 * (k.u6 - 0.5), ny = py + 0.2 * (k.u1 - 0.5);
             const double nd2 = (nx * nx + ny * ny) / (0.38 * 0.38);
             if (nd2 < 1.0) {
                 const float chromatin = valueNoise(x, y, 0.9, seed + 31);
@@ -109,6 +135,8 @@ void fibres(double x, double y, uint32_t seed, std::array<float, 3> &t)
         const float u3 = unit(hash3(uint32_t(n), 9, seed));
         const double amp = 25.0 + 40.0 * u1, lambda = 60.0 + 80.0 * u2, phase = u3 * 2 * kPi;
         const double y0 = n * spacing + 40.0;
+        if (std::fabs(y - y0) > amp + 2.0)
+            continue; // the fibre never comes this far from its middle line
         const double f = y0 + amp * std::sin(x / lambda + phase);
         const double slope = amp / lambda * std::cos(x / lambda + phase);
         const double d = std::fabs(y - f) / std::sqrt(1.0 + slope * slope);
