@@ -65,9 +65,11 @@ cv::Point2d Stitcher::correlate(const cv::Mat &ref, const cv::Mat &cur, const cv
     // pull every match towards no movement. The finest frequencies, where the
     // slide's picture is weak and the sensor's fixed pattern and noise are
     // strong, count less.
-    cv::Mat a, b, fa, fb, cross;
-    cv::multiply(ref, window, a);
-    cv::multiply(cur, window, b);
+    // Windowed and padded with zeros to a size the transform is quick at.
+    const cv::Size padded(cv::getOptimalDFTSize(ref.cols), cv::getOptimalDFTSize(ref.rows));
+    cv::Mat a = cv::Mat::zeros(padded, CV_32F), b = cv::Mat::zeros(padded, CV_32F), fa, fb, cross;
+    cv::multiply(ref, window, a(cv::Rect(0, 0, ref.cols, ref.rows)));
+    cv::multiply(cur, window, b(cv::Rect(0, 0, ref.cols, ref.rows)));
     cv::dft(a, fa, cv::DFT_COMPLEX_OUTPUT);
     cv::dft(b, fb, cv::DFT_COMPLEX_OUTPUT);
     cv::mulSpectrums(fa, fb, cross, 0, true);
@@ -240,7 +242,12 @@ Stitcher::Placement Stitcher::process(const uint8_t *rgb, size_t stride, bool ha
     small8.convertTo(small, CV_32F);
     // The slow shading (vignetting) stays with the sensor while the slide
     // moves: it is taken out, so that only the slide's own structure matches.
-    cv::GaussianBlur(small, shading, cv::Size(0, 0), shadingSigma_);
+    // Slow enough to be found on a picture eight times smaller.
+    cv::Mat tiny;
+    cv::resize(small, tiny, cv::Size(std::max(1, small.cols / 8), std::max(1, small.rows / 8)), 0,
+               0, cv::INTER_AREA);
+    cv::GaussianBlur(tiny, tiny, cv::Size(0, 0), std::max(0.5, shadingSigma_ / 8));
+    cv::resize(tiny, shading, small.size(), 0, 0, cv::INTER_LINEAR);
     cv::Mat structure = small - shading;
     // Where the slide shows nothing (bare glass) only the sensor's own column
     // pattern, hot pixels and noise are left, and they match best where the
