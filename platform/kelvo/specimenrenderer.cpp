@@ -414,6 +414,7 @@ bool SpecimenRenderer::ensureScene()
     const uint16_t hot = uint16_t(std::min(65535.0, 3.9 * kUnit));
     for (uint32_t i : hotSites_)
         scene_[size_t(i) * 3] = scene_[size_t(i) * 3 + 1] = scene_[size_t(i) * 3 + 2] = hot;
+    releaseStillWorld();
     return true;
 }
 
@@ -442,6 +443,10 @@ bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, b
     };
     const size_t n = size_t(w) * h * 3;
     const long dx = panX - worldPanX_, dy = panY - worldPanY_;
+    // Once the slide has moved under a window of this geometry it is expected
+    // to move on: the window's light is kept for the next shift.
+    if (worldSampled_ && g.sameWorld(worldGeometry_) && (dx != 0 || dy != 0))
+        slideMoves_ = true;
     const bool keep = worldValid_ && world_.size() == n && g.sameWorld(worldGeometry_) &&
                       std::labs(dx) < w && std::labs(dy) < h;
     if (keep && dx == 0 && dy == 0)
@@ -471,7 +476,21 @@ bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, b
     worldPanX_ = panX;
     worldPanY_ = panY;
     worldValid_ = true;
+    worldSampled_ = true;
     return true;
+}
+
+void SpecimenRenderer::releaseStillWorld()
+{
+    // A still slide needs the window's light only to make the scene: two
+    // pictures of 16-bit samples (119 MB each at 20 MP) are given back.
+    if (slideMoves_)
+        return;
+    world_.clear();
+    world_.shrink_to_fit();
+    worldNext_.clear();
+    worldNext_.shrink_to_fit();
+    worldValid_ = false;
 }
 
 void SpecimenRenderer::reliefBlur(int w, int h)

@@ -169,6 +169,9 @@ private:
     SpecimenGeometry worldGeometry_;     // what world_ was sampled for
     long worldPanX_ = 0, worldPanY_ = 0; // its place, in output pixels
     bool worldValid_ = false;
+    bool worldSampled_ = false; // world_ was made once (its place and geometry are known)
+    bool slideMoves_ = false;   // the slide moved under this window: world_ is kept
+    void releaseStillWorld();
     // The sensor's own pattern, made once per geometry (see ensureSensor).
     SpecimenGeometry sensorGeometry_;
     bool sensorValid_ = false;
