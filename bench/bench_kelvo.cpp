@@ -5,14 +5,20 @@
 // change (measured separately); each frame then costs the noise pass over the
 // prepared picture.
 #include "alignedbuffer.h"
+#include "simconfig.h"
+#include "simdevice.h"
 #include "specimenrenderer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -225,8 +231,81 @@ void BM_FocusSweeping(benchmark::State &state)
     slideFrames(state, true, true);
 }
 
+// The whole frame production of a simulated camera at its own rate (its device
+// thread rendering, the frames pulled and given back as the program does), with
+// the slide walking the README's loop against the same camera with the slide
+// still: delivered frames a second and the process's CPU per frame.
+struct CameraCase
+{
+    const char *model;
+    int resolution;
+};
+const CameraCase kCameras[] = {{"KV-F3840", 1}, {"KV-C2600", 0}, {"KV-S5440", 0}};
+
+struct Delivery
+{
+    SimDevice *device = nullptr;
+    std::atomic<long> frames{0};
+    static void onEvent(unsigned event, void *context)
+    {
+        auto *d = static_cast<Delivery *>(context);
+        if (event != KelvoEventImage)
+            return;
+        SdkImageRecord record{};
+        if (d->device->pull(0, &record) == S_OK) {
+            d->device->push(record.ticket);
+            ++d->frames;
+        }
+    }
+};
+
+void cameraFrames(benchmark::State &state, bool moving)
+{
+    const CameraCase &c = kCameras[state.range(0)];
+    std::string text = std::string("[library]\nmodels = ") + c.model + "\n";
+    if (moving)
+        text += std::string("[") + c.model + "]\npath = 0 0, 350 0, 350 250, 0 250\nspeed = 40\n";
+    const SimConfig config = SimConfig::parse(text);
+    double fps = 0, cpuPerFrame = 0;
+    for (auto _ : state) {
+        auto device = std::make_shared<SimDevice>(config.cameras[0], config.seed, config.noise);
+        device->launch();
+        device->putResolution(c.resolution);
+        Delivery delivery;
+        delivery.device = device.get();
+        device->start(&Delivery::onEvent, &delivery);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the first pictures
+        const long before = delivery.frames.load();
+        timespec cpu0{}, cpu1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        const long frames = delivery.frames.load() - before;
+        device->stop();
+        device->close();
+        fps = frames / seconds;
+        const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+        cpuPerFrame = frames > 0 ? 1e3 * cpu / frames : 0;
+    }
+    state.counters["fps"] = fps;
+    state.counters["cpu_ms_per_frame"] = cpuPerFrame;
+}
+void BM_CameraStill(benchmark::State &state)
+{
+    cameraFrames(state, false);
+}
+void BM_CameraMoving(benchmark::State &state)
+{
+    cameraFrames(state, true);
+}
+
 } // namespace
 
+BENCHMARK(BM_CameraStill)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraMoving)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SlideStill)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SlideMoving)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FocusStill)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();

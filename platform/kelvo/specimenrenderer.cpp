@@ -315,6 +315,7 @@ void SpecimenRenderer::setTone(const SpecimenTone &t)
     if (t != tone_) {
         tone_ = t;
         toneDirty_ = true;
+        toneFused_ = false; // made for the tone before
     }
 }
 
@@ -365,6 +366,29 @@ void SpecimenRenderer::ensureSensor(int w, int h)
     sensorValid_ = true;
 }
 
+bool SpecimenRenderer::seesScene(const SpecimenGeometry &g)
+{
+    return !g.hflip && !g.vflip && g.reliefPx <= 0 &&
+           std::lround(std::fabs(g.defocusPx) / 2.0) == 0 && g.sharpenStrength <= 0;
+}
+
+void SpecimenRenderer::toneRow(const uint16_t *src, uint8_t *d8, uint16_t *d16, int n,
+                               int shift16) const
+{
+    const uint16_t *tr = directTable_[0].data(), *tg = directTable_[1].data(),
+                   *tb = directTable_[2].data();
+    for (int x = 0; x < n; ++x, src += 3, d8 += 3) {
+        const uint16_t o[3] = {tr[src[0]], tg[src[1]], tb[src[2]]};
+        for (int c = 0; c < 3; ++c)
+            d8[c] = uint8_t(o[c] >> 8);
+        if (d16) {
+            for (int c = 0; c < 3; ++c)
+                d16[c] = uint16_t(o[c] >> shift16);
+            d16 += 3;
+        }
+    }
+}
+
 bool SpecimenRenderer::ensureScene()
 {
     if (!sceneDirty_)
@@ -388,6 +412,16 @@ bool SpecimenRenderer::ensureScene()
     const float toScene[3] = {float(lamp[0] * kUnit / 65535.0), float(lamp[1] * kUnit / 65535.0),
                               float(lamp[2] * kUnit / 65535.0)};
     const bool mono = g.monoSensor;
+    // The slide moved and nothing else did: the picture as seen is the scene
+    // and the tone's tables stand, so the output is made in the same pass.
+    const SpecimenTone &t = tone_;
+    const int bits = std::clamp(t.bits, 8, 16);
+    const bool high = t.highBitDepth && bits > 8;
+    const int stride = rowBytes8(w);
+    const bool fuse = seesScene(g) && tablesValid_ && t == tablesTone_ && !t.monochrome &&
+                      t.hue == 0 && t.saturation == 128 && base8_.size() == size_t(stride) * h &&
+                      base16_.size() == (high ? size_t(w) * h * 3 : 0);
+    const int shift16 = 16 - bits;
     // Sensor orientation: flips are applied when the view is made.
     forRows(h, [&](int firstRow, int lastRow) {
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
@@ -404,6 +438,9 @@ bool SpecimenRenderer::ensureScene()
                 row[3 * ux + 1] = uint16_t(std::min(65535.0f, gg));
                 row[3 * ux + 2] = uint16_t(std::min(65535.0f, b));
             }
+            if (fuse)
+                toneRow(row, base8_.data() + size_t(uy) * stride,
+                        high ? base16_.data() + size_t(uy) * w * 3 : nullptr, w, shift16);
         }
     });
     if (cancelled()) {
@@ -412,8 +449,14 @@ bool SpecimenRenderer::ensureScene()
     }
     // Hot pixels: fixed sensor sites whose dark current saturates them.
     const uint16_t hot = uint16_t(std::min(65535.0, 3.9 * kUnit));
-    for (uint32_t i : hotSites_)
-        scene_[size_t(i) * 3] = scene_[size_t(i) * 3 + 1] = scene_[size_t(i) * 3 + 2] = hot;
+    for (uint32_t i : hotSites_) {
+        uint16_t *p = scene_.data() + size_t(i) * 3;
+        p[0] = p[1] = p[2] = hot;
+        if (fuse)
+            toneRow(p, base8_.data() + (i / w) * size_t(stride) + (i % w) * 3,
+                    high ? base16_.data() + size_t(i) * 3 : nullptr, 1, shift16);
+    }
+    toneFused_ = fuse;
     releaseStillWorld();
     return true;
 }
@@ -451,27 +494,51 @@ bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, b
                       std::labs(dx) < w && std::labs(dy) < h;
     if (keep && dx == 0 && dy == 0)
         return true;
-    worldNext_.resize(n);
+    // What was in view already moves, in place: along each row when the slide
+    // moved sideways only, else row by row in the order that reads a row
+    // before it is overwritten. What came into view is sampled.
+    if (!keep)
+        world_.resize(n);
+    const size_t rowSamples = size_t(w) * 3;
+    const int first = keep ? int(std::max(0L, -dx)) : w;
+    const int last = keep ? int(std::min(long(w), w - dx)) : w;
+    auto moveRow = [&](int uy) {
+        const long from = uy + dy;
+        if (from < 0 || from >= h || first >= last)
+            return;
+        std::memmove(world_.data() + size_t(uy) * rowSamples + size_t(first) * 3,
+                     world_.data() + size_t(from) * rowSamples + size_t(first + dx) * 3,
+                     size_t(last - first) * 3 * sizeof(uint16_t));
+    };
+    if (keep && dy == 0) {
+        forRows(h, [&](int firstRow, int lastRow) {
+            for (int uy = firstRow; uy < lastRow; ++uy)
+                moveRow(uy);
+        });
+    } else if (keep) {
+        if (dy > 0)
+            for (int uy = 0; uy < h; ++uy)
+                moveRow(uy);
+        else
+            for (int uy = h - 1; uy >= 0; --uy)
+                moveRow(uy);
+    }
     forRows(h, [&](int firstRow, int lastRow) {
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
-            uint16_t *row = worldNext_.data() + size_t(uy) * w * 3;
+            uint16_t *row = world_.data() + size_t(uy) * rowSamples;
             const long from = uy + dy;
-            // What was in view already moves; what came into view is sampled.
             const bool moved = keep && from >= 0 && from < h;
-            const int first = moved ? int(std::max(0L, -dx)) : w;
-            const int last = moved ? int(std::min(long(w), w - dx)) : w;
-            if (first < last)
-                std::memcpy(row + size_t(first) * 3,
-                            world_.data() + (size_t(from) * w + size_t(first + dx)) * 3,
-                            size_t(last - first) * 3 * sizeof(uint16_t));
-            for (int ux = 0; ux < w; ++ux)
-                if (ux < first || ux >= last)
-                    sample(ux, uy, row + size_t(ux) * 3);
+            const int a = moved ? first : w, b = moved ? last : w;
+            for (int ux = 0; ux < std::min(a, w); ++ux)
+                sample(ux, uy, row + size_t(ux) * 3);
+            for (int ux = std::max(b, a); ux < w; ++ux)
+                sample(ux, uy, row + size_t(ux) * 3);
         }
     });
-    if (cancelled())
+    if (cancelled()) {
+        worldValid_ = false; // moved but not completed
         return false;
-    world_.swap(worldNext_);
+    }
     worldGeometry_ = g;
     worldPanX_ = panX;
     worldPanY_ = panY;
@@ -482,14 +549,12 @@ bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, b
 
 void SpecimenRenderer::releaseStillWorld()
 {
-    // A still slide needs the window's light only to make the scene: two
-    // pictures of 16-bit samples (119 MB each at 20 MP) are given back.
+    // A still slide needs the window's light only to make the scene: its
+    // 16-bit samples (119 MB at 20 MP) are given back.
     if (slideMoves_)
         return;
     world_.clear();
     world_.shrink_to_fit();
-    worldNext_.clear();
-    worldNext_.shrink_to_fit();
     worldValid_ = false;
 }
 
@@ -586,8 +651,9 @@ bool SpecimenRenderer::ensureGeometry()
     const SpecimenGeometry &g = geometry_;
     const int w = std::max(0, g.outWidth()), h = std::max(0, g.outHeight());
     // Seen as the sensor sees it: no copy.
-    linearIsScene_ = !g.hflip && !g.vflip && g.reliefPx <= 0 &&
-                     std::lround(std::fabs(g.defocusPx) / 2.0) == 0 && g.sharpenStrength <= 0;
+    linearIsScene_ = seesScene(g);
+    if (!linearIsScene_)
+        toneFused_ = false; // made from the scene, not from the picture as seen
     if (linearIsScene_) {
         linear_.clear();
         linear_.shrink_to_fit();
@@ -632,6 +698,10 @@ bool SpecimenRenderer::ensureTone()
     toneDirty_ = false;
     histogramDirty_ = true;
     meanValid_ = false;
+    if (toneFused_) {
+        toneFused_ = false; // the scene's pass made the output already
+        return true;
+    }
     const SpecimenTone &t = tone_;
     const int w = width(), h = height();
     const int bits = std::clamp(t.bits, 8, 16);
@@ -699,18 +769,7 @@ bool SpecimenRenderer::ensureTone()
             uint8_t *d8 = base8_.data() + size_t(y) * stride;
             uint16_t *d16 = high ? base16_.data() + size_t(y) * w * 3 : nullptr;
             if (direct) {
-                const uint16_t *tr = directTable_[0].data(), *tg = directTable_[1].data(),
-                               *tb = directTable_[2].data();
-                for (int x = 0; x < w; ++x, src += 3, d8 += 3) {
-                    const uint16_t o[3] = {tr[src[0]], tg[src[1]], tb[src[2]]};
-                    for (int c = 0; c < 3; ++c)
-                        d8[c] = uint8_t(o[c] >> 8);
-                    if (d16) {
-                        for (int c = 0; c < 3; ++c)
-                            d16[c] = uint16_t(o[c] >> shift16);
-                        d16 += 3;
-                    }
-                }
+                toneRow(src, d8, d16, w, shift16);
                 continue;
             }
             for (int x = 0; x < w; ++x) {

@@ -164,8 +164,7 @@ private:
     bool toneDirty_ = true;
     bool histogramDirty_ = true;
 
-    std::vector<uint16_t> world_; // the specimen's light through the window, 1.0 = 65535
-    std::vector<uint16_t> worldNext_;
+    std::vector<uint16_t> world_;        // the specimen's light through the window, 1.0 = 65535
     SpecimenGeometry worldGeometry_;     // what world_ was sampled for
     long worldPanX_ = 0, worldPanY_ = 0; // its place, in output pixels
     bool worldValid_ = false;
@@ -180,6 +179,10 @@ private:
     std::vector<uint16_t> scene_;    // stage 1, sensor orientation: width * height * 3, 1.0 = 16384
     std::vector<uint16_t> linear_;   // stage 1 as seen: flipped, defocused, sharpened
     bool linearIsScene_ = false;     // nothing to do: stage 1 is seen as it is
+    bool toneFused_ = false;         // the scene's pass made the output too
+    static bool seesScene(const SpecimenGeometry &g);
+    // One run of pixels through the per-channel tables (no colour matrix).
+    void toneRow(const uint16_t *src, uint8_t *d8, uint16_t *d16, int n, int shift16) const;
     // The relief's blur: the sharp picture as seen, the depth under each pixel
     // and the blur levels by radius, kept while only the focus changes.
     bool reliefValid_ = false;
