@@ -297,6 +297,21 @@ SpecimenWindow SpecimenRenderer::windowPlace(const SpecimenGeometry &g)
     return w;
 }
 
+RowPool &SpecimenRenderer::pool()
+{
+    if (!pool_) {
+        const int cores = int(std::thread::hardware_concurrency());
+        pool_ = std::make_unique<RowPool>(std::clamp(cores - 1, 0, 3));
+    }
+    return *pool_;
+}
+
+void SpecimenRenderer::onRows(int rows, const std::function<void(int, int)> &f)
+{
+    // The frame's own threads: a pass over a moving picture starts no thread.
+    pool().run(rows, kChunkRows, f);
+}
+
 SpecimenRenderer::SpecimenRenderer() = default;
 SpecimenRenderer::~SpecimenRenderer() = default;
 
@@ -423,7 +438,7 @@ bool SpecimenRenderer::ensureScene()
                       base16_.size() == (high ? size_t(w) * h * 3 : 0);
     const int shift16 = 16 - bits;
     // Sensor orientation: flips are applied when the view is made.
-    forRows(h, [&](int firstRow, int lastRow) {
+    onRows(h, [&](int firstRow, int lastRow) {
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
             uint16_t *row = scene_.data() + size_t(uy) * w * 3;
             const uint16_t *light = world_.data() + size_t(uy) * w * 3;
@@ -511,7 +526,7 @@ bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, b
                      size_t(last - first) * 3 * sizeof(uint16_t));
     };
     if (keep && dy == 0) {
-        forRows(h, [&](int firstRow, int lastRow) {
+        onRows(h, [&](int firstRow, int lastRow) {
             for (int uy = firstRow; uy < lastRow; ++uy)
                 moveRow(uy);
         });
@@ -523,7 +538,7 @@ bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, b
             for (int uy = h - 1; uy >= 0; --uy)
                 moveRow(uy);
     }
-    forRows(h, [&](int firstRow, int lastRow) {
+    onRows(h, [&](int firstRow, int lastRow) {
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
             uint16_t *row = world_.data() + size_t(uy) * rowSamples;
             const long from = uy + dy;
@@ -624,7 +639,7 @@ void SpecimenRenderer::reliefBlur(int w, int h)
     for (int k = 0; k <= top; ++k)
         levels[size_t(k)] = levelCache_.at(ladder[k]).data();
     linear_.resize(sharp_.size());
-    forRows(h, [&](int firstRow, int lastRow) {
+    onRows(h, [&](int firstRow, int lastRow) {
         for (size_t i = size_t(firstRow) * w; i < size_t(lastRow) * w; ++i) {
             const float r =
                 std::min(std::fabs(defocus + relief * depth_[i]) / 2.0f, float(ladder[top]));
@@ -763,7 +778,7 @@ bool SpecimenRenderer::ensureTone()
     const bool high = t.highBitDepth && bits > 8;
     base16_.resize(high ? size_t(w) * h * 3 : 0);
     const int shift16 = 16 - bits;
-    forRows(h, [&](int firstRow, int lastRow) {
+    onRows(h, [&](int firstRow, int lastRow) {
         for (int y = firstRow; y < lastRow; ++y) {
             const uint16_t *src = seen().data() + size_t(y) * w * 3;
             uint8_t *d8 = base8_.data() + size_t(y) * stride;
@@ -818,11 +833,7 @@ bool SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t
     const bool deep = out16 && !base16_.empty();
     const bool stream8 = size_t(stride) * h >= kStreamBytes;
     const bool stream16 = deep && row8 * 2 * h >= kStreamBytes;
-    if (!pool_) {
-        const int cores = int(std::thread::hardware_concurrency());
-        pool_ = std::make_unique<RowPool>(std::clamp(cores - 1, 0, 3));
-    }
-    pool_->run(h, kChunkRows, [&](int first, int last) {
+    pool().run(h, kChunkRows, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const uint8_t *src = base8_.data() + size_t(y) * stride;
             uint8_t *dst = out8 + size_t(y) * stride;

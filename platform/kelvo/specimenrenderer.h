@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -143,6 +144,9 @@ public:
 
 private:
     bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+    RowPool &pool();
+    // f(first, last) over chunks of rows, shared with the frame's threads.
+    void onRows(int rows, const std::function<void(int, int)> &f);
     // Each stage made when its inputs changed; false when cancelled.
     bool ensureScene();
     // The sensor's column gains, vignetting and hot pixels for the geometry.
