@@ -3,7 +3,12 @@
 // against a copy of its bytes (BM_Memcpy), the 8-bit and 16-bit frame against a copy
 // of both pictures (BM_Memcpy8And16). The specimen is rendered once per setting
 // change (measured separately); each frame then costs the noise pass over the
-// prepared picture.
+// prepared picture. With the slide moving (a stitching walk) or the focus
+// sweeping (depth of field), the renderer's frames against the same frames
+// still (BM_SlideMoving / BM_SlideStill, BM_FocusSweeping / BM_FocusStill), and
+// the simulated camera's delivered rate at 1080p, 5 MP and 20 MP with the slide
+// walking the README's loop against the same camera still (BM_CameraMoving /
+// BM_CameraStill), each with the process's CPU per frame.
 #include "alignedbuffer.h"
 #include "simconfig.h"
 #include "simdevice.h"
