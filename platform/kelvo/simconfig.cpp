@@ -76,8 +76,9 @@ std::vector<SimMotion::Point> parsePath(const std::string &text)
         if (!(in >> p.z))
             p.z = 0;
         constexpr double limit = 1e6;
-        if (std::fabs(p.x) > limit || std::fabs(p.y) > limit || std::fabs(p.z) > limit)
+        if (std::fabs(p.x) > limit || std::fabs(p.y) > limit || !std::isfinite(p.z))
             continue;
+        p.z = std::clamp(p.z, -SimMotion::kMaxLiftUm, SimMotion::kMaxLiftUm);
         path.push_back(p);
     }
     return path;
@@ -178,7 +179,7 @@ SimConfig SimConfig::parse(const std::string &text)
         if (kv.count("speed"))
             m.speedUmPerS = toDouble(kv.at("speed"), 0, 0, 100000);
         if (kv.count("depth"))
-            m.depthUm = toDouble(kv.at("depth"), 0, 0, 1000);
+            m.depthUm = toDouble(kv.at("depth"), 0, 0, SimMotion::kMaxDepthUm);
     }
     return c;
 }

@@ -17,11 +17,12 @@
 //   unplug_after_ms = 5000          ; ... or this long after the library first lists it ...
 //   replug_after_ms = 3000          ; ... and comes back after this time (-1: never)
 //   path = 0 0, 400 0, 400 300 -10  ; the window's centre walks this closed path (um on
-//                                   ; the slide; a third value lifts the slide, so the
-//                                   ; focus changes along the path) ...
-//   speed = 60                      ; ... at this many um per second (0: it stays)
-//   depth = 8                       ; the specimen's relief in um: its parts lie at
-//                                   ; different depths and blur differently
+//                                   ; the slide; a third value, -200..200, lifts the
+//                                   ; slide, so the focus changes along the path) ...
+//   speed = 60                      ; ... at this many um per second from the camera's
+//                                   ; open (0: it stays)
+//   depth = 8                       ; the specimen's relief in um (0..100): its parts lie
+//                                   ; at different depths and blur differently
 #pragma once
 
 #include <string>
@@ -46,6 +47,11 @@ struct SimMotion
     {
         double x = 0, y = 0, z = 0; // um
     };
+    // Beyond these the picture is one even blur whatever the value (0.6 sensor
+    // pixels of blur a micrometre): a lift and a relief are clamped to them.
+    static constexpr double kMaxLiftUm = 200;
+    static constexpr double kMaxDepthUm = 100;
+
     std::vector<Point> path;
     double speedUmPerS = 0;
     double depthUm = 0;

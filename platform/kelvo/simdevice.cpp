@@ -1,5 +1,7 @@
 #include "simdevice.h"
 
+#include "simtrace.h"
+
 #include "configwriter.h"
 #include "simbus.h"
 
@@ -48,6 +50,7 @@ SimDevice::SimDevice(const SimCameraConfig &camera, unsigned seed, bool noise)
     liveRenderer_.setCancel(&cancelRender_);
     stillRenderer_.setCancel(&cancelRender_);
     temperatureAtUs_ = SimClock::instance().nowUs();
+    openedAtUs_ = temperatureAtUs_;
     SimClock::instance().registerWaiter(sync_);
 }
 
@@ -222,14 +225,15 @@ void SimDevice::produceLive(Lock &lock)
     slot->state = Slot::Producing;
     const uint32_t epoch = epoch_;
     const uint32_t sequence = ++streamFrames_;
-    const SpecimenGeometry geometry = geometryFor(valueOf(SimParam::ResIndex));
+    // The slide's place and the frame's time stamp are one instant.
+    const uint64_t timestamp = SimClock::instance().nowUs();
+    const SpecimenGeometry geometry = geometryFor(valueOf(SimParam::ResIndex), timestamp);
     const SpecimenTone tone = toneNow();
     const bool wantAe =
         model_->supports(SimParam::AutoExpo) && valueOf(SimParam::AutoExpo) && !triggered;
     const bool doAwb = awbPending_, doAbb = abbPending_;
     const SpecimenRect aeRect = frameRect(rects_[2]), wbRect = frameRect(rects_[0]),
                        bbRect = frameRect(rects_[1]);
-    const uint64_t timestamp = SimClock::instance().nowUs();
     lock.unlock();
 
     liveRenderer_.setGeometry(geometry);
@@ -260,6 +264,16 @@ void SimDevice::produceLive(Lock &lock)
     slot->format = uint8_t(formatCode());
     slot->flags = triggered ? KELVO_IMAGE_TRIGGERED : 0;
     slot->timestampUs = timestamp;
+    if (KelvoTrace::enabled() && !camera_.motion.path.empty()) {
+        // Where the slide really was for this frame: the window's place in
+        // output pixels, as the picture shows it.
+        const SpecimenWindow at = SpecimenRenderer::windowPlace(geometry);
+        char line[160];
+        std::snprintf(line, sizeof line, "Frame(%s, frame %u, %llu us, window %ld %ld px)",
+                      camera_.displayName8.c_str(), unsigned(sequence),
+                      (unsigned long long)timestamp, at.x, at.y);
+        KelvoTrace::write(line);
+    }
     lastBins_ = bins;
     haveBins_ = true;
     ++rateFrames_;
@@ -350,7 +364,7 @@ void SimDevice::produceStill(Lock &lock)
     slot->state = Slot::Producing;
     const uint32_t epoch = epoch_;
     const uint32_t sequence = ++streamFrames_;
-    const SpecimenGeometry geometry = geometryFor(index);
+    const SpecimenGeometry geometry = geometryFor(index, SimClock::instance().nowUs());
     SpecimenTone tone = toneNow();
     tone.highBitDepth = high && tone.bits > 8;
     const uint64_t timestamp = SimClock::instance().nowUs();
@@ -1194,7 +1208,7 @@ int SimDevice::formatCode() const
     return f.empty() ? 0 : valueOf(SimParam::PixelFormat);
 }
 
-SpecimenGeometry SimDevice::geometryFor(int resolutionIndex) const
+SpecimenGeometry SimDevice::geometryFor(int resolutionIndex, uint64_t atUs) const
 {
     SpecimenGeometry g;
     g.sensorWidth = model_->sensorWidth;
@@ -1216,7 +1230,8 @@ SpecimenGeometry SimDevice::geometryFor(int resolutionIndex) const
     // micrometre; a focus motor step moves the plane 0.1 um, the path lifts the
     // slide, and the specimen's relief puts its parts at different depths.
     const SimMotion &motion = camera_.motion;
-    const SimMotion::Point place = motion.at(SimClock::instance().nowUs() / 1e6);
+    // The walk starts at the path's first point when the camera opens.
+    const SimMotion::Point place = motion.at((atUs - std::min(atUs, openedAtUs_)) / 1e6);
     double offFocusUm = place.z;
     if (model_->hasFlag(KELVO_FLAG_FOCUS_MOTOR))
         offFocusUm += (valueOf(SimParam::FocusPosition) - model_->focus.inFocus) * 0.1;
@@ -1237,7 +1252,7 @@ SpecimenGeometry SimDevice::geometryFor(int resolutionIndex) const
 SpecimenGeometry SimDevice::geometryNow() const
 {
     Lock lock(sync_->mutex);
-    return geometryFor(valueOf(SimParam::ResIndex));
+    return geometryFor(valueOf(SimParam::ResIndex), SimClock::instance().nowUs());
 }
 
 SpecimenTone SimDevice::toneNow() const

@@ -153,7 +153,8 @@ private:
     bool highBitDepth() const { return currentBits() > 8; }
     std::pair<int, int> binFactors() const;
     KelvoResolution resolution(int index) const;
-    SpecimenGeometry geometryFor(int resolutionIndex) const;
+    // The geometry at that resolution with the slide where it is at that time.
+    SpecimenGeometry geometryFor(int resolutionIndex, uint64_t atUs) const;
     SpecimenRect frameRect(const SdkRect &device) const;
     // The frame's width and height at the current resolution and binning.
     std::pair<int, int> frameSize() const;
@@ -183,6 +184,7 @@ private:
     std::map<std::pair<unsigned, unsigned>, int> io_;
     mutable int temperature_ = 250; // tenths of a degree
     mutable uint64_t temperatureAtUs_ = 0;
+    uint64_t openedAtUs_ = 0; // the slide's walk along its path starts here
 
     bool quit_ = false;
     bool closed_ = false;

@@ -57,29 +57,55 @@ inline void absorb(std::array<float, 3> &t, float r, float g, float b, float amo
     t[2] *= 1.0f - b * amount;
 }
 
+// The drawn parameters of one cell of the lattice: whether it holds a cell,
+// its centre, half axes and orientation. Kept in a small per-thread table, as
+// neighbouring samples ask for the same few cells.
+struct CellShape
+{
+    uint32_t i = 0, j = 0, seed = 0;
+    bool known = false, present = false;
+    double cx = 0, cy = 0, a = 0, b = 0, c = 0, s = 0, u1 = 0, u6 = 0;
+};
+
+const CellShape &cellShape(uint32_t i, uint32_t j, uint32_t seed, double cell)
+{
+    thread_local std::array<CellShape, 1024> table;
+    CellShape &e = table[(i * 73856093u ^ j * 19349663u ^ seed * 83492791u) & 1023u];
+    if (e.known && e.i == i && e.j == j && e.seed == seed)
+        return e;
+    e.known = true;
+    e.i = i, e.j = j, e.seed = seed;
+    e.present = (hash3(i, j, seed) & 0xFF) < 200;
+    if (!e.present)
+        return e;
+    const float u1 = unit(hash3(i, j, seed + 11)), u2 = unit(hash3(i, j, seed + 12));
+    e.cx = (int32_t(i) + 0.2 + 0.6 * u1) * cell;
+    e.cy = (int32_t(j) + 0.2 + 0.6 * u2) * cell;
+    const float u3 = unit(hash3(i, j, seed + 13)), u4 = unit(hash3(i, j, seed + 14));
+    const float u5 = unit(hash3(i, j, seed + 15)), u6 = unit(hash3(i, j, seed + 16));
+    e.a = 13.0 + 10.0 * u3;
+    e.b = e.a * (0.65 + 0.3 * u4);
+    const double th = u5 * kPi;
+    e.c = std::cos(th);
+    e.s = std::sin(th);
+    e.u1 = u1;
+    e.u6 = u6;
+    return e;
+}
+
 void cells(double x, double y, uint32_t seed, std::array<float, 3> &t)
 {
     constexpr double cell = 70.0;
     const int ci = int(std::floor(x / cell)), cj = int(std::floor(y / cell));
     for (int dj = -1; dj <= 1; ++dj) {
         for (int di = -1; di <= 1; ++di) {
-            const uint32_t i = uint32_t(ci + di), j = uint32_t(cj + dj);
-            const uint32_t h = hash3(i, j, seed);
-            if ((h & 0xFF) >= 200)
+            const CellShape &k = cellShape(uint32_t(ci + di), uint32_t(cj + dj), seed, cell);
+            if (!k.present)
                 continue;
-            const float u1 = unit(hash3(i, j, seed + 11)), u2 = unit(hash3(i, j, seed + 12));
-            const double cx = (ci + di + 0.2 + 0.6 * u1) * cell,
-                         cy = (cj + dj + 0.2 + 0.6 * u2) * cell;
-            const double dx = x - cx, dy = y - cy;
-            if (dx * dx + dy * dy > 23.0 * 23.0) // beyond the largest cell
+            const double dx = x - k.cx, dy = y - k.cy;
+            if (dx * dx + dy * dy > k.a * k.a)
                 continue;
-            const float u3 = unit(hash3(i, j, seed + 13)), u4 = unit(hash3(i, j, seed + 14));
-            const float u5 = unit(hash3(i, j, seed + 15)), u6 = unit(hash3(i, j, seed + 16));
-            const double a = 13.0 + 10.0 * u3, b = a * (0.65 + 0.3 * u4);
-            if (dx * dx + dy * dy > a * a)
-                continue;
-            const double th = u5 * kPi, c = std::cos(th), s = std::sin(th);
-            const double px = (dx * c + dy * s) / a, py = (-dx * s + dy * c) / b;
+            const double px = (dx * k.c + dy * k.s) / k.a, py = (-dx * k.s + dy * k.c) / k.b;
             const double d2 = px * px + py * py;
             if (d2 >= 1.0)
                 continue;
@@ -88,7 +114,7 @@ void cells(double x, double y, uint32_t seed, std::array<float, 3> &t)
             if (d2 > 0.85)
                 absorb(t, 0.22f, 0.34f, 0.18f, 1.0f);
             // Nucleus, off centre, with chromatin texture.
-            const double nx = px - 0.25 * (u6 - 0.5), ny = py + 0.2 * (u1 - 0.5);
+            const double nx = px - 0.25 * (k.u6 - 0.5), ny = py + 0.2 * (k.u1 - 0.5);
             const double nd2 = (nx * nx + ny * ny) / (0.38 * 0.38);
             if (nd2 < 1.0) {
                 const float chromatin = valueNoise(x, y, 0.9, seed + 31);
@@ -109,6 +135,8 @@ void fibres(double x, double y, uint32_t seed, std::array<float, 3> &t)
         const float u3 = unit(hash3(uint32_t(n), 9, seed));
         const double amp = 25.0 + 40.0 * u1, lambda = 60.0 + 80.0 * u2, phase = u3 * 2 * kPi;
         const double y0 = n * spacing + 40.0;
+        if (std::fabs(y - y0) > amp + 2.0)
+            continue; // the fibre never comes this far from its middle line
         const double f = y0 + amp * std::sin(x / lambda + phase);
         const double slope = amp / lambda * std::cos(x / lambda + phase);
         const double d = std::fabs(y - f) / std::sqrt(1.0 + slope * slope);
@@ -173,6 +201,10 @@ void boxBlur(std::vector<uint16_t> &img, int w, int h, int radius, bool horizont
     if (radius <= 0 || w <= 0 || h <= 0)
         return;
     const int len = horizontal ? w : h, lines = horizontal ? h : w;
+    // A window wider than the line only adds copies of its end pixels: past the
+    // line's length the picture is as flat as it gets, and the first sum and the
+    // running sum of up to 2 x 16384 + 1 samples of 16 bits stay within 32 bits.
+    radius = std::min(radius, len);
     const size_t step = horizontal ? 3 : size_t(w) * 3;
     forRows(lines, [&](int first, int last) {
         std::vector<uint32_t> line(size_t(len) * 3);
@@ -224,8 +256,9 @@ bool SpecimenGeometry::sameWorld(const SpecimenGeometry &o) const
 
 bool SpecimenGeometry::operator==(const SpecimenGeometry &o) const
 {
-    return sameScene(o) && hflip == o.hflip && vflip == o.vflip && defocusPx == o.defocusPx && reliefPx == o.reliefPx &&
-           sharpenStrength == o.sharpenStrength && sharpenRadius == o.sharpenRadius;
+    return sameScene(o) && hflip == o.hflip && vflip == o.vflip && defocusPx == o.defocusPx &&
+           reliefPx == o.reliefPx && sharpenStrength == o.sharpenStrength &&
+           sharpenRadius == o.sharpenRadius;
 }
 
 bool SpecimenTone::operator==(const SpecimenTone &o) const
@@ -245,9 +278,38 @@ std::array<float, 3> SpecimenRenderer::sampleWorld(double xUm, double yUm, uint3
         micrometer(xUm, yUm, t);
         return t;
     }
+    // The smear covers a square of the slide; beyond it is bare glass.
+    if (std::fabs(xUm) > kSmearHalfUm || std::fabs(yUm) > kSmearHalfUm)
+        return t;
     cells(xUm, yUm, seed, t);
     fibres(xUm, yUm, seed, t);
     return t;
+}
+
+SpecimenWindow SpecimenRenderer::windowPlace(const SpecimenGeometry &g)
+{
+    const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
+    const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
+    const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
+    SpecimenWindow w;
+    w.x = pxUmX > 0 ? std::lround(g.panXUm / pxUmX) : 0;
+    w.y = pxUmY > 0 ? std::lround(g.panYUm / pxUmY) : 0;
+    return w;
+}
+
+RowPool &SpecimenRenderer::pool()
+{
+    if (!pool_) {
+        const int cores = int(std::thread::hardware_concurrency());
+        pool_ = std::make_unique<RowPool>(std::clamp(cores - 1, 0, 3));
+    }
+    return *pool_;
+}
+
+void SpecimenRenderer::onRows(int rows, const std::function<void(int, int)> &f)
+{
+    // The frame's own threads: a pass over a moving picture starts no thread.
+    pool().run(rows, kChunkRows, f);
 }
 
 SpecimenRenderer::SpecimenRenderer() = default;
@@ -268,6 +330,77 @@ void SpecimenRenderer::setTone(const SpecimenTone &t)
     if (t != tone_) {
         tone_ = t;
         toneDirty_ = true;
+        toneFused_ = false; // made for the tone before
+    }
+}
+
+void SpecimenRenderer::ensureSensor(int w, int h)
+{
+    const SpecimenGeometry &g = geometry_;
+    if (sensorValid_ && g.sameWorld(sensorGeometry_) && colGain_.size() == size_t(w) &&
+        rowShade_.size() == size_t(h))
+        return;
+    // What the sensor adds, fixed to its pixels while the slide moves: column
+    // gains and vignetting, k(x, y) = A[x] R[y] - B[x], and the hot pixels.
+    const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
+    const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
+    const double halfDiag2 =
+        0.25 * (double(g.sensorWidth) * g.sensorWidth + double(g.sensorHeight) * g.sensorHeight);
+    const double sumFactor = g.binSum ? double(g.binX) * g.binY : 1.0;
+    colGain_.assign(size_t(w), 0.0f);
+    colShade_.assign(size_t(w), 0.0f);
+    rowShade_.assign(size_t(h), 1.0f);
+    for (int x = 0; x < w; ++x) {
+        double a = sumFactor;
+        if (!g.patternCorrected)
+            a *= 1.0f + 0.03f * (unit(hash3(uint32_t(x), 3, g.seed)) - 0.5f);
+        colGain_[size_t(x)] = float(a);
+        if (!g.flatFieldCorrected) {
+            const double dx = (x + 0.5) * scaleX - 0.5 * g.sensorWidth;
+            colShade_[size_t(x)] = float(a * 0.28 * dx * dx / halfDiag2);
+        }
+    }
+    if (!g.flatFieldCorrected)
+        for (int y = 0; y < h; ++y) {
+            const double dy = (y + 0.5) * scaleY - 0.5 * g.sensorHeight;
+            rowShade_[size_t(y)] = float(1.0 - 0.28 * dy * dy / halfDiag2);
+        }
+    hotSites_.clear();
+    if (!g.patternCorrected) {
+        std::vector<std::vector<uint32_t>> bands(static_cast<size_t>(h));
+        forRows(h, [&](int first, int last) {
+            for (int y = first; y < last; ++y)
+                for (int x = 0; x < w; ++x)
+                    if ((hash3(uint32_t(x), uint32_t(y), g.seed + 99) % 16000u) == 0)
+                        bands[size_t(y)].push_back(uint32_t(size_t(y) * w + x));
+        });
+        for (const auto &b : bands)
+            hotSites_.insert(hotSites_.end(), b.begin(), b.end());
+    }
+    sensorGeometry_ = g;
+    sensorValid_ = true;
+}
+
+bool SpecimenRenderer::seesScene(const SpecimenGeometry &g)
+{
+    return !g.hflip && !g.vflip && g.reliefPx <= 0 &&
+           std::lround(std::fabs(g.defocusPx) / 2.0) == 0 && g.sharpenStrength <= 0;
+}
+
+void SpecimenRenderer::toneRow(const uint16_t *src, uint8_t *d8, uint16_t *d16, int n,
+                               int shift16) const
+{
+    const uint16_t *tr = directTable_[0].data(), *tg = directTable_[1].data(),
+                   *tb = directTable_[2].data();
+    for (int x = 0; x < n; ++x, src += 3, d8 += 3) {
+        const uint16_t o[3] = {tr[src[0]], tg[src[1]], tb[src[2]]};
+        for (int c = 0; c < 3; ++c)
+            d8[c] = uint8_t(o[c] >> 8);
+        if (d16) {
+            for (int c = 0; c < 3; ++c)
+                d16[c] = uint16_t(o[c] >> shift16);
+            d16 += 3;
+        }
     }
 }
 
@@ -278,58 +411,68 @@ bool SpecimenRenderer::ensureScene()
     sceneDirty_ = false;
     const SpecimenGeometry &g = geometry_;
     const int w = std::max(0, g.outWidth()), h = std::max(0, g.outHeight());
-    scene_.assign(size_t(w) * h * 3, 0);
+    scene_.resize(size_t(w) * h * 3);
     if (w == 0 || h == 0)
         return true;
-    // Light of the lamp: a little warm, so white balance has work to do.
-    static const float lamp[3] = {1.0f, 0.93f, 0.80f};
     const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
     const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
     const bool supersample = !g.skipSampling && (scaleX >= 1.5 || scaleY >= 1.5);
-    const double halfDiag2 =
-        0.25 * (double(g.sensorWidth) * g.sensorWidth + double(g.sensorHeight) * g.sensorHeight);
-    const double sumFactor = g.binSum ? double(g.binX) * g.binY : 1.0;
-    std::vector<float> columnGain(size_t(w), 1.0f);
-    if (!g.patternCorrected)
-        for (int x = 0; x < w; ++x)
-            columnGain[size_t(x)] = 1.0f + 0.03f * (unit(hash3(uint32_t(x), 3, g.seed)) - 0.5f);
     if (!ensureWorld(w, h, scaleX, scaleY, supersample)) {
         sceneDirty_ = true;
         return false;
     }
+    ensureSensor(w, h);
+    // Light of the lamp: a little warm, so white balance has work to do.
+    static const float lamp[3] = {1.0f, 0.93f, 0.80f};
+    const float toScene[3] = {float(lamp[0] * kUnit / 65535.0), float(lamp[1] * kUnit / 65535.0),
+                              float(lamp[2] * kUnit / 65535.0)};
+    const bool mono = g.monoSensor;
+    // The slide moved and nothing else did: the picture as seen is the scene
+    // and the tone's tables stand, so the output is made in the same pass.
+    const SpecimenTone &t = tone_;
+    const int bits = std::clamp(t.bits, 8, 16);
+    const bool high = t.highBitDepth && bits > 8;
+    const int stride = rowBytes8(w);
+    const bool fuse = seesScene(g) && tablesValid_ && t == tablesTone_ && !t.monochrome &&
+                      t.hue == 0 && t.saturation == 128 && base8_.size() == size_t(stride) * h &&
+                      base16_.size() == (high ? size_t(w) * h * 3 : 0);
+    const int shift16 = 16 - bits;
     // Sensor orientation: flips are applied when the view is made.
-    forRows(h, [&](int firstRow, int lastRow) {
+    onRows(h, [&](int firstRow, int lastRow) {
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
             uint16_t *row = scene_.data() + size_t(uy) * w * 3;
             const uint16_t *light = world_.data() + size_t(uy) * w * 3;
+            const float shadeY = rowShade_[size_t(uy)];
             for (int ux = 0; ux < w; ++ux) {
-                const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;
-                std::array<double, 3> v;
-                for (int c = 0; c < 3; ++c)
-                    v[size_t(c)] = light[size_t(ux) * 3 + c] / 65535.0;
-                double k = sumFactor * columnGain[size_t(ux)];
-                if (!g.flatFieldCorrected) {
-                    const double dx = sx - 0.5 * g.sensorWidth, dy = sy - 0.5 * g.sensorHeight;
-                    k *= 1.0 - 0.28 * (dx * dx + dy * dy) / halfDiag2;
-                }
-                double r = v[0] * lamp[0] * k, gg = v[1] * lamp[1] * k, b = v[2] * lamp[2] * k;
-                if (g.monoSensor)
-                    r = gg = b = 0.3 * r + 0.59 * gg + 0.11 * b;
-                // Hot pixels: fixed sensor sites whose dark current saturates them.
-                if (!g.patternCorrected &&
-                    (hash3(uint32_t(ux), uint32_t(uy), g.seed + 99) % 16000u) == 0)
-                    r = gg = b = 3.9;
-                uint16_t *p = row + size_t(ux) * 3;
-                p[0] = uint16_t(std::min(65535.0, r * kUnit));
-                p[1] = uint16_t(std::min(65535.0, gg * kUnit));
-                p[2] = uint16_t(std::min(65535.0, b * kUnit));
+                const float k = colGain_[size_t(ux)] * shadeY - colShade_[size_t(ux)];
+                float r = light[3 * ux] * toScene[0] * k, gg = light[3 * ux + 1] * toScene[1] * k,
+                      b = light[3 * ux + 2] * toScene[2] * k;
+                if (mono)
+                    r = gg = b = 0.3f * r + 0.59f * gg + 0.11f * b;
+                row[3 * ux] = uint16_t(std::min(65535.0f, r));
+                row[3 * ux + 1] = uint16_t(std::min(65535.0f, gg));
+                row[3 * ux + 2] = uint16_t(std::min(65535.0f, b));
             }
+            if (fuse)
+                toneRow(row, base8_.data() + size_t(uy) * stride,
+                        high ? base16_.data() + size_t(uy) * w * 3 : nullptr, w, shift16);
         }
     });
     if (cancelled()) {
         sceneDirty_ = true;
         return false;
     }
+    // Hot pixels: fixed sensor sites whose dark current saturates them.
+    const uint16_t hot = uint16_t(std::min(65535.0, 3.9 * kUnit));
+    for (uint32_t i : hotSites_) {
+        uint16_t *p = scene_.data() + size_t(i) * 3;
+        p[0] = p[1] = p[2] = hot;
+        if (fuse)
+            toneRow(p, base8_.data() + (i / w) * size_t(stride) + (i % w) * 3,
+                    high ? base16_.data() + size_t(i) * 3 : nullptr, 1, shift16);
+    }
+    toneFused_ = fuse;
+    releaseStillWorld();
     return true;
 }
 
@@ -337,8 +480,8 @@ bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, b
 {
     const SpecimenGeometry &g = geometry_;
     const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
-    const long panX = pxUmX > 0 ? std::lround(g.panXUm / pxUmX) : 0;
-    const long panY = pxUmY > 0 ? std::lround(g.panYUm / pxUmY) : 0;
+    const SpecimenWindow place = windowPlace(g);
+    const long panX = place.x, panY = place.y;
     // The light of one output pixel: the average of its samples.
     auto sample = [&](int ux, int uy, uint16_t *p) {
         const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;
@@ -358,36 +501,76 @@ bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, b
     };
     const size_t n = size_t(w) * h * 3;
     const long dx = panX - worldPanX_, dy = panY - worldPanY_;
+    // Once the slide has moved under a window of this geometry it is expected
+    // to move on: the window's light is kept for the next shift.
+    if (worldSampled_ && g.sameWorld(worldGeometry_) && (dx != 0 || dy != 0))
+        slideMoves_ = true;
     const bool keep = worldValid_ && world_.size() == n && g.sameWorld(worldGeometry_) &&
                       std::labs(dx) < w && std::labs(dy) < h;
     if (keep && dx == 0 && dy == 0)
         return true;
-    worldNext_.resize(n);
-    forRows(h, [&](int firstRow, int lastRow) {
+    // What was in view already moves, in place: along each row when the slide
+    // moved sideways only, else row by row in the order that reads a row
+    // before it is overwritten. What came into view is sampled.
+    if (!keep)
+        world_.resize(n);
+    const size_t rowSamples = size_t(w) * 3;
+    const int first = keep ? int(std::max(0L, -dx)) : w;
+    const int last = keep ? int(std::min(long(w), w - dx)) : w;
+    auto moveRow = [&](int uy) {
+        const long from = uy + dy;
+        if (from < 0 || from >= h || first >= last)
+            return;
+        std::memmove(world_.data() + size_t(uy) * rowSamples + size_t(first) * 3,
+                     world_.data() + size_t(from) * rowSamples + size_t(first + dx) * 3,
+                     size_t(last - first) * 3 * sizeof(uint16_t));
+    };
+    if (keep && dy == 0) {
+        onRows(h, [&](int firstRow, int lastRow) {
+            for (int uy = firstRow; uy < lastRow; ++uy)
+                moveRow(uy);
+        });
+    } else if (keep) {
+        if (dy > 0)
+            for (int uy = 0; uy < h; ++uy)
+                moveRow(uy);
+        else
+            for (int uy = h - 1; uy >= 0; --uy)
+                moveRow(uy);
+    }
+    onRows(h, [&](int firstRow, int lastRow) {
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
-            uint16_t *row = worldNext_.data() + size_t(uy) * w * 3;
+            uint16_t *row = world_.data() + size_t(uy) * rowSamples;
             const long from = uy + dy;
-            // What was in view already moves; what came into view is sampled.
             const bool moved = keep && from >= 0 && from < h;
-            const int first = moved ? int(std::max(0L, -dx)) : w;
-            const int last = moved ? int(std::min(long(w), w - dx)) : w;
-            if (first < last)
-                std::memcpy(row + size_t(first) * 3,
-                            world_.data() + (size_t(from) * w + size_t(first + dx)) * 3,
-                            size_t(last - first) * 3 * sizeof(uint16_t));
-            for (int ux = 0; ux < w; ++ux)
-                if (ux < first || ux >= last)
-                    sample(ux, uy, row + size_t(ux) * 3);
+            const int a = moved ? first : w, b = moved ? last : w;
+            for (int ux = 0; ux < std::min(a, w); ++ux)
+                sample(ux, uy, row + size_t(ux) * 3);
+            for (int ux = std::max(b, a); ux < w; ++ux)
+                sample(ux, uy, row + size_t(ux) * 3);
         }
     });
-    if (cancelled())
+    if (cancelled()) {
+        worldValid_ = false; // moved but not completed
         return false;
-    world_.swap(worldNext_);
+    }
     worldGeometry_ = g;
     worldPanX_ = panX;
     worldPanY_ = panY;
     worldValid_ = true;
+    worldSampled_ = true;
     return true;
+}
+
+void SpecimenRenderer::releaseStillWorld()
+{
+    // A still slide needs the window's light only to make the scene: its
+    // 16-bit samples (119 MB at 20 MP) are given back.
+    if (slideMoves_)
+        return;
+    world_.clear();
+    world_.shrink_to_fit();
+    worldValid_ = false;
 }
 
 void SpecimenRenderer::reliefBlur(int w, int h)
@@ -395,52 +578,81 @@ void SpecimenRenderer::reliefBlur(int w, int h)
     const SpecimenGeometry &g = geometry_;
     if (w <= 0 || h <= 0)
         return;
-    // Each view pixel's distance from the focus plane, in output pixels of blur:
-    // the specimen's depth is a smooth field over the slide.
-    const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
-    const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
-    const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
-    const double panX = pxUmX > 0 ? std::lround(g.panXUm / pxUmX) * pxUmX : 0;
-    const double panY = pxUmY > 0 ? std::lround(g.panYUm / pxUmY) * pxUmY : 0;
-    std::vector<float> reach(size_t(w) * h);
-    forRows(h, [&](int firstRow, int lastRow) {
-        for (int fy = firstRow; fy < lastRow; ++fy) {
-            const int uy = g.vflip ? h - 1 - fy : fy;
-            const double wy = ((uy + 0.5) * scaleY - 0.5 * g.sensorHeight) * g.umPerSensorPixel + panY;
-            for (int fx = 0; fx < w; ++fx) {
-                const int ux = g.hflip ? w - 1 - fx : fx;
-                const double wx = ((ux + 0.5) * scaleX - 0.5 * g.sensorWidth) * g.umPerSensorPixel + panX;
-                const double depth = 2.0 * valueNoise(wx, wy, 150.0, g.seed + 41) - 1.0;
-                reach[size_t(fy) * w + fx] = float(std::fabs(g.defocusPx + g.reliefPx * depth));
-            }
-        }
-    });
-    const float most = *std::max_element(reach.begin(), reach.end());
-    if (!(most >= 1.0f))
-        return;
-    // A few blur levels from sharp to the most; each pixel blends the two around
-    // its own distance.
-    const int levels = std::clamp(int(std::ceil(most / 2.0f)) + 1, 2, 6);
-    const float step = most / float(levels - 1);
-    const std::vector<uint16_t> sharp = linear_;
-    std::vector<uint16_t> level;
-    std::fill(linear_.begin(), linear_.end(), uint16_t(0));
-    for (int k = 0; k < levels; ++k) {
-        level = sharp;
-        const int radius = int(std::lround(k * step / 2.0));
-        if (radius > 0)
-            blur(level, w, h, radius);
+    // What the relief's blur depends on but the focus: the picture as seen and
+    // the depth field under it. While only the focus changes (a focus sweep)
+    // both stay, and so do the blur levels made of them.
+    SpecimenGeometry key = g;
+    key.defocusPx = 0;
+    key.reliefPx = 0;
+    if (!reliefValid_ || key != reliefKey_ || depth_.size() != size_t(w) * h) {
+        reliefValid_ = false;
+        levelCache_.clear();
+        sharp_ = linear_;
+        // Each view pixel's depth, -1..1: a smooth field over the slide.
+        const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
+        const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
+        const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
+        const SpecimenWindow place = windowPlace(g);
+        const double panX = place.x * pxUmX, panY = place.y * pxUmY;
+        depth_.resize(size_t(w) * h);
         forRows(h, [&](int firstRow, int lastRow) {
-            for (size_t i = size_t(firstRow) * w; i < size_t(lastRow) * w; ++i) {
-                const float weight = std::max(0.0f, 1.0f - std::fabs(reach[i] / step - float(k)));
-                if (weight <= 0.0f)
-                    continue;
-                for (int c = 0; c < 3; ++c)
-                    linear_[i * 3 + c] = uint16_t(
-                        std::min(65535.0f, linear_[i * 3 + c] + weight * level[i * 3 + c] + 0.5f));
+            for (int fy = firstRow; fy < lastRow; ++fy) {
+                const int uy = g.vflip ? h - 1 - fy : fy;
+                const double wy =
+                    ((uy + 0.5) * scaleY - 0.5 * g.sensorHeight) * g.umPerSensorPixel + panY;
+                for (int fx = 0; fx < w; ++fx) {
+                    const int ux = g.hflip ? w - 1 - fx : fx;
+                    const double wx =
+                        ((ux + 0.5) * scaleX - 0.5 * g.sensorWidth) * g.umPerSensorPixel + panX;
+                    depth_[size_t(fy) * w + fx] =
+                        float(2.0 * valueNoise(wx, wy, 150.0, g.seed + 41) - 1.0);
+                }
             }
         });
+        reliefKey_ = key;
+        reliefValid_ = true;
     }
+    // Blur radius a pixel: half its distance from the focus plane in pixels.
+    const float defocus = float(g.defocusPx), relief = float(g.reliefPx);
+    const float most = (std::fabs(defocus) + relief) / 2.0f;
+    if (!(most >= 0.5f)) {
+        linear_ = sharp_;
+        return;
+    }
+    // Levels at a ladder of radii, each made once while the picture stays;
+    // a pixel blends the two around its own radius.
+    static const int ladder[] = {0,    1,    2,    3,    4,    6,    8,    11,    16,   22,
+                                 32,   45,   64,   90,   128,  181,  256,  362,   512,  724,
+                                 1024, 1448, 2048, 2896, 4096, 5793, 8192, 11585, 16384};
+    constexpr int rungs = int(sizeof ladder / sizeof ladder[0]);
+    int top = 1;
+    while (top < rungs - 1 && ladder[top] < most)
+        ++top;
+    for (int k = 0; k <= top; ++k)
+        if (!levelCache_.count(ladder[k])) {
+            std::vector<uint16_t> level = sharp_;
+            if (ladder[k] > 0)
+                blur(level, w, h, ladder[k]);
+            levelCache_.emplace(ladder[k], std::move(level));
+        }
+    std::vector<const uint16_t *> levels(size_t(top) + 1);
+    for (int k = 0; k <= top; ++k)
+        levels[size_t(k)] = levelCache_.at(ladder[k]).data();
+    linear_.resize(sharp_.size());
+    onRows(h, [&](int firstRow, int lastRow) {
+        for (size_t i = size_t(firstRow) * w; i < size_t(lastRow) * w; ++i) {
+            const float r =
+                std::min(std::fabs(defocus + relief * depth_[i]) / 2.0f, float(ladder[top]));
+            int k = 0;
+            while (k < top - 1 && ladder[k + 1] <= r)
+                ++k;
+            const float t =
+                std::clamp((r - ladder[k]) / float(ladder[k + 1] - ladder[k]), 0.0f, 1.0f);
+            const uint16_t *a = levels[size_t(k)] + i * 3, *b = levels[size_t(k) + 1] + i * 3;
+            for (int c = 0; c < 3; ++c)
+                linear_[i * 3 + c] = uint16_t(a[c] + t * (float(b[c]) - float(a[c])) + 0.5f);
+        }
+    });
 }
 
 bool SpecimenRenderer::ensureGeometry()
@@ -453,6 +665,15 @@ bool SpecimenRenderer::ensureGeometry()
     toneDirty_ = true;
     const SpecimenGeometry &g = geometry_;
     const int w = std::max(0, g.outWidth()), h = std::max(0, g.outHeight());
+    // Seen as the sensor sees it: no copy.
+    linearIsScene_ = seesScene(g);
+    if (!linearIsScene_)
+        toneFused_ = false; // made from the scene, not from the picture as seen
+    if (linearIsScene_) {
+        linear_.clear();
+        linear_.shrink_to_fit();
+        return true;
+    }
     linear_.resize(scene_.size());
     for (int fy = 0; fy < h; ++fy) {
         const uint16_t *src = scene_.data() + size_t(g.vflip ? h - 1 - fy : fy) * w * 3;
@@ -492,6 +713,10 @@ bool SpecimenRenderer::ensureTone()
     toneDirty_ = false;
     histogramDirty_ = true;
     meanValid_ = false;
+    if (toneFused_) {
+        toneFused_ = false; // the scene's pass made the output already
+        return true;
+    }
     const SpecimenTone &t = tone_;
     const int w = width(), h = height();
     const int bits = std::clamp(t.bits, 8, 16);
@@ -499,8 +724,11 @@ bool SpecimenRenderer::ensureTone()
     // Stage-1 value -> sensor signal 0..1 after exposure, gains, pedestal and
     // black balance, one table per channel.
     const double expose = t.exposureUs / 20000.0 * t.gain * t.light;
-    std::array<std::vector<float>, 3> lin;
-    for (int c = 0; c < 3; ++c) {
+    // The tables follow the tone only: a frame whose slide moved reuses them.
+    const bool tablesValid = tablesValid_ && t == tablesTone_;
+    std::array<std::vector<float>, 3> &lin = linTable_;
+    std::array<std::vector<uint16_t>, 4> &toneLut = toneTable_;
+    for (int c = 0; c < 3 && !tablesValid; ++c) {
         lin[size_t(c)].resize(65536);
         const double k = expose * t.wb[size_t(c)] / kUnit;
         const double pedestal = t.blackLevel / full, bb = t.blackBalance[size_t(c)] / full;
@@ -513,8 +741,7 @@ bool SpecimenRenderer::ensureTone()
     const double contrast = t.contrast >= 0 ? 1.0 + t.contrast / 64.0 : 1.0 + t.contrast / 300.0;
     const double gammaExp = 100.0 / std::clamp(t.gamma, 20, 180);
     const double tmK = t.toneMapping == 1 ? 4.0 : t.toneMapping == 2 ? 16.0 : 0.0;
-    std::array<std::vector<uint16_t>, 4> toneLut;
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < 4 && !tablesValid; ++c) {
         toneLut[size_t(c)].resize(kToneSteps);
         const double lo = t.levelLow[size_t(c)] / 255.0;
         const double hi = std::max(lo + 1.0 / 255.0, t.levelHigh[size_t(c)] / 255.0);
@@ -530,18 +757,36 @@ bool SpecimenRenderer::ensureTone()
         }
     }
     const bool matrix = !t.monochrome && (t.hue != 0 || t.saturation != 128);
+    // Without a colour matrix each channel maps alone: one table from stage 1
+    // straight to the output.
+    const bool direct = !t.monochrome && !matrix;
+    if (direct && !tablesValid)
+        for (int c = 0; c < 3; ++c) {
+            directTable_[size_t(c)].resize(65536);
+            for (int a = 0; a < 65536; ++a)
+                directTable_[size_t(c)][size_t(a)] =
+                    toneLut[size_t(c)]
+                           [size_t(double(lin[size_t(c)][size_t(a)]) * (kToneSteps - 1) + 0.5)];
+        }
+    tablesValid_ = true;
+    tablesTone_ = t;
     const double sat = t.saturation / 128.0, hr = t.hue * kPi / 180.0;
     const double hc = std::cos(hr) * sat, hs = std::sin(hr) * sat;
     const int stride = rowBytes8(w);
-    base8_.assign(size_t(stride) * h, 0);
+    if (base8_.size() != size_t(stride) * h)
+        base8_.assign(size_t(stride) * h, 0); // row padding stays 0
     const bool high = t.highBitDepth && bits > 8;
-    base16_.assign(high ? size_t(w) * h * 3 : 0, 0);
+    base16_.resize(high ? size_t(w) * h * 3 : 0);
     const int shift16 = 16 - bits;
-    forRows(h, [&](int firstRow, int lastRow) {
+    onRows(h, [&](int firstRow, int lastRow) {
         for (int y = firstRow; y < lastRow; ++y) {
-            const uint16_t *src = linear_.data() + size_t(y) * w * 3;
+            const uint16_t *src = seen().data() + size_t(y) * w * 3;
             uint8_t *d8 = base8_.data() + size_t(y) * stride;
             uint16_t *d16 = high ? base16_.data() + size_t(y) * w * 3 : nullptr;
+            if (direct) {
+                toneRow(src, d8, d16, w, shift16);
+                continue;
+            }
             for (int x = 0; x < w; ++x) {
                 double r = lin[0][src[0]], g = lin[1][src[1]], b = lin[2][src[2]];
                 src += 3;
@@ -588,11 +833,7 @@ bool SpecimenRenderer::renderFrame(uint32_t frameNumber, uint8_t *out8, uint16_t
     const bool deep = out16 && !base16_.empty();
     const bool stream8 = size_t(stride) * h >= kStreamBytes;
     const bool stream16 = deep && row8 * 2 * h >= kStreamBytes;
-    if (!pool_) {
-        const int cores = int(std::thread::hardware_concurrency());
-        pool_ = std::make_unique<RowPool>(std::clamp(cores - 1, 0, 3));
-    }
-    pool_->run(h, kChunkRows, [&](int first, int last) {
+    pool().run(h, kChunkRows, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const uint8_t *src = base8_.data() + size_t(y) * stride;
             uint8_t *dst = out8 + size_t(y) * stride;
@@ -677,7 +918,7 @@ std::array<double, 3> SpecimenRenderer::meanLinear(SpecimenRect r)
     for (int y = r.top; y < r.bottom; y += step)
         for (int x = r.left; x < r.right; x += step, ++n)
             for (int c = 0; c < 3; ++c)
-                sum[size_t(c)] += linear_[(size_t(y) * width() + x) * 3 + c] / kUnit;
+                sum[size_t(c)] += seen()[(size_t(y) * width() + x) * 3 + c] / kUnit;
     for (double &s : sum)
         s /= double(std::max<size_t>(n, 1));
     return sum;

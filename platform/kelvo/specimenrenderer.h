@@ -1,8 +1,9 @@
 // Synthetic microscope specimen seen through a simulated sensor.
 //
 // The world is a stained tissue smear (cells with membrane, nucleus and fine
-// granules, a few fibres) with a stage micrometer (ticks every 10 um, longer
-// every 50 and 100 um) across it, larger than any field of view. Rendering runs
+// granules, a few fibres) 4 mm square with a stage micrometer (ticks every 10 um,
+// longer every 50 and 100 um) across it, larger than any field of view; around
+// it is bare glass. Rendering runs
 // in three stages, each cached until its inputs change:
 //   1. geometry: the scene, i.e. the field of view sampled at the output size
 //      (resolution, binning, sampling mode) with vignetting, column pattern
@@ -20,6 +21,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -41,11 +44,11 @@ struct SpecimenGeometry
     bool flatFieldCorrected = false; // vignetting removed
     bool patternCorrected = false;   // column pattern and hot pixels removed
     double umPerSensorPixel = 0.25;
-    double defocusPx = 0.0;  // blur radius in output pixels (the sign says on which
-                             // side of the focus plane)
-    double reliefPx = 0.0;   // the specimen's relief in the same units: its parts lie
-                             // up to this much off the plane
-    double panXUm = 0.0;     // the window's centre on the slide, in um
+    double defocusPx = 0.0; // blur radius in output pixels (the sign says on which
+                            // side of the focus plane)
+    double reliefPx = 0.0;  // the specimen's relief in the same units: its parts lie
+                            // up to this much off the plane
+    double panXUm = 0.0;    // the window's centre on the slide, in um
     double panYUm = 0.0;
     int sharpenStrength = 0; // 0..500
     int sharpenRadius = 2;   // 1..10
@@ -86,6 +89,13 @@ struct SpecimenTone
     bool operator!=(const SpecimenTone &o) const { return !(*this == o); }
 };
 
+// The window's place on the slide in output pixels (its centre's offset from
+// the slide's origin), as a frame shows it: the picture moves by whole pixels.
+struct SpecimenWindow
+{
+    long x = 0, y = 0;
+};
+
 struct SpecimenRect
 {
     int left = 0, top = 0, right = 0, bottom = 0; // frame pixels, right/bottom exclusive
@@ -124,13 +134,23 @@ public:
     // Histograms of the noise-free 8-bit picture: gray, blue, green, red.
     const std::array<std::array<uint32_t, 256>, 4> &histogram();
 
+    static SpecimenWindow windowPlace(const SpecimenGeometry &g);
+
+    // The smear (cells and fibres) lies within this distance of the slide's
+    // origin on either axis; the micrometer spans -1000..1000 um.
+    static constexpr double kSmearHalfUm = 2000.0;
     // The specimen's transmitted light at a world point (micrometres), 0..1.
     static std::array<float, 3> sampleWorld(double xUm, double yUm, uint32_t seed);
 
 private:
     bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+    RowPool &pool();
+    // f(first, last) over chunks of rows, shared with the frame's threads.
+    void onRows(int rows, const std::function<void(int, int)> &f);
     // Each stage made when its inputs changed; false when cancelled.
     bool ensureScene();
+    // The sensor's column gains, vignetting and hot pixels for the geometry.
+    void ensureSensor(int w, int h);
     // world_ for the window as the geometry places it, shifted and completed when
     // only the place moved by whole pixels; false when cancelled.
     bool ensureWorld(int w, int h, double scaleX, double scaleY, bool supersample);
@@ -148,14 +168,40 @@ private:
     bool toneDirty_ = true;
     bool histogramDirty_ = true;
 
-    std::vector<uint16_t> world_; // the specimen's light through the window, 1.0 = 65535
-    std::vector<uint16_t> worldNext_;
+    std::vector<uint16_t> world_;        // the specimen's light through the window, 1.0 = 65535
     SpecimenGeometry worldGeometry_;     // what world_ was sampled for
     long worldPanX_ = 0, worldPanY_ = 0; // its place, in output pixels
     bool worldValid_ = false;
-    std::vector<uint16_t> scene_;  // stage 1, sensor orientation: width * height * 3, 1.0 = 16384
-    std::vector<uint16_t> linear_; // stage 1 as seen: flipped, defocused, sharpened
-    std::vector<uint8_t> base8_;   // stage 2
+    bool worldSampled_ = false; // world_ was made once (its place and geometry are known)
+    bool slideMoves_ = false;   // the slide moved under this window: world_ is kept
+    void releaseStillWorld();
+    // The sensor's own pattern, made once per geometry (see ensureSensor).
+    SpecimenGeometry sensorGeometry_;
+    bool sensorValid_ = false;
+    std::vector<float> colGain_, colShade_, rowShade_;
+    std::vector<uint32_t> hotSites_; // pixel indices
+    std::vector<uint16_t> scene_;    // stage 1, sensor orientation: width * height * 3, 1.0 = 16384
+    std::vector<uint16_t> linear_;   // stage 1 as seen: flipped, defocused, sharpened
+    bool linearIsScene_ = false;     // nothing to do: stage 1 is seen as it is
+    bool toneFused_ = false;         // the scene's pass made the output too
+    static bool seesScene(const SpecimenGeometry &g);
+    // One run of pixels through the per-channel tables (no colour matrix).
+    void toneRow(const uint16_t *src, uint8_t *d8, uint16_t *d16, int n, int shift16) const;
+    // The relief's blur: the sharp picture as seen, the depth under each pixel
+    // and the blur levels by radius, kept while only the focus changes.
+    bool reliefValid_ = false;
+    SpecimenGeometry reliefKey_;
+    std::vector<uint16_t> sharp_;
+    std::vector<float> depth_;
+    std::map<int, std::vector<uint16_t>> levelCache_;
+    const std::vector<uint16_t> &seen() const { return linearIsScene_ ? scene_ : linear_; }
+    // The tone's tables, kept while the tone stays (a moving slide reuses them).
+    bool tablesValid_ = false;
+    SpecimenTone tablesTone_;
+    std::array<std::vector<float>, 3> linTable_;
+    std::array<std::vector<uint16_t>, 4> toneTable_;
+    std::array<std::vector<uint16_t>, 3> directTable_; // stage 1 -> output, per channel
+    std::vector<uint8_t> base8_;                       // stage 2
     std::vector<uint16_t> base16_;
     std::array<std::array<uint32_t, 256>, 4> histogram_{};
     // The mean of the last region asked for, kept with the tone.

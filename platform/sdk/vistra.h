@@ -43,8 +43,12 @@ int vistra_init(VistraAllocFn alloc);
 /* ---- stitching ----------------------------------------------------------
  * The panorama is 4 x frameWidth by 4 x frameHeight pixels; the first frame
  * lies at its centre and every later frame is placed by phase correlation
- * with the frame before it (pushback) or at the stage offset given with it,
- * refined by correlation (pushbackV2). Uncovered panorama pixels are black.
+ * with the frame placed before it (pushback) or at the stage offset given
+ * with it (pushbackV2), then corrected against the panorama's own pixels, so
+ * that placements do not drift and a walk that returns meets what it saw.
+ * Frames without texture or without a sure match are not pasted (quality 3);
+ * pushes the worker skipped count in the motion that places the next frame.
+ * Uncovered panorama pixels are black.
  *
  * Image callback, after every processed frame:
  *   outData   the panorama store (opaque; valid until _delete), null when the

@@ -47,6 +47,7 @@ bool SessionWorker::push(const void *pixels, int width, int height, bool hasOffs
     incoming_.width = width;
     incoming_.height = height;
     incoming_.stride = stride;
+    incoming_.sequence = ++pushes_;
     // A stage offset is a movement since the last frame: one that was waiting
     // in the slot is carried into the frame replacing it.
     if (pending_ && incoming_.hasOffset && hasOffset) {

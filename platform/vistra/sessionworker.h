@@ -23,6 +23,7 @@ struct PushedFrame
     bool hasOffset = false;
     int offsetX = 0;
     int offsetY = 0;
+    long sequence = 0; // pushes so far, this one counted: skipped pushes leave gaps
 };
 
 class SessionWorker
@@ -63,6 +64,7 @@ private:
     int finalEvent_ = 0;
     long dropped_ = 0;
     long processed_ = 0;
+    long pushes_ = 0;
     std::vector<int> events_;
     std::thread thread_;
 };

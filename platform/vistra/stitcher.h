@@ -1,9 +1,14 @@
-// The work of a stitching session, without its thread: each frame is placed
-// relative to the last placed frame by phase correlation (coarse on a reduced
-// grey picture, then refined at full resolution on a patch of the overlap) and
-// pasted into the panorama. A frame whose match is too weak is not pasted; it
-// is reported where it was expected. The panorama may be read from another
-// thread while frames are processed.
+// The work of a stitching session, without its thread. Each frame is placed in
+// two steps: coarse, by phase correlation with the last placed frame on a
+// reduced grey picture with its slow shading taken out (the sensor's
+// vignetting does not move with the slide); then fine, at full resolution,
+// against the panorama itself, on a patch of what was pasted there, preferring
+// the oldest content the frame overlaps, so that errors do not add up frame
+// after frame and a walk that comes back closes onto what it saw. A frame whose
+// match is weak or that shows no texture (bare glass) is not pasted; it is
+// reported where its motion says it should be. Frames are numbered by push, so
+// that pushes the worker skipped still count in the motion. The panorama may be
+// read from another thread while frames are processed.
 #pragma once
 
 #include "panoramastore.h"
@@ -11,6 +16,7 @@
 #include <opencv2/core.hpp>
 
 #include <mutex>
+#include <vector>
 
 namespace vistra {
 
@@ -37,8 +43,10 @@ public:
     const void *storeAddress() const { return &store_; }
 
     // One frame of the session's size (rows of stride bytes). With a stage
-    // offset, the frame is expected at the last place moved by it.
-    Placement process(const uint8_t *rgb, size_t stride, bool hasOffset, int offsetX, int offsetY);
+    // offset, the frame is expected at the last place moved by it. sequence
+    // numbers the pushes (0: the one after the last frame processed).
+    Placement process(const uint8_t *rgb, size_t stride, bool hasOffset, int offsetX, int offsetY,
+                      long sequence = 0);
 
     void read(uint8_t *dst, size_t dstStride, int dstW, int dstH, int sx, int sy, int sw,
               int sh) const;
@@ -53,25 +61,40 @@ private:
     // Normalised cross-correlation of the overlap of two pictures of one size
     // at that shift; -1 when they overlap too little.
     static double overlapCorrelation(const cv::Mat &ref, const cv::Mat &cur, cv::Point2d shift);
-    bool refine(const cv::Mat &refGrey, const cv::Mat &curGrey, cv::Point2d *shift,
-                double *response) const;
+    // The full-resolution correction of a frame placed at *pos against the
+    // panorama's pixels, on patches where the frame shows texture (textured:
+    // the reduced mask); false when no covered patch of the frame matched.
+    bool refineOnPanorama(const cv::Mat &curGrey, const cv::Mat &textured, cv::Point2d *pos) const;
+    // The bookkeeping of a paste: which cells of the panorama a frame at (x, y)
+    // covers whole, and by which frame they were last written.
+    void markCovered(int x, int y);
 
     int frameWidth_;
     int frameHeight_;
     double scale_; // coarse registration scale
     int patch_;    // refinement patch side, 0: none
     double minCorrelation_;
+    double shadingSigma_; // of the blur whose difference takes the shading out
 
-    cv::Mat refGrey_;  // last placed frame, full resolution, 8-bit
-    cv::Mat refSmall_; // the same reduced, 32-bit float
-    cv::Mat refCheck_; // the reduced picture smoothed
+    cv::Mat refSmall_; // last placed frame, reduced, shading out, 32-bit float
+    cv::Mat refCheck_; // the same smoothed
     cv::Mat window_;   // Hanning window of the reduced size
     bool haveRef_ = false;
     double posX_ = 0;
     double posY_ = 0;
+    long lastSequence_ = 0;                // push number of the last frame placed
+    long sequence_ = 0;                    // of the last frame processed
+    double velocityX_ = 0, velocityY_ = 0; // pixels a push, from the last placements
+    long placedFrames_ = 0;
 
-    mutable std::mutex storeMutex_; // guards store_ and the crop bounds
+    mutable std::mutex storeMutex_; // guards store_ and the crop bounds; the cells are
+                                    // the processing thread's own
     PanoramaStore store_;
+    // Cells of kCell x kCell panorama pixels: 0 where no frame covered them
+    // whole, else the number of the frame that last wrote them (from 1).
+    static constexpr int kCell = 16;
+    int cellsX_ = 0, cellsY_ = 0;
+    std::vector<int32_t> cells_;
     int cropLeft_ = 0, cropTop_ = 0, cropRight_ = 0, cropBottom_ = 0; // right/bottom exclusive
 };
 

@@ -31,7 +31,8 @@ struct VistraStitch
     void processFrame(PushedFrame &f)
     {
         const Stitcher::Placement p =
-            stitcher.process(f.pixels.data(), f.stride, f.hasOffset, f.offsetX, f.offsetY);
+            stitcher.process(f.pixels.data(), f.stride, f.hasOffset, f.offsetX, f.offsetY,
+                             f.sequence);
         if (p.noMemory)
             deliver(VISTRA_STITCH_NO_MEMORY);
         if (p.pasted && p.outside != atEdge) {

@@ -95,6 +95,21 @@ private slots:
         QCOMPARE(m.depthUm, 8.0);
     }
 
+    // A lift or a relief beyond what still changes the picture is clamped to
+    // the most that does.
+    void clampsTheMotionToMeaningfulRanges()
+    {
+        const SimConfig c = SimConfig::parse(
+            "[library]\nmodels = KV-P130\n[KV-P130]\npath = 0 0 1e6, 30 0 -1e6, 0 40 12\n"
+            "speed = 10\ndepth = 1e6\n");
+        const SimMotion &m = c.cameras[0].motion;
+        QCOMPARE(int(m.path.size()), 3);
+        QCOMPARE(m.path[0].z, SimMotion::kMaxLiftUm);
+        QCOMPARE(m.path[1].z, -SimMotion::kMaxLiftUm);
+        QCOMPARE(m.path[2].z, 12.0);
+        QCOMPARE(m.depthUm, SimMotion::kMaxDepthUm);
+    }
+
     void walksTheClosedPath_data()
     {
         QTest::addColumn<double>("seconds");

@@ -15,7 +15,10 @@ struct Frame
     std::vector<uint8_t> pixels;
     std::vector<uint16_t> deep;
 
-    const uint8_t *at(int x, int y) const { return pixels.data() + size_t(y) * stride + size_t(x) * 3; }
+    const uint8_t *at(int x, int y) const
+    {
+        return pixels.data() + size_t(y) * stride + size_t(x) * 3;
+    }
     double mean(int channel = -1) const
     {
         double sum = 0;
@@ -192,6 +195,25 @@ private slots:
         const double softer = render(g, quietTone()).gradientEnergy();
         QVERIFY(sharp > soft * 1.5);
         QVERIFY(soft > softer);
+    }
+
+    // A blur far wider than the picture (a configured depth of 1e6 um) leaves
+    // one even picture of about the sharp one's mean, not sums wrapped past 32 bits.
+    void aBlurWiderThanThePictureIsEven()
+    {
+        SpecimenGeometry g = smallGeometry();
+        const double sharpMean = render(g, quietTone()).mean(1);
+        g.defocusPx = 4e5;
+        const Frame f = render(g, quietTone());
+        int low = 255, high = 0;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                low = std::min(low, int(f.at(x, y)[1]));
+                high = std::max(high, int(f.at(x, y)[1]));
+            }
+        QVERIFY2(high - low <= 8, qPrintable(QStringLiteral("%1..%2").arg(low).arg(high)));
+        QVERIFY2(std::abs(f.mean(1) - sharpMean) < 0.15 * sharpMean,
+                 qPrintable(QStringLiteral("%1 against %2").arg(f.mean(1)).arg(sharpMean)));
     }
 
     void noiseIsDeterministicPerFrame()

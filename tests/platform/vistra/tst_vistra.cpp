@@ -47,6 +47,7 @@ private slots:
     void stitchRecoversTileOffsets_data();
     void stitchRecoversTileOffsets();
     void stitchFollowsTheSimulatedCameraAroundALoop();
+    void stitchDoesNotPasteAnUnmatchedFrame_data();
     void stitchDoesNotPasteAnUnmatchedFrame();
     void stitchReachingTheEdgeRaisesTheHint();
     void stitchRefusesFramesOfAnotherSize();
@@ -193,21 +194,60 @@ void TestVistra::stitchFollowsTheSimulatedCameraAroundALoop()
     }
 }
 
+// What the sensor adds to every frame and keeps in place while the slide
+// moves: vignetting, column gains and hot pixels.
+Frame throughSensor(Frame f)
+{
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const double dx = x - f.width / 2.0, dy = y - f.height / 2.0;
+            const double k = (1.0 - 0.25 * (dx * dx + dy * dy) /
+                                        (0.25 * (f.width * f.width + f.height * f.height))) *
+                             (1.0 + 0.03 * (((x * 7919) % 101) / 100.0 - 0.5));
+            const bool hot = (x * 31 + y * 17) % 997 == 0;
+            for (int c = 0; c < 3; ++c)
+                f.row(y)[3 * x + c] = hot ? 255 : uint8_t(std::min(255.0, f.row(y)[3 * x + c] * k));
+        }
+    return f;
+}
+
+void TestVistra::stitchDoesNotPasteAnUnmatchedFrame_data()
+{
+    QTest::addColumn<int>("first");  // 0 the slide, 1 bare glass
+    QTest::addColumn<int>("second"); // 0 the slide moved, 1 bare glass, 2 noise
+    QTest::newRow("an unrelated picture") << 0 << 2;
+    // Only the sensor's own pattern is left, in the same place as before.
+    QTest::newRow("bare glass after the slide") << 0 << 1;
+    // Nothing to start from: the session starts at the first frame with texture.
+    QTest::newRow("bare glass first") << 1 << 0;
+}
+
 void TestVistra::stitchDoesNotPasteAnUnmatchedFrame()
 {
+    QFETCH(int, first);
+    QFETCH(int, second);
     const Frame slide = fixtures::slide(700, 500);
+    Frame glass(kTileW, kTileH);
+    glass.mat().setTo(cv::Scalar::all(200));
     Frame noise(kTileW, kTileH);
     cv::randu(noise.mat(), cv::Scalar::all(0), cv::Scalar::all(255));
+    const Frame frames[2][3] = {{throughSensor(fixtures::cut(slide, 100, 100, kTileW, kTileH)),
+                                 throughSensor(glass), noise},
+                                {throughSensor(fixtures::cut(slide, 140, 110, kTileW, kTileH)),
+                                 throughSensor(glass), noise}};
     Recorder rec;
     HVistraStitch h = vistra_stitch_newV3(0, 0, kTileW, kTileH, 0, 2, 2, &Recorder::stitchImage,
                                           &Recorder::event, &rec);
     QVERIFY(h);
     vistra_stitch_start(h);
-    pushInTurn(h, rec, {fixtures::cut(slide, 100, 100, kTileW, kTileH), noise});
-    const Recorder::Report &r = rec.reports[1];
-    QCOMPARE(r.quality, VISTRA_QUALITY_LOST);
-    QCOMPARE(r.bupdate, 0);
-    QCOMPARE(r.posX, rec.reports[0].posX);
+    pushInTurn(h, rec, {frames[0][first], frames[1][second]});
+    const Recorder::Report &lost = rec.reports[first == 1 ? 0 : 1];
+    QCOMPARE(lost.quality, VISTRA_QUALITY_LOST);
+    QCOMPARE(lost.bupdate, 0);
+    if (first == 0)
+        QCOMPARE(rec.reports[1].posX, rec.reports[0].posX);
+    else
+        QCOMPARE(rec.reports[1].bupdate, 1);
     vistra_stitch_stop(h, 0, 0);
     int x, y, w, hh;
     vistra_stitch_cropparams(h, &x, &y, &w, &hh);
