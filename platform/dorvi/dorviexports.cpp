@@ -196,6 +196,16 @@ SDK_EXPORT uint64_t DorviSim_Now(void)
 {
     return SimClock::instance().nowUs();
 }
+// Test hooks of the video writers: frames taken and not yet encoded, and the
+// encoders held (frames then wait, and a full queue leaves frames out).
+SDK_EXPORT int DorviSim_WriterBacklog(void)
+{
+    return VideoWriter::backlog();
+}
+SDK_EXPORT void DorviSim_HoldEncoders(int hold)
+{
+    VideoWriter::holdEncoders(hold != 0);
+}
 
 SDK_EXPORT void DORVI_NAME(CloseVideo)(DorviWriterHandle writer)
 {
@@ -224,6 +234,8 @@ SDK_EXPORT SdkResult DORVI_NAME(WriteVideo)(DorviWriterHandle writer, const uint
         switch (w.write(pixels, timeMs)) {
         case VideoWriter::Written:
             return S_OK;
+        case VideoWriter::Dropped:
+            return S_FALSE;
         case VideoWriter::DiskFull:
             return DORVI_E_DISK_FULL;
         default:

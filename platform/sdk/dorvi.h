@@ -94,9 +94,12 @@ typedef DorviWriterHandle (*PFN_dorvi_OpenVideo)(int width, int height, int fram
                                                  const char *codec);
 /* One frame of the size given at open: rows top first, bytes R, G, B, rows
  * padded to 4 bytes. timeMs counts from the start of streaming; the file starts
- * at the first frame. S_OK when written; DORVI_E_DISK_FULL when the disk has no
- * room left, E_FAIL when the writer failed: that frame and every later one are
- * lost, and _CloseVideo still ends the file with what was written. */
+ * at the first frame. The frame is copied and encoded on the writer's own
+ * thread: the call never waits for the encoder. S_OK when taken; S_FALSE when
+ * it was left out because the encoder is behind (later frames may be taken);
+ * DORVI_E_DISK_FULL when the disk has no room left, E_FAIL when the writer
+ * failed: that frame and every later one are lost, and _CloseVideo still ends
+ * the file with what was written. */
 typedef SdkResult (*PFN_dorvi_WriteVideo)(DorviWriterHandle writer, const uint8_t *pixels,
                                           uint32_t timeMs);
 /* Null when the device does not open. */
