@@ -71,13 +71,17 @@ bool attachPlanes(AVFrame *frame, int width, int height)
 
 VideoWriter::EncoderChoice VideoWriter::encoderFor(int width, int height, int frameRate, int cores)
 {
-    // What one core of this machine carries, in pixels a second, with half of it
-    // left to the camera, the window and the conversion: veryfast about 11 MP/s
-    // a core, superfast about twice that, ultrafast beyond.
+    // The pixel rate a core has to carry. Measured on a 15-core machine at
+    // quality 100 (all threads, conversion included): veryfast costs about
+    // 60 ns a pixel, superfast about 38, ultrafast about 20. The camera, the
+    // window and whatever else runs need their share, so the encoder is given
+    // at most a third of the machine: veryfast up to 4.5 MP/s a core (1080p at
+    // 30 fps on 15 cores), superfast up to 6, ultrafast beyond (5 MP at 22 fps,
+    // 20 MP at 15 fps).
     const double rate = double(width) * double(height) * double(frameRate >= 1 ? frameRate : 25);
     const double perCore = rate / double(std::max(cores, 1));
     EncoderChoice c;
-    c.preset = perCore <= 5.5e6 ? "veryfast" : perCore <= 11e6 ? "superfast" : "ultrafast";
+    c.preset = perCore <= 4.5e6 ? "veryfast" : perCore <= 6e6 ? "superfast" : "ultrafast";
     // Frame threads each hold frames of their own; from 8 MP on, the threads
     // share each frame in slices, which keeps the memory of a 20 MP encoder to a
     // few frames.
