@@ -11,8 +11,8 @@
 // behind) is offered again, so that both sides encode every frame.
 //
 // The handover: what the frame road pays per frame (the copy into the writer's
-// queue, encoders held so that nothing competes), beside memcpy of the same frame
-// into as many warm buffers.
+// queue, encoders held and idle so that nothing competes), beside memcpy of the
+// same frame into as many warm buffers.
 #include "app/sdkloader.h"
 #include "base/sdkbinding.h"
 #include "dorvisim.h"
@@ -289,6 +289,8 @@ void BM_Handover(benchmark::State &state)
         while (lib.backlog() > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         lib.hold(1);
+        // The encoder's own threads finish the frames they were given.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         state.ResumeTiming();
         for (int f = 0; f < queue; ++f)
             lib.sdk.dorvi_WriteVideo(w, c.frame(f % s.distinct), ms += 50);

@@ -176,7 +176,18 @@ SDK_EXPORT SdkResult DORVI_NAME(PriFlag)(int, int)
 }
 SDK_EXPORT SdkResult DORVI_NAME(Record)(DorviHandle h, const char *utf8Path)
 {
-    return onCamera(h, [&](NetDevice &d) { return d.record(utf8Path); });
+    if (utf8Path)
+        return onCamera(h, [&](NetDevice &d) { return d.record(utf8Path); });
+    // Stop: the call returns when the file is complete, without holding the
+    // camera meanwhile, so that its frames are pulled on while the file ends.
+    std::vector<std::unique_ptr<VideoWriter>> ended;
+    const SdkResult r = onCamera(h, [&](NetDevice &d) {
+        ended = d.takeRecordings();
+        return S_OK;
+    });
+    for (const auto &w : ended)
+        w->close();
+    return r;
 }
 SDK_EXPORT SdkResult DORVI_NAME(get_CapSize)(DorviHandle h, int *width, int *height)
 {

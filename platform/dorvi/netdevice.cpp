@@ -317,6 +317,15 @@ SdkResult NetDevice::record(const char *utf8Path)
     return S_OK;
 }
 
+std::vector<std::unique_ptr<VideoWriter>> NetDevice::takeRecordings()
+{
+    std::lock_guard<std::mutex> lock(wait_->mutex);
+    stopRecordingLocked();
+    std::vector<std::unique_ptr<VideoWriter>> ended;
+    ended.swap(retired_);
+    return ended;
+}
+
 void NetDevice::stopRecordingLocked()
 {
     // Finished by the next caller without the lock (record, the camera's thread

@@ -53,6 +53,9 @@ public:
     // does not wait for the recording: frames the encoder has no room for are
     // left out.
     SdkResult record(const char *utf8Path);
+    // Ends the recording and hands over its writer (and any the device ended),
+    // for the caller to finish without holding the device.
+    std::vector<std::unique_ptr<VideoWriter>> takeRecordings();
 
 private:
     struct Frame

@@ -72,12 +72,12 @@ bool attachPlanes(AVFrame *frame, int width, int height)
 VideoWriter::EncoderChoice VideoWriter::encoderFor(int width, int height, int frameRate, int cores)
 {
     // The pixel rate a core has to carry. Measured on a 15-core machine at
-    // quality 100 (all threads, conversion included): veryfast costs about
-    // 60 ns a pixel, superfast about 38, ultrafast about 20. The camera, the
-    // window and whatever else runs need their share, so the encoder is given
-    // at most a third of the machine: veryfast up to 4.5 MP/s a core (1080p at
-    // 30 fps on 15 cores), superfast up to 6, ultrafast beyond (5 MP at 22 fps,
-    // 20 MP at 15 fps).
+    // quality 100 on a noisy microscope picture (all threads, conversion
+    // included): superfast about 38 ns a pixel at 5 MP, ultrafast 15 to 18 at
+    // 5 and 20 MP. The camera, the window and whatever else runs need their
+    // share, so the slower presets are kept for the lower rates: veryfast up to
+    // 4.5 MP/s a core (1080p at 30 fps on 15 cores), superfast up to 6,
+    // ultrafast beyond (5 MP at 22 fps, 20 MP at 15 fps).
     const double rate = double(width) * double(height) * double(frameRate >= 1 ? frameRate : 25);
     const double perCore = rate / double(std::max(cores, 1));
     EncoderChoice c;

@@ -118,7 +118,9 @@ typedef int (*PFN_dorvi_get_Resolution)(const NetDeviceRecord *device, int *size
 typedef SdkResult (*PFN_dorvi_PullImage)(DorviHandle h, void *buffer, int bits, int *width,
                                          int *height);
 typedef SdkResult (*PFN_dorvi_PriFlag)(int flag, int mask);
-/* Starts recording the device stream to utf8Path; a null path stops it. */
+/* Starts recording the device stream to utf8Path; a null path stops it and
+ * returns when the file is complete (the stream goes on meanwhile, and other
+ * calls on the camera are not held up). */
 typedef SdkResult (*PFN_dorvi_Record)(DorviHandle h, const char *utf8Path);
 typedef SdkResult (*PFN_dorvi_get_CapSize)(DorviHandle h, int *width, int *height);
 /* fourcc: DORVI_FOURCC_MJPG or DORVI_FOURCC_H264; null for another code. */
