@@ -292,6 +292,7 @@ void MainWindow::buildDocks()
             &KvStatusBarItem::setItemText);
     connect(ctrlPanel, &KvCtrlPanel::notifyTempInfo, tempInfoItem, &KvStatusBarItem::setItemText);
     connect(ctrlPanel, &KvCtrlPanel::errorOccured, this, &MainWindow::handleError);
+    connect(ctrlPanel, &KvCtrlPanel::errorTextOccured, this, &MainWindow::showMessage);
     connect(ctrlPanel, &KvCtrlPanel::warnOccured, this, &MainWindow::handleWarning);
     connect(ctrlPanel, &KvCtrlPanel::openTriggerOptionDlg, this,
             &MainWindow::onOpenTriggerOptionDlg);

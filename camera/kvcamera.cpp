@@ -1,11 +1,13 @@
 #include "camera/kvcamera.h"
 
 #include "base/i18n.h"
+#include "base/sdkbinding.h"
 #include "camera/framehelpers.h"
 #include "camera/kvcamerahost.h"
 #include "camera/kvdfc.h"
 #include "canvas/files/kvfitswriter.h"
 
+#include <QMutexLocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,6 +53,23 @@ KvCamera::~KvCamera()
 {
     stopAutoCaptureTimers();
     endSessionsQuietly();
+    // A recording still open (a camera deleted without its close) is finished
+    // here, and every file being finished is complete before the camera goes;
+    // nobody is told any more.
+    DorviWriterHandle writer = nullptr;
+    {
+        QMutexLocker lock(&recordMutex);
+        recording = false;
+        std::swap(writer, videoWriter);
+    }
+    if (writer)
+        sdkBinding->dorvi_CloseVideo(writer);
+    QFuture<void> task;
+    {
+        std::lock_guard<std::mutex> lock(finishMutex);
+        task = finishingTask;
+    }
+    task.waitForFinished();
     delete dfc;
 }
 

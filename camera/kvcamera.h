@@ -9,6 +9,7 @@
 #include "vistra.h"
 
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QMutex>
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -83,9 +85,11 @@ public:
     QSize videoSize;                         // the writer's frame size, guarded by recordMutex
     qint64 recordStart = 0;                  // monotonic milliseconds (recordClockMs)
     QString videoPath;                       // written under recordMutex
-    // Guards recording, videoWriter and videoSize between the GUI thread and the
-    // thread that delivers frames; held for one writer call at a time, never while
-    // a signal is emitted.
+    qint64 videoDropped = 0; // frames the writer left out (encoder behind), guarded by recordMutex
+    // Guards recording, videoWriter, videoSize and videoDropped between the GUI
+    // thread and the thread that delivers frames; held for one writer call at a
+    // time (a copy: the writer never waits for its encoder), never while a signal
+    // is emitted.
     QMutex recordMutex;
     int stageOffsetX = 0;
     int stageOffsetY = 0;
@@ -246,7 +250,11 @@ public slots:
 signals:
     void sendEvent(eEvent event, int value);
     void startedRecVideo(int flag);
+    // The recording's file is complete (it plays): flag 0, or 1 when the disk
+    // filled up (the file keeps what was written); info is its path.
     void stopedRecVideo(int flag, QString info);
+    // The recording stopped and its file is being finished (stopedRecVideo follows).
+    void recordingFinishing(QString path);
     void histLevelChanged(ushort *low, ushort *high);
     void imageCaptured(QImage img);
     void imageAutoCaptured(QImage img);
@@ -288,17 +296,30 @@ public:
     // Timed capture (interval, limits and light from the host).
     QString autoCaptureInfoText();
     void setAutoCapture(bool on);
+    // "Record: mm:ss" while recording (with the frames left out, when any); while
+    // a stopped recording's file is being finished, that it is; else empty.
     QString recordInfoText();
     // Recording (the base records through the network library's video writer).
     bool isRecording();
+    // True while a stopped recording's file is still being finished.
+    bool isFinishingVideo();
+    // Waits until every stopped recording's file is finished and emits their
+    // stopedRecVideo (a camera's close; the GUI thread).
+    void waitForVideoFiles();
     // The next video file path of the save rule; empty (and the path warning sent)
     // when the folder could not be made.
     QString nextVideoPath();
     // Feeds one frame in the common form (top-down R, G, B, rows padded to 4
-    // bytes) at the stream clock's time. A frame of another size than the
-    // recording's ends the recording (stopedRecVideo 0); a frame the writer
-    // refuses (disk full) ends it with stopedRecVideo 1. Any thread.
-    void writeVideoFrame(const void *pixels, int width, int height);
+    // bytes) with its time in stream milliseconds (the camera's own time stamp;
+    // negative: the stream clock now). The call costs one copy: a frame the
+    // encoder has no room for is left out and counted. A frame of another size
+    // than the recording's ends the recording (stopedRecVideo 0); a frame the
+    // writer refuses (disk full) ends it with stopedRecVideo 1. Any thread.
+    void writeVideoFrame(const void *pixels, int width, int height, qint64 timeMs = -1);
+    // Hands a stopped recording's file to be finished off the calling thread by
+    // finish; recordingFinishing now, stopedRecVideo (flag, path) on the GUI
+    // thread once finish returned. Any thread.
+    void finishVideoFile(const QString &path, int flag, std::function<void()> finish);
     // Monotonic milliseconds, the clock of recordStart.
     static qint64 recordClockMs();
 
@@ -382,6 +403,14 @@ private:
 
     QTimer *lightLeadTimer = nullptr;
     QTimer *lightOffTimer = nullptr;
+
+    // Files of stopped recordings being finished, one after another off the
+    // GUI thread; finishMutex guards the three below.
+    void deliverFinishedVideos();
+    std::mutex finishMutex;
+    QFuture<void> finishingTask;
+    QStringList finishingFiles;                // stopped, not yet complete
+    QList<QPair<int, QString>> finishedFiles; // complete, stopedRecVideo not yet emitted
 };
 
 // Logarithmic exposure of the DirectShow cameras, both in place.

@@ -123,6 +123,8 @@ void KvNCamera::close()
         return;
     if (isRecording())
         stopRecording();
+    // The device finishes the file; it must be complete before the handle goes.
+    waitForVideoFiles();
     // A session must not outlive the camera it reports to.
     if (isStitchOrEdfActive())
         stopStitchEdf();
@@ -263,9 +265,15 @@ void KvNCamera::stopRecording()
         recording = false;
         path = videoPath;
     }
-    if (handle)
-        lib().dorvi_Record(handle, nullptr);
-    emit stopedRecVideo(0, path);
+    // The device finishes its file off the GUI thread; close waits for it
+    // before the handle goes.
+    if (handle) {
+        const PFN_dorvi_Record record = lib().dorvi_Record;
+        DorviHandle device = handle;
+        finishVideoFile(path, 0, [record, device] { record(device, nullptr); });
+    } else {
+        finishVideoFile(path, 0, [] {});
+    }
 }
 
 // ---- resolution ----------------------------------------------------------------------

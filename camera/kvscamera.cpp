@@ -125,6 +125,7 @@ void KvSCamera::close()
         return;
     if (isRecording())
         stopRecording();
+    waitForVideoFiles(); // the files are complete before the camera goes
     if (isStitchOrEdfActive())
         stopStitchEdf();
     saveParamsCfg();
@@ -193,6 +194,10 @@ void KvSCamera::onImageCome(void *data, int width, int height)
         // turn upright.
         bgrDibToRgb(static_cast<const uint8_t *>(data), m_back.data(), width, height, m_streamFlipV,
                     m_streamFlipH);
+        // Every frame the device delivers is recorded here, on the streaming
+        // thread, at the time it came (the GUI thread shows only the latest).
+        if (!isStitchOrEdfActive())
+            writeVideoFrame(m_back.data(), width, height, streamClock.elapsed());
         std::lock_guard<std::mutex> handover(m_handoverMutex);
         m_back.swap(m_ready);
         m_readyFresh = true;
@@ -218,8 +223,6 @@ void KvSCamera::deliverFrame()
     const int width = frameHeader.biWidth;
     const int height = frameHeader.biHeight;
     const bool session = isStitchOrEdfActive();
-    if (!session)
-        writeVideoFrame(frameData, width, height);
     showFrameInView(frameData, width, height);
     if (timedCaptureOn && !autoCaptureTimer)
         autoCaptureFrame();

@@ -22,13 +22,14 @@ class KVSCMOSCAMERAWIN;
 // Frame road. The device's streaming thread (onImageCome, connected directly)
 // drops frames of another size than the frame header, turns each frame upright
 // into red-green-blue order in one pass (with the software flips of devices that
-// cannot flip themselves) into a back buffer, swaps it with the hand-over buffer
-// and posts one delivery to the GUI thread. There (deliverFrame) the newest frame
-// becomes frameData and passes the base's sinks in their order: recorder (unless a
-// session is open), view, timed capture, then the session or the snapshot,
+// cannot flip themselves) into a back buffer, hands it to the recorder (unless a
+// session is open: every frame, stamped with its arrival in stream time), swaps it
+// with the hand-over buffer and posts one delivery to the GUI thread. There
+// (deliverFrame) the newest frame becomes frameData and passes the base's other
+// sinks in their order: view, timed capture, then the session or the snapshot,
 // capture and training-ROI requests. No widget, view or setting is touched from
 // the streaming thread; frames that arrive faster than the GUI takes them are
-// replaced by newer ones.
+// replaced by newer ones (the recording still has them).
 //
 // frameMutex holds the streaming side off while the frame size and buffers change
 // (resolution change, close); the device's stream stops synchronously, and the

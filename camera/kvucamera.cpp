@@ -261,8 +261,9 @@ void KvUCamera::close()
     picture16 = nullptr;
     call(lib().kelvo_Stop, handle);
     stopTriggerTimer();
-    if (recording)
+    if (isRecording())
         stopRecording();
+    waitForVideoFiles(); // the files are complete before the camera goes
     if (isStitchOrEdfActive())
         stopStitchEdf();
     saveParamsCfg();
@@ -330,7 +331,11 @@ void KvUCamera::onTempTintEvent()
 
 void KvUCamera::onDeviceError()
 {
-    // The control panel keeps camera-library cameras open on errors; it reports.
+    // The device stopped: a recording ends here and its file is finished, so
+    // that it plays even if nothing else happens before the user reacts. The
+    // control panel keeps camera-library cameras open on errors; it reports.
+    if (isRecording())
+        stopRecording();
     emit sendEvent(EventError, ErrorDevice);
 }
 
@@ -352,8 +357,9 @@ void KvUCamera::onLiveFrame()
     // it) and recorded before the view sees it.
     if (frameData && dfc && dfc->accumulate(frameData, w, h))
         dfc->apply(frameData, w, h);
+    // The frame's own time stamp (the exposure start in stream time) paces the file.
     if (frameData && !isStitchOrEdfActive())
-        writeVideoFrame(frameData, w, h);
+        writeVideoFrame(frameData, w, h, qint64(displayed.timestampUs / 1000));
 
     KvCameraHost *host = cameraHost();
     const int view = host->currentViewType();

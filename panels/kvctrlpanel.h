@@ -242,6 +242,8 @@ signals:
     void eventHotPlug(const QString &name);
     void eventTrigger(eTriggerType type);
     void errorOccured(eErrors error);
+    // An error whose message names what it concerns (a file), already translated.
+    void errorTextOccured(const QString &text);
     void warnOccured(eWarnings warning);
     void openTriggerOptionDlg();
     void autoCaptureFinished();
@@ -289,6 +291,7 @@ public slots:
     void onFpncCapture(int step, int total);
     void onStartedRecVideo(int flag);
     void onStopedRecVideo(int flag, QString info);
+    void onRecordingFinishing(QString path);
     void onDfcEnabled(bool status);
     void onImageCaptured(QImage image);
     void onImageAutoCaptured(QImage image);

@@ -381,15 +381,35 @@ void KvCtrlPanel::onStartedRecVideo(int flag)
     m_frame->setContentEnabled(false);
 }
 
-void KvCtrlPanel::onStopedRecVideo(int flag, QString info)
+// The recording stopped (the user, a size change, a full disk or a device
+// error): the panel is idle at once, and the status bar says that the file is
+// being finished until it is.
+void KvCtrlPanel::onRecordingFinishing(QString)
 {
+    if (m_camera && m_camera->isRecording())
+        return; // a new recording began meanwhile
     m_capture->setRecording(false);
     m_capture->previewCombo()->setEnabled(true);
     m_frame->setContentEnabled(true);
-    if (flag != 0)
-        reportError(ErrorRecordStop);
-    else
+    if (m_camera)
+        emit notifyRecordInfo(m_camera->recordInfoText());
+}
+
+// The recording's file is complete.
+void KvCtrlPanel::onStopedRecVideo(int flag, QString info)
+{
+    onRecordingFinishing(info);
+    if (flag != 0) {
+        // The disk filled up: what was recorded is kept, and the message says where.
+        const QString text = i18nFormat("ids_recorddiskfull", {info});
+        if (m_eventDepth == 0)
+            emit errorTextOccured(text);
+        else
+            QMetaObject::invokeMethod(
+                this, [this, text] { emit errorTextOccured(text); }, Qt::QueuedConnection);
+    } else {
         emit saveDone(info);
+    }
 }
 
 // --- View overlays ------------------------------------------------------------------

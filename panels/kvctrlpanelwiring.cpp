@@ -58,6 +58,7 @@ void KvCtrlPanel::connectCamera()
     link(cam, &KvCamera::sendEvent, this, &KvCtrlPanel::handleEvent);
     link(cam, &KvCamera::startedRecVideo, this, &KvCtrlPanel::onStartedRecVideo);
     link(cam, &KvCamera::stopedRecVideo, this, &KvCtrlPanel::onStopedRecVideo);
+    link(cam, &KvCamera::recordingFinishing, this, &KvCtrlPanel::onRecordingFinishing);
     link(cam, &KvCamera::auxRectChanged, this, &KvCtrlPanel::onAuxRectChanged);
     // The shell's trigger road; the panel is the context, so it ends with the panel.
     KvCtrlPanelHost *host = m_host;

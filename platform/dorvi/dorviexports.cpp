@@ -176,7 +176,18 @@ SDK_EXPORT SdkResult DORVI_NAME(PriFlag)(int, int)
 }
 SDK_EXPORT SdkResult DORVI_NAME(Record)(DorviHandle h, const char *utf8Path)
 {
-    return onCamera(h, [&](NetDevice &d) { return d.record(utf8Path); });
+    if (utf8Path)
+        return onCamera(h, [&](NetDevice &d) { return d.record(utf8Path); });
+    // Stop: the call returns when the file is complete, without holding the
+    // camera meanwhile, so that its frames are pulled on while the file ends.
+    std::vector<std::unique_ptr<VideoWriter>> ended;
+    const SdkResult r = onCamera(h, [&](NetDevice &d) {
+        ended = d.takeRecordings();
+        return S_OK;
+    });
+    for (const auto &w : ended)
+        w->close();
+    return r;
 }
 SDK_EXPORT SdkResult DORVI_NAME(get_CapSize)(DorviHandle h, int *width, int *height)
 {
@@ -195,6 +206,16 @@ SDK_EXPORT void DorviSim_AdvanceClock(uint64_t microseconds)
 SDK_EXPORT uint64_t DorviSim_Now(void)
 {
     return SimClock::instance().nowUs();
+}
+// Test hooks of the video writers: frames taken and not yet encoded, and the
+// encoders held (frames then wait, and a full queue leaves frames out).
+SDK_EXPORT int DorviSim_WriterBacklog(void)
+{
+    return VideoWriter::backlog();
+}
+SDK_EXPORT void DorviSim_HoldEncoders(int hold)
+{
+    VideoWriter::holdEncoders(hold != 0);
 }
 
 SDK_EXPORT void DORVI_NAME(CloseVideo)(DorviWriterHandle writer)
@@ -224,6 +245,8 @@ SDK_EXPORT SdkResult DORVI_NAME(WriteVideo)(DorviWriterHandle writer, const uint
         switch (w.write(pixels, timeMs)) {
         case VideoWriter::Written:
             return S_OK;
+        case VideoWriter::Dropped:
+            return S_FALSE;
         case VideoWriter::DiskFull:
             return DORVI_E_DISK_FULL;
         default:

@@ -107,6 +107,8 @@ NetDevice::~NetDevice()
     SimClock::instance().unregisterWaiter(wait_);
     if (recorder_)
         recorder_->close();
+    for (const auto &w : retired_)
+        w->close();
 }
 
 // ---- calls from the program --------------------------------------------------
@@ -279,25 +281,69 @@ SdkResult NetDevice::pull(void *buffer, int bits, int *width, int *height)
 
 SdkResult NetDevice::record(const char *utf8Path)
 {
-    std::lock_guard<std::mutex> lock(wait_->mutex);
-    stopRecordingLocked();
+    VideoWriter::Settings s;
+    std::vector<std::unique_ptr<VideoWriter>> ended;
+    {
+        std::lock_guard<std::mutex> lock(wait_->mutex);
+        stopRecordingLocked();
+        ended.swap(retired_);
+        s.width = width_;
+        s.height = height_;
+        s.frameRate = int(std::lround(1e6 / framePeriodUsLocked()));
+    }
+    // The files are finished and the next one is made without the lock: the
+    // stream goes on meanwhile, and the call returns when the file is complete.
+    for (const auto &w : ended)
+        w->close();
+    ended.clear();
     if (!utf8Path)
         return S_OK;
-    VideoWriter::Settings s;
-    s.width = width_;
-    s.height = height_;
-    s.frameRate = int(std::lround(1e6 / framePeriodUsLocked()));
     s.path = utf8Path;
     s.layout = VideoWriter::Layout::TopDownRgb;
-    recorder_ = VideoWriter::open(s);
-    return recorder_ ? S_OK : E_FAIL;
+    std::unique_ptr<VideoWriter> writer = VideoWriter::open(s);
+    if (!writer)
+        return E_FAIL;
+    std::lock_guard<std::mutex> lock(wait_->mutex);
+    // The resolution changed while the file was made: that recording is over.
+    if (width_ != s.width || height_ != s.height) {
+        retired_.push_back(std::move(writer));
+        return E_FAIL;
+    }
+    stopRecordingLocked();
+    recorder_ = std::move(writer);
+    return S_OK;
+}
+
+std::vector<std::unique_ptr<VideoWriter>> NetDevice::takeRecordings()
+{
+    std::lock_guard<std::mutex> lock(wait_->mutex);
+    stopRecordingLocked();
+    std::vector<std::unique_ptr<VideoWriter>> ended;
+    ended.swap(retired_);
+    return ended;
 }
 
 void NetDevice::stopRecordingLocked()
 {
-    if (recorder_)
-        recorder_->close();
-    recorder_.reset();
+    // Finished by the next caller without the lock (record, the camera's thread
+    // or the destructor).
+    if (recorder_) {
+        retired_.push_back(std::move(recorder_));
+        wait_->cv.notify_all();
+    }
+}
+
+void NetDevice::finishRetired(std::unique_lock<std::mutex> &lock)
+{
+    if (retired_.empty())
+        return;
+    std::vector<std::unique_ptr<VideoWriter>> ended;
+    ended.swap(retired_);
+    lock.unlock();
+    for (const auto &w : ended)
+        w->close();
+    ended.clear();
+    lock.lock();
 }
 
 // ---- the camera's own thread --------------------------------------------------
@@ -378,6 +424,10 @@ void NetDevice::run()
 {
     std::unique_lock<std::mutex> lock(wait_->mutex);
     while (!quit_) {
+        if (!retired_.empty()) {
+            finishRetired(lock); // a recording the device ended (size change, full disk)
+            continue;
+        }
         if (!streaming_ || gone_) {
             wait_->cv.wait(lock);
             continue;
@@ -443,8 +493,10 @@ void NetDevice::makeFrame(std::unique_lock<std::mutex> &lock)
     }
     if (settings.width != width_ || settings.height != height_)
         return; // the resolution changed while this frame was made
-    if (recorder_ && recorder_->write(pixels.data(), timeMs) != VideoWriter::Written)
-        stopRecordingLocked(); // the disk is full: the file keeps what it has
+    // A frame the encoder has no room for is left out; a full disk ends the
+    // recording, and the file keeps what it has.
+    if (recorder_ && recorder_->write(pixels.data(), timeMs) < VideoWriter::Written)
+        stopRecordingLocked();
     latest_.pixels.swap(pixels);
     spare_.swap(pixels); // the frame before becomes the next one's buffer
     latest_.width = settings.width;

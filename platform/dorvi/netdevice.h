@@ -48,9 +48,14 @@ public:
     SdkResult size(int *width, int *height);
     SdkResult captureSize(int *width, int *height);
     SdkResult pull(void *buffer, int bits, int *width, int *height);
-    // Starts recording the stream to the file (UTF-8); null stops. E_FAIL when
-    // the file cannot be made.
+    // Starts recording the stream to the file (UTF-8); null stops, and returns
+    // when the file is complete. E_FAIL when the file cannot be made. The stream
+    // does not wait for the recording: frames the encoder has no room for are
+    // left out.
     SdkResult record(const char *utf8Path);
+    // Ends the recording and hands over its writer (and any the device ended),
+    // for the caller to finish without holding the device.
+    std::vector<std::unique_ptr<VideoWriter>> takeRecordings();
 
 private:
     struct Frame
@@ -75,7 +80,10 @@ private:
     void applySideEffectsLocked(int code, int value);
     int valueLocked(int code) const;
     void resizeLocked(int index);
+    // Ends the recording: its writer waits in retired_ to be finished without
+    // the lock (finishRetired, record or the destructor).
     void stopRecordingLocked();
+    void finishRetired(std::unique_lock<std::mutex> &lock);
     // Calls the callback without the lock; stop() waits for it.
     void notify(std::unique_lock<std::mutex> &lock, int event, int value);
 
@@ -107,6 +115,7 @@ private:
     uint64_t totalFrames_ = 0; // frames since open (faults count these)
     int afStepsLeft_ = 0;
     std::unique_ptr<VideoWriter> recorder_;
+    std::vector<std::unique_ptr<VideoWriter>> retired_; // ended, not yet finished
     std::vector<uint8_t> spare_; // the buffer the next frame is made in (thread only)
     std::thread thread_;
 };

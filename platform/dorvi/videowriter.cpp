@@ -7,16 +7,22 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 
 constexpr AVRational millisecond{1, 1000};
 constexpr int maxSide = 16384;
+// The frames waiting for the encoder may take this much memory (at least two frames).
+constexpr size_t queueBudgetBytes = size_t(384) << 20;
+constexpr int maxQueued = 16;
 
 // Room the container's index may still need at the end: a fixed part and a few
 // dozen bytes a packet (sizes, times, key frames and chunk offsets in MP4; cue
@@ -31,17 +37,82 @@ int rowBytes(int width)
     return ((width * 24 + 31) >> 3) & ~3;
 }
 
+// The test hooks' state, shared by every writer of the process.
+std::atomic<int> framesInFlight{0};
+std::mutex holdMutex;
+std::condition_variable holdChanged;
+bool encodersHeld = false;
+
+void waitWhileHeld()
+{
+    std::unique_lock<std::mutex> lock(holdMutex);
+    holdChanged.wait(lock, [] { return !encodersHeld; });
+}
+
+// One buffer for the three planes of a 4:2:0 picture, laid out as OpenCV writes
+// them (Y, then U, then V, each without padding), with the frame pointing into it.
+bool attachPlanes(AVFrame *frame, int width, int height)
+{
+    av_buffer_unref(&frame->buf[0]);
+    const size_t luma = size_t(width) * size_t(height);
+    frame->buf[0] = av_buffer_alloc(luma * 3 / 2 + AV_INPUT_BUFFER_PADDING_SIZE);
+    if (!frame->buf[0])
+        return false;
+    uint8_t *base = frame->buf[0]->data;
+    frame->data[0] = base;
+    frame->data[1] = base + luma;
+    frame->data[2] = base + luma + luma / 4;
+    frame->linesize[0] = width;
+    frame->linesize[1] = frame->linesize[2] = width / 2;
+    return true;
+}
+
 } // namespace
 
-const char *VideoWriter::h264Preset()
+VideoWriter::EncoderChoice VideoWriter::encoderFor(int width, int height, int frameRate, int cores)
 {
-    return "veryfast";
+    // The pixel rate a core has to carry. Measured on a 15-core machine at
+    // quality 100 on a noisy microscope picture (all threads, conversion
+    // included): superfast about 38 ns a pixel at 5 MP, ultrafast 15 to 18 at
+    // 5 and 20 MP. The camera, the window and whatever else runs need their
+    // share, so the slower presets are kept for the lower rates: veryfast up to
+    // 4.5 MP/s a core (1080p at 30 fps on 15 cores), superfast up to 6,
+    // ultrafast beyond (5 MP at 22 fps, 20 MP at 15 fps).
+    const double rate = double(width) * double(height) * double(frameRate >= 1 ? frameRate : 25);
+    const double perCore = rate / double(std::max(cores, 1));
+    EncoderChoice c;
+    c.preset = perCore <= 4.5e6 ? "veryfast" : perCore <= 6e6 ? "superfast" : "ultrafast";
+    // Frame threads each hold frames of their own; from 8 MP on, the threads
+    // share each frame in slices, which keeps the memory of a 20 MP encoder to a
+    // few frames.
+    const double pixels = double(width) * double(height);
+    c.slicedThreads = pixels >= 8e6;
+    c.threads = std::clamp(cores, 1, 16);
+    return c;
 }
 
 int VideoWriter::crfForQuality(int quality)
 {
     const int q = std::clamp(quality, 0, 100);
     return 51 - q * 33 / 100; // 100 gives 18, visually lossless
+}
+
+int VideoWriter::queueLimit(int width, int height)
+{
+    const size_t bytes = std::max<size_t>(1, size_t(rowBytes(width)) * size_t(height));
+    return int(std::clamp<size_t>(queueBudgetBytes / bytes, 2, maxQueued));
+}
+
+int VideoWriter::backlog()
+{
+    return framesInFlight.load();
+}
+
+void VideoWriter::holdEncoders(bool hold)
+{
+    std::lock_guard<std::mutex> lock(holdMutex);
+    encodersHeld = hold;
+    holdChanged.notify_all();
 }
 
 std::unique_ptr<VideoWriter> VideoWriter::open(const Settings &settings)
@@ -64,6 +135,8 @@ bool VideoWriter::start(const Settings &s)
     width_ = s.width;
     height_ = s.height;
     frameRate_ = s.frameRate >= 1 ? s.frameRate : 25;
+    queueLimit_ = size_t(queueLimit(width_, height_));
+    choice_ = encoderFor(width_, height_, frameRate_, int(std::thread::hardware_concurrency()));
 
     // The container the name says; MP4 when FFmpeg knows none for it.
     if (avformat_alloc_output_context2(&format_, nullptr, nullptr, s.path.c_str()) < 0 || !format_)
@@ -85,16 +158,18 @@ bool VideoWriter::start(const Settings &s)
         for (const AVPixelFormat *f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
             has420 = has420 || *f == AV_PIX_FMT_YUV420P;
         if (!has420)
-            codec_->pix_fmt = codec->pix_fmts[0];
+            return false; // the conversion makes 4:2:0 only
     }
     // No B-frames: frames are stored in the order they came, so a file of uneven
     // frame times lasts exactly from its first frame to one interval past its last.
     codec_->max_b_frames = 0;
+    codec_->thread_count = choice_.threads;
+    codec_->thread_type = choice_.slicedThreads ? FF_THREAD_SLICE : FF_THREAD_FRAME;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER)
         codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary *options = nullptr;
     if (codec->id == AV_CODEC_ID_H264) {
-        av_dict_set(&options, "preset", h264Preset(), 0);
+        av_dict_set(&options, "preset", choice_.preset, 0);
         av_dict_set_int(&options, "crf", crfForQuality(s.quality), 0);
     }
     const int opened = avcodec_open2(codec_, codec, &options);
@@ -126,13 +201,7 @@ bool VideoWriter::start(const Settings &s)
     frame_->format = codec_->pix_fmt;
     frame_->width = codec_->width;
     frame_->height = codec_->height;
-    if (av_frame_get_buffer(frame_, 0) < 0)
-        return false;
-    scaler_ = sws_getContext(codec_->width, codec_->height,
-                             layout_ == Layout::TopDownRgb ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_BGR24,
-                             codec_->width, codec_->height, codec_->pix_fmt, SWS_BICUBIC, nullptr,
-                             nullptr, nullptr);
-    if (!scaler_)
+    if (!attachPlanes(frame_, codec_->width, codec_->height))
         return false;
     worker_ = std::thread([this] { run(); });
     return true;
@@ -141,7 +210,6 @@ bool VideoWriter::start(const Settings &s)
 VideoWriter::~VideoWriter()
 {
     close();
-    sws_freeContext(scaler_);
     av_packet_free(&packet_);
     av_frame_free(&frame_);
     avcodec_free_context(&codec_);
@@ -163,6 +231,22 @@ VideoWriter::Status VideoWriter::write(const uint8_t *pixels, uint32_t timeMs)
     if (closed_ || !pixels)
         return Failed;
 
+    std::vector<uint8_t> buffer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (status_ != Written)
+            return status_;
+        // The encoder is behind: this frame is left out, the caller goes on.
+        if (queue_.size() >= queueLimit_) {
+            ++dropped_;
+            return Dropped;
+        }
+        if (!spare_.empty()) {
+            buffer.swap(spare_.back());
+            spare_.pop_back();
+        }
+    }
+
     int64_t pts = 0;
     if (frames_ > 0) {
         // Milliseconds after the first frame, in the 32-bit clock's own arithmetic;
@@ -172,20 +256,7 @@ VideoWriter::Status VideoWriter::write(const uint8_t *pixels, uint32_t timeMs)
         if (pts <= lastPts_)
             pts = lastPts_ + 1;
     }
-
-    std::vector<uint8_t> buffer;
-    {
-        // A few frames may wait for the encoder; a caller further ahead waits.
-        constexpr size_t maxQueued = 3;
-        std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait(lock, [this] { return status_ != Written || queue_.size() < maxQueued; });
-        if (status_ != Written)
-            return status_;
-        if (!spare_.empty()) {
-            buffer.swap(spare_.back());
-            spare_.pop_back();
-        }
-    }
+    // The handover is one copy, outside the lock.
     buffer.resize(size_t(rowBytes(width_)) * size_t(height_));
     std::memcpy(buffer.data(), pixels, buffer.size());
     if (frames_ == 0)
@@ -193,6 +264,7 @@ VideoWriter::Status VideoWriter::write(const uint8_t *pixels, uint32_t timeMs)
     lastPts_ = pts;
     ++frames_;
     const int64_t interval = frameIntervalMs();
+    ++framesInFlight;
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(Job{std::move(buffer), pts, interval});
     cv_.notify_all();
@@ -207,35 +279,55 @@ void VideoWriter::run()
         if (queue_.empty())
             return; // closing, and every frame is encoded
         Job job = std::move(queue_.front());
-        queue_.pop_front();
+        // The frame leaves the queue once it is encoded: the queue's bound is
+        // the memory of frames not yet in the encoder.
+        lock.unlock();
+        waitWhileHeld();
         // After a failure the frames are only given back.
-        if (status_ == Written) {
-            lock.unlock();
-            const Status s = encode(job);
-            lock.lock();
-            if (s != Written)
-                status_ = s;
-        }
+        lock.lock();
+        const bool encodeIt = status_ == Written;
+        lock.unlock();
+        const Status s = encodeIt ? encode(job) : status_;
+        lock.lock();
+        if (s != Written)
+            status_ = s;
+        queue_.pop_front();
         spare_.push_back(std::move(job.pixels));
+        --framesInFlight;
         cv_.notify_all();
     }
 }
 
+bool VideoWriter::convert(const Job &job)
+{
+    // The encoder may still hold the picture before; then a new one is made.
+    if (!av_buffer_is_writable(frame_->buf[0]) &&
+        !attachPlanes(frame_, codec_->width, codec_->height))
+        return false;
+    const int w = codec_->width, h = codec_->height;
+    const int stride = rowBytes(width_);
+    cv::Mat source(height_, width_, CV_8UC3, const_cast<uint8_t *>(job.pixels.data()),
+                   size_t(stride));
+    int code = cv::COLOR_RGB2YUV_I420;
+    if (layout_ == Layout::BottomUpBgr) {
+        // The top row is the last one in memory: turned upright first.
+        flipped_.resize(size_t(stride) * size_t(height_));
+        cv::Mat upright(height_, width_, CV_8UC3, flipped_.data(), size_t(stride));
+        cv::flip(source, upright, 0);
+        source = upright;
+        code = cv::COLOR_BGR2YUV_I420;
+    }
+    // Size-preserving, BT.601 limited range (as FFmpeg's own conversion), on
+    // OpenCV's threads; an odd last column or row is left out.
+    cv::Mat planes(h * 3 / 2, w, CV_8UC1, frame_->data[0]);
+    cv::cvtColor(source(cv::Rect(0, 0, w, h)), planes, code);
+    return planes.data == frame_->data[0];
+}
+
 VideoWriter::Status VideoWriter::encode(const Job &job)
 {
-    if (av_frame_make_writable(frame_) < 0)
+    if (!convert(job))
         return Failed;
-    const int stride = rowBytes(width_);
-    const uint8_t *top = job.pixels.data();
-    int srcStride = stride;
-    if (layout_ == Layout::BottomUpBgr) {
-        // The top row is the last one in memory; walk the rows backwards.
-        top += int64_t(height_ - 1) * stride;
-        srcStride = -stride;
-    }
-    const uint8_t *src[4] = {top, nullptr, nullptr, nullptr};
-    const int srcStrides[4] = {srcStride, 0, 0, 0};
-    sws_scale(scaler_, src, srcStrides, 0, codec_->height, frame_->data, frame_->linesize);
     frame_->pts = job.pts;
     if (avcodec_send_frame(codec_, frame_) < 0)
         return Failed;

@@ -94,9 +94,12 @@ typedef DorviWriterHandle (*PFN_dorvi_OpenVideo)(int width, int height, int fram
                                                  const char *codec);
 /* One frame of the size given at open: rows top first, bytes R, G, B, rows
  * padded to 4 bytes. timeMs counts from the start of streaming; the file starts
- * at the first frame. S_OK when written; DORVI_E_DISK_FULL when the disk has no
- * room left, E_FAIL when the writer failed: that frame and every later one are
- * lost, and _CloseVideo still ends the file with what was written. */
+ * at the first frame. The frame is copied and encoded on the writer's own
+ * thread: the call never waits for the encoder. S_OK when taken; S_FALSE when
+ * it was left out because the encoder is behind (later frames may be taken);
+ * DORVI_E_DISK_FULL when the disk has no room left, E_FAIL when the writer
+ * failed: that frame and every later one are lost, and _CloseVideo still ends
+ * the file with what was written. */
 typedef SdkResult (*PFN_dorvi_WriteVideo)(DorviWriterHandle writer, const uint8_t *pixels,
                                           uint32_t timeMs);
 /* Null when the device does not open. */
@@ -115,7 +118,9 @@ typedef int (*PFN_dorvi_get_Resolution)(const NetDeviceRecord *device, int *size
 typedef SdkResult (*PFN_dorvi_PullImage)(DorviHandle h, void *buffer, int bits, int *width,
                                          int *height);
 typedef SdkResult (*PFN_dorvi_PriFlag)(int flag, int mask);
-/* Starts recording the device stream to utf8Path; a null path stops it. */
+/* Starts recording the device stream to utf8Path; a null path stops it and
+ * returns when the file is complete (the stream goes on meanwhile, and other
+ * calls on the camera are not held up). */
 typedef SdkResult (*PFN_dorvi_Record)(DorviHandle h, const char *utf8Path);
 typedef SdkResult (*PFN_dorvi_get_CapSize)(DorviHandle h, int *width, int *height);
 /* fourcc: DORVI_FOURCC_MJPG or DORVI_FOURCC_H264; null for another code. */

@@ -166,7 +166,9 @@ private slots:
             [&] { return view->canvas()->acceptedFrames() > recordedFrom + 10; }, waitMs));
         capture->recordButton()->click();
         QVERIFY(!cam->isRecording());
-        QCOMPARE(saved.count(), 1);
+        // The panel is idle at once; the file is saved when it is complete.
+        QCOMPARE(capture->recordButton()->text(), i18nText("ids_reco"));
+        QVERIFY(QTest::qWaitFor([&] { return saved.count() == 1; }, waitMs));
         const VideoProbe p = VideoProbe::read(saved.at(0).at(0).toString());
         QCOMPARE(p.codec, QString("h264"));
         QCOMPARE(QSize(p.width, p.height), QSize(1920, 1080));

@@ -1,6 +1,8 @@
 // The camera base's recorder, fed by the camera-library camera on the built
 // simulated camera library, writing through the built network library's video
-// writer; every file is read back with libavformat.
+// writer; every file is read back with libavformat. Time is the frames' own: the
+// library's manual clock makes each frame, and the writer's backlog hook says
+// when the encoder took it, so no check depends on how loaded the machine is.
 #include "base/i18n.h"
 #include "camera/kvucamera.h"
 #include "support/eventwait.h"
@@ -8,8 +10,9 @@
 #include "support/filesizelimit.h"
 #include "support/simkelvo.h"
 #include "support/videoprobe.h"
+#include "dorvisim.h"
 
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,17 +22,15 @@
 
 namespace {
 
-// Counts the frames the camera hands to the view, with the time each came.
-class TimingHost : public FakeCameraHost
+// The frames the camera hands to the view, with their own time stamps.
+class StampHost : public FakeCameraHost
 {
 public:
-    QElapsedTimer clock;
-    QList<qint64> shownAt;
-    TimingHost() { clock.start(); }
+    QList<quint64> stampsUs;
     void showSdkImage(const SdkImageRecord *record) override
     {
         FakeCameraHost::showSdkImage(record);
-        shownAt.append(clock.elapsed());
+        stampsUs.append(record->timestampUs);
     }
 };
 
@@ -43,22 +44,49 @@ private:
     const std::vector<SdkDeviceRecord> &devices = sim.devices;
     QTemporaryDir dir;
     std::unique_ptr<SimKelvoConfig> config;
+    PFN_DorviSim_WriterBacklog backlog = nullptr;
+    PFN_DorviSim_HoldEncoders holdEncoders = nullptr;
     int files = 0;
 
     QString nextFile(const QString &suffix = QStringLiteral(".mp4"))
     {
         return dir.filePath(QStringLiteral("rec%1%2").arg(++files).arg(suffix));
     }
-    // The 1080p camera, opened at the given resolution index and showing frames of
-    // that width to the host.
-    bool openStreaming(KvUCamera &cam, const TimingHost &host, int index, int width)
+    // The camera, opened at the given resolution index and showing frames of that
+    // width to the host.
+    bool openStreaming(KvUCamera &cam, const StampHost &host, int index, int width)
     {
         if (cam.open() != 0)
             return false;
         cam.onCurPreviewResIndexChanged(index);
         return cam.resolutions.size() > index && waitUntil([&] {
-                   return cam.frameHeader.biWidth == width && !host.shownAt.isEmpty();
+                   return cam.frameHeader.biWidth == width && !host.stampsUs.isEmpty();
                });
+    }
+    // Until the writers encoded every frame they took.
+    bool encodersCaughtUp() const
+    {
+        return waitUntil([&] { return backlog() == 0; }, 60000);
+    }
+    // One frame on the manual clock: the clock steps until the view has it, then
+    // the encoder takes it. False when no frame came.
+    bool nextFrame(const StampHost &host)
+    {
+        const int before = host.stampsUs.size();
+        for (int step = 0; step < 200 && host.stampsUs.size() == before; ++step) {
+            sim.advance(10000);
+            waitUntil([&] { return host.stampsUs.size() > before; }, 200);
+        }
+        return host.stampsUs.size() > before && encodersCaughtUp();
+    }
+    // A file lasts from its first frame to one mean interval past its last.
+    static void checkDuration(const VideoProbe &p)
+    {
+        const double span = double(p.ptsMs.last() - p.ptsMs.first());
+        const double fileInterval = span / (p.packets - 1);
+        const double expected = (span + fileInterval) / 1000.0;
+        QVERIFY2(std::abs(p.durationSeconds - expected) <= fileInterval / 1000.0,
+                 qPrintable(QString("%1 s, expected %2 s").arg(p.durationSeconds).arg(expected)));
     }
 
 private slots:
@@ -67,75 +95,84 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         qRegisterMetaType<eEvent>("eEvent");
         QVERIFY(dir.isValid());
-        config = std::make_unique<SimKelvoConfig>(dir.filePath("kelvo.ini"),
-                                                  "[library]\nmodels = KV-F3840\n");
+        config = std::make_unique<SimKelvoConfig>(
+            dir.filePath("kelvo.ini"),
+            "[library]\nmodels = KV-F3840, KV-P130\n[KV-P130]\nerror_after_frames = 30\n");
         QVERIFY(QFile::exists(dir.filePath("kelvo.ini")));
         QVERIFY(sim.load());
-        QCOMPARE(int(devices.size()), 1);
+        QCOMPARE(int(devices.size()), 2);
+        backlog = reinterpret_cast<PFN_DorviSim_WriterBacklog>(
+            sim.binding.networkLibrary->resolve("DorviSim_WriterBacklog"));
+        holdEncoders = reinterpret_cast<PFN_DorviSim_HoldEncoders>(
+            sim.binding.networkLibrary->resolve("DorviSim_HoldEncoders"));
+        QVERIFY(backlog && holdEncoders);
     }
     void cleanupTestCase() { config.reset(); }
+    void cleanup() { sim.setManualClock(false); }
 
-    // 60 frames at 1920x1080: an H.264 file of that size with every frame, as
-    // long as the frames took to come.
+    // 40 frames at 1920x1080: an H.264 file of that size with every frame, at the
+    // times the camera stamped them. Stop returns at once; the file is complete
+    // when stopedRecVideo comes.
     void records1080pFromTheCamera()
     {
-        TimingHost host;
-        KvUCamera cam(devices.front());
+        StampHost host;
+        KvUCamera cam(*sim.byModel("KV-F3840"));
         QVERIFY(openStreaming(cam, host, 1, 1920));
         host.paths << nextFile();
         QSignalSpy started(&cam, &KvCamera::startedRecVideo);
+        QSignalSpy finishing(&cam, &KvCamera::recordingFinishing);
         QSignalSpy stopped(&cam, &KvCamera::stopedRecVideo);
+        sim.setManualClock(true);
         cam.startRecording(1920, 1080);
         QCOMPARE(started.count(), 1);
         QCOMPARE(started.at(0).at(0).toInt(), 0);
         QVERIFY(cam.isRecording());
-        const int before = host.shownAt.size();
-        QVERIFY(waitUntil([&] { return host.shownAt.size() >= before + 60; }, 60000));
+        const int before = host.stampsUs.size();
+        for (int i = 0; i < 40; ++i)
+            QVERIFY2(nextFrame(host), qPrintable(QString("frame %1").arg(i)));
+        const QList<quint64> stamps = host.stampsUs.mid(before);
         cam.startRecording(1920, 1080); // the second click stops
-        const QList<qint64> times = host.shownAt.mid(before, host.shownAt.size() - before);
-        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(finishing.count(), 1);
+        QVERIFY(!cam.isRecording());
+        QCOMPARE(cam.recordInfoText(),
+                 i18nFormat("ids_recordfinishing", {QFileInfo(cam.videoPath).fileName()}));
+        QVERIFY(waitUntil([&] { return stopped.count() == 1; }, 60000));
         QCOMPARE(stopped.at(0).at(0).toInt(), 0);
         const QString path = stopped.at(0).at(1).toString();
         QCOMPARE(path, cam.videoPath);
+        QCOMPARE(finishing.at(0).at(0).toString(), path);
+        QVERIFY(cam.recordInfoText().isEmpty());
+        QCOMPARE(cam.videoDropped, qint64(0));
         cam.close();
 
         const VideoProbe p = VideoProbe::read(path);
         QVERIFY(p.opened);
         QCOMPARE(p.codec, QString("h264"));
         QCOMPARE(QSize(p.width, p.height), QSize(1920, 1080));
-        QCOMPARE(p.packets, times.size());
-        QCOMPARE(p.decoded, times.size());
-        // The frames keep the pace they came at: the file's frames are as far apart
-        // as the view saw them come (it sees each just after its write; the first
-        // write also starts the encoder, so the spans are compared from the second
-        // frame on). The file lasts from its first frame to one interval past its
-        // last, within one frame.
-        const double seen = double(times.last() - times.at(1));
-        const double interval = seen / (times.size() - 2);
-        const double stored = double(p.ptsMs.last() - p.ptsMs.at(1));
-        QVERIFY2(std::abs(stored - seen) <= std::max(3 * interval, 0.05 * seen),
-                 qPrintable(QString("%1 ms of frames, %2 ms seen").arg(stored).arg(seen)));
-        const double span = double(p.ptsMs.last() - p.ptsMs.first());
-        const double fileInterval = span / (p.packets - 1);
-        const double expected = (span + fileInterval) / 1000.0;
-        QVERIFY2(std::abs(p.durationSeconds - expected) <= fileInterval / 1000.0,
-                 qPrintable(QString("%1 s, expected %2 s").arg(p.durationSeconds).arg(expected)));
+        QCOMPARE(p.packets, stamps.size());
+        QCOMPARE(p.decoded, stamps.size());
+        // Each frame at its own time, counted from the first.
+        QList<qint64> expected;
+        for (quint64 us : stamps)
+            expected << qint64(us / 1000) - qint64(stamps.first() / 1000);
+        QCOMPARE(p.ptsMs, expected);
+        checkDuration(p);
     }
 
     // The frame size changes under a recording: it ends there, and its file holds
     // only frames of the size it began with.
     void sizeChangeEndsTheRecording()
     {
-        TimingHost host;
-        KvUCamera cam(devices.front());
+        StampHost host;
+        KvUCamera cam(*sim.byModel("KV-F3840"));
         QVERIFY(openStreaming(cam, host, 2, 1280));
         host.paths << nextFile();
         QSignalSpy stopped(&cam, &KvCamera::stopedRecVideo);
         cam.startRecording(1280, 720);
-        const int before = host.shownAt.size();
-        QVERIFY(waitUntil([&] { return host.shownAt.size() >= before + 5; }));
+        const int before = host.stampsUs.size();
+        QVERIFY(waitUntil([&] { return host.stampsUs.size() >= before + 5; }));
         cam.onCurPreviewResIndexChanged(1);
-        QVERIFY(waitUntil([&] { return stopped.count() == 1; }));
+        QVERIFY(waitUntil([&] { return stopped.count() == 1; }, 60000));
         QCOMPARE(stopped.at(0).at(0).toInt(), 0);
         QVERIFY(!cam.isRecording());
         cam.close();
@@ -157,20 +194,22 @@ private slots:
         const int w = 480, h = 360;
         QByteArray frame(w * 3 * h, '\0');
         std::mt19937 random(5);
+        QSignalSpy finishing(&cam, &KvCamera::recordingFinishing);
         QSignalSpy stopped(&cam, &KvCamera::stopedRecVideo);
         int fed = 0;
         {
             FileSizeLimit limit(2 * 1024 * 1024);
             cam.startRecording(w, h);
             QVERIFY(cam.isRecording());
-            while (cam.isRecording() && fed < 500) {
+            while (cam.isRecording() && fed < 500 && encodersCaughtUp()) {
                 for (char &c : frame)
                     c = char(random());
-                cam.writeVideoFrame(frame.constData(), w, h);
+                cam.writeVideoFrame(frame.constData(), w, h, 40 * fed);
                 ++fed;
             }
+            QCOMPARE(finishing.count(), 1);
+            QVERIFY(waitUntil([&] { return stopped.count() == 1; }, 60000));
         }
-        QCOMPARE(stopped.count(), 1);
         QCOMPARE(stopped.at(0).at(0).toInt(), 1);
         QVERIFY(fed < 500);
         const VideoProbe p = VideoProbe::read(stopped.at(0).at(1).toString());
@@ -180,11 +219,85 @@ private slots:
         QCOMPARE(p.decodeErrors, 0);
     }
 
+    // The encoder is behind (held): the frame road goes on at once, the frames the
+    // writer's queue cannot hold are left out and counted beside the record time,
+    // and the frames kept carry their own times, so the file lasts as long as the
+    // recording did. Streaming began 40 s before the recording.
+    void framesLeftOutAreCounted()
+    {
+        FakeCameraHost host;
+        KvCamera cam;
+        host.paths << nextFile();
+        const int w = 480, h = 360, queue = 16, behind = 5;
+        QByteArray frame(w * 3 * h, '\x40');
+        QSignalSpy stopped(&cam, &KvCamera::stopedRecVideo);
+        cam.startRecording(w, h);
+        QVERIFY(cam.isRecording());
+        holdEncoders(1);
+        for (int i = 0; i < queue + behind; ++i)
+            cam.writeVideoFrame(frame.constData(), w, h, 40000 + 40 * i);
+        QCOMPARE(cam.videoDropped, qint64(behind));
+        QVERIFY(cam.recordInfoText().endsWith(
+            QStringLiteral(", ") + i18nFormat("ids_recorddropped", {QString::number(behind)})));
+        holdEncoders(0);
+        QVERIFY(encodersCaughtUp());
+        cam.writeVideoFrame(frame.constData(), w, h, 40000 + 40 * (queue + behind));
+        QCOMPARE(cam.videoDropped, qint64(behind));
+        QVERIFY(cam.isRecording());
+        cam.stopRecording();
+        QVERIFY(waitUntil([&] { return stopped.count() == 1; }, 60000));
+        QCOMPARE(stopped.at(0).at(0).toInt(), 0);
+        VideoProbe p = VideoProbe::read(stopped.at(0).at(1).toString());
+        QCOMPARE(p.packets, queue + 1);
+        QCOMPARE(p.decoded, queue + 1);
+        QCOMPARE(p.ptsMs.first(), qint64(0));
+        QCOMPARE(p.ptsMs.last(), qint64(40 * (queue + behind)));
+        checkDuration(p);
+    }
+
+    // A device error stops the camera: the recording ends there and its file is
+    // finished while the camera stays open, so that it plays even if nobody
+    // presses Stop (and nothing is lost if the program goes down meanwhile).
+    void deviceErrorFinishesTheFile()
+    {
+        StampHost host;
+        KvUCamera cam(*sim.byModel("KV-P130"));
+        QCOMPARE(cam.open(), 0);
+        QVERIFY(waitUntil([&] { return !host.stampsUs.isEmpty(); }));
+        sim.setManualClock(true);
+        host.paths << nextFile();
+        QSignalSpy events(&cam, &KvCamera::sendEvent);
+        QSignalSpy stopped(&cam, &KvCamera::stopedRecVideo);
+        cam.startRecording(cam.frameHeader.biWidth, cam.frameHeader.biHeight);
+        QVERIFY(cam.isRecording());
+        auto errorSeen = [&] {
+            return std::any_of(events.begin(), events.end(), [](const QList<QVariant> &e) {
+                return e.at(0).value<eEvent>() == EventError;
+            });
+        };
+        const int before = host.stampsUs.size();
+        for (int i = 0; i < 60 && !errorSeen(); ++i)
+            QVERIFY(nextFrame(host));
+        QVERIFY(errorSeen());
+        const int recorded = host.stampsUs.size() - before;
+        QVERIFY(recorded > 0);
+        QVERIFY(!cam.isRecording());
+        QVERIFY(waitUntil([&] { return stopped.count() == 1; }, 60000));
+        QCOMPARE(stopped.at(0).at(0).toInt(), 0);
+        // Read while the camera is still open.
+        const VideoProbe p = VideoProbe::read(stopped.at(0).at(1).toString());
+        QVERIFY(p.opened);
+        QCOMPARE(p.packets, recorded);
+        QCOMPARE(p.decoded, recorded);
+        cam.close();
+        QCOMPARE(stopped.count(), 1);
+    }
+
     // No path: the path warning and no recording signal; no writer: flag 1.
     void failuresToStart()
     {
         FakeCameraHost host;
-        KvUCamera cam(devices.front());
+        KvUCamera cam(*sim.byModel("KV-F3840"));
         QCOMPARE(cam.open(), 0);
         QSignalSpy events(&cam, &KvCamera::sendEvent);
         QSignalSpy started(&cam, &KvCamera::startedRecVideo);
@@ -205,13 +318,13 @@ private slots:
     // Closing the camera ends the recording first: the signal comes, the file is whole.
     void closeEndsTheRecording()
     {
-        TimingHost host;
-        KvUCamera cam(devices.front());
+        StampHost host;
+        KvUCamera cam(*sim.byModel("KV-F3840"));
         QVERIFY(openStreaming(cam, host, 2, 1280));
         host.paths << nextFile();
         cam.startRecording(1280, 720);
-        const int before = host.shownAt.size();
-        QVERIFY(waitUntil([&] { return host.shownAt.size() >= before + 3; }));
+        const int before = host.stampsUs.size();
+        QVERIFY(waitUntil([&] { return host.stampsUs.size() >= before + 3; }));
         QSignalSpy stopped(&cam, &KvCamera::stopedRecVideo);
         cam.close();
         QCOMPARE(stopped.count(), 1);
@@ -224,7 +337,7 @@ private slots:
     void recordTimeText()
     {
         FakeCameraHost host;
-        KvUCamera cam(devices.front());
+        KvUCamera cam(*sim.byModel("KV-F3840"));
         QCOMPARE(cam.open(), 0);
         host.paths << nextFile();
         cam.startRecording(cam.frameHeader.biWidth, cam.frameHeader.biHeight);

@@ -191,8 +191,12 @@ private slots:
         cam.onAutoExpStateChanged(0); // a still picture from here on
         QVERIFY(waitUntil([&] { return host.framesShown >= shown + 14; }));
         const QImage seen = host.last;
+        // Stop returns at once; the file is complete when stopedRecVideo comes.
+        QSignalSpy finishing(&cam, &KvCamera::recordingFinishing);
         cam.onRecordVideoClicked(false);
-        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(finishing.count(), 1);
+        QVERIFY(!cam.isRecording());
+        QVERIFY(waitUntil([&] { return stopped.count() == 1; }));
         cam.close();
         const VideoProbe v = VideoProbe::read(stopped.at(0).at(1).toString());
         QCOMPARE(QSize(v.width, v.height), QSize(640, 360));

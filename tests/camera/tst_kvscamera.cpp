@@ -10,7 +10,10 @@
 #include "app/sdkloader.h"
 #include "base/sdkbinding.h"
 #include "support/spyvalues.h"
+#include "support/videoprobe.h"
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <QtTest>
 
@@ -409,6 +412,45 @@ private slots:
         QTRY_COMPARE(captured.count(), 1);
         QCOMPARE(captured.first().at(0).value<QImage>().size(), QSize(1280, 720));
         QCOMPARE(host.snapshots.size(), 1);
+        QFile::remove(path);
+    }
+
+    // Every frame the device delivers is recorded on the streaming thread, at the
+    // time it came, also while the GUI thread is busy and the view sees only the
+    // newest; stop returns at once and the file follows.
+    void recordsEveryFrameWhileTheWindowIsBusy()
+    {
+        FakeCameraHost host;
+        const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                 .filePath(QStringLiteral("scmos-rec.mp4"));
+        host.paths << path;
+        CameraRig c(SimPersonality::Model);
+        QCOMPARE(c.camera->open(), 0);
+        QTRY_VERIFY(host.framesShown >= 2);
+        QSignalSpy stopped(c.camera.get(), &KvCamera::stopedRecVideo);
+        c.camera->startRecording(1280, 720);
+        QVERIFY(c.camera->isRecording());
+        const int shownBefore = host.framesShown;
+        // The GUI thread busy while the device delivers ten frames.
+        const uint64_t from = c.sim()->samplesDelivered();
+        QElapsedTimer busy;
+        busy.start();
+        while (c.sim()->samplesDelivered() < from + 10 && busy.elapsed() < 60000)
+            QThread::msleep(5);
+        QVERIFY(c.sim()->samplesDelivered() >= from + 10);
+        QTRY_VERIFY(host.framesShown > shownBefore);
+        c.camera->stopRecording();
+        const int shown = host.framesShown - shownBefore;
+        QVERIFY(!c.camera->isRecording());
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 60000);
+        QCOMPARE(stopped.at(0).at(1).toString(), path);
+        QCOMPARE(c.camera->videoDropped, qint64(0));
+        c.camera->close();
+        const VideoProbe p = VideoProbe::read(path);
+        QCOMPARE(QSize(p.width, p.height), QSize(1280, 720));
+        QVERIFY2(p.packets >= 10 && p.packets > shown,
+                 qPrintable(QString("%1 recorded, %2 shown").arg(p.packets).arg(shown)));
+        QCOMPARE(p.decoded, p.packets);
         QFile::remove(path);
     }
 

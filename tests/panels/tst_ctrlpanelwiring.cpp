@@ -871,21 +871,32 @@ private slots:
         QVERIFY(errors.isEmpty());
     }
 
-    // A recording that does not start or stop is reported; the panel still returns to
-    // idle on stop.
+    // A recording that does not start is reported; one the disk ended is reported
+    // with the file that keeps what was recorded, and nothing is said saved. The
+    // panel returns to idle as soon as the recording stops, before its file is
+    // finished.
     void recordingFailures()
     {
         CtrlPanelRig rig;
         QVERIFY(rig.open());
         QSignalSpy errors(rig.panel.get(), &KvCtrlPanel::errorOccured);
+        QSignalSpy texts(rig.panel.get(), &KvCtrlPanel::errorTextOccured);
+        QSignalSpy saved(rig.panel.get(), &KvCtrlPanel::saveDone);
         emit rig.camera->startedRecVideo(1);
         QVERIFY(rig.panel->capturePanel()->previewCombo()->isEnabled());
         emit rig.camera->startedRecVideo(0);
-        emit rig.camera->stopedRecVideo(1, QStringLiteral("lost.mp4"));
+        QVERIFY(!rig.panel->capturePanel()->previewCombo()->isEnabled());
+        emit rig.camera->recordingFinishing(QStringLiteral("/videos/kept.mp4"));
         QVERIFY(rig.panel->capturePanel()->previewCombo()->isEnabled());
-        QCOMPARE(errors.size(), 2);
+        emit rig.camera->stopedRecVideo(1, QStringLiteral("/videos/kept.mp4"));
+        QVERIFY(rig.panel->capturePanel()->previewCombo()->isEnabled());
+        QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.at(0).first().toInt(), int(ErrorRecordStart));
-        QCOMPARE(errors.at(1).first().toInt(), int(ErrorRecordStop));
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(texts.at(0).first().toString().contains(QStringLiteral("/videos/kept.mp4")));
+        QCOMPARE(texts.at(0).first().toString(),
+                 i18nFormat("ids_recorddiskfull", {QStringLiteral("/videos/kept.mp4")}));
+        QVERIFY(saved.isEmpty());
     }
 
     // Setting the panels up again for the same camera (after a project was loaded)

@@ -2,10 +2,13 @@
 // bound as the program binds it; every file is read back with libavformat.
 #include "app/sdkloader.h"
 #include "base/sdkbinding.h"
+#include "dorvisim.h"
 #include "support/filesizelimit.h"
 #include "support/videoprobe.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,12 +92,27 @@ private:
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    // Writes count frames at the times given (or every intervalMs from startMs).
+    PFN_DorviSim_WriterBacklog backlog = nullptr;
+    PFN_DorviSim_HoldEncoders holdEncoders = nullptr;
+
+    // Until the writers encoded every frame they took (the writer never makes
+    // its caller wait: a caller ahead of the encoder loses frames).
+    bool waitForEncoders() const
+    {
+        QElapsedTimer since;
+        since.start();
+        while (backlog() > 0 && since.elapsed() < 60000)
+            QThread::msleep(1);
+        return backlog() == 0;
+    }
+
+    // Writes count frames every intervalMs from startMs, each after the encoder
+    // took the one before; the frames taken.
     int writeFrames(DorviWriterHandle w, int width, int height, int count, uint32_t startMs,
                     uint32_t intervalMs)
     {
         int written = 0;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && waitForEncoders(); ++i) {
             const QByteArray f = movingFrame(width, height, i);
             if (sdk.dorvi_WriteVideo(w, reinterpret_cast<const uint8_t *>(f.constData()),
                                      startMs + uint32_t(i) * intervalMs) == S_OK)
@@ -109,6 +127,11 @@ private slots:
         QVERIFY(bindSdkLibraries(&sdk, QStringLiteral(OSTREL_BIN_DIR)));
         QVERIFY(sdk.dorvi_OpenVideo && sdk.dorvi_WriteVideo && sdk.dorvi_CloseVideo);
         QVERIFY(sdk.MJPGDecoderOpen && sdk.MJPGDecoderDecode && sdk.MJPGDecoderClose);
+        backlog = reinterpret_cast<PFN_DorviSim_WriterBacklog>(
+            sdk.networkLibrary->resolve("DorviSim_WriterBacklog"));
+        holdEncoders = reinterpret_cast<PFN_DorviSim_HoldEncoders>(
+            sdk.networkLibrary->resolve("DorviSim_HoldEncoders"));
+        QVERIFY(backlog && holdEncoders);
         QVERIFY(dir.isValid());
     }
 
@@ -187,6 +210,55 @@ private slots:
         QCOMPARE(p.ptsMs, (QList<qint64>{0, 40, 140, 141, 142, 400}));
     }
 
+    // The encoder is behind (held): the writer takes what its queue holds and
+    // leaves the rest out at once (S_FALSE), never making the caller wait; once
+    // the encoder caught up it takes frames again. The frames taken keep their
+    // times, so the file lasts as long as the recording did, gaps included.
+    void leavesOutWhatTheEncoderCannotTake_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("queue");
+        QTest::newRow("small frames: 16") << 320 << 240 << 16;
+        QTest::newRow("5 MP: 16") << 2592 << 1944 << 16;
+        QTest::newRow("20 MP: 6") << 5440 << 3648 << 6;
+    }
+    void leavesOutWhatTheEncoderCannotTake()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, queue);
+        const QByteArray file = path(QStringLiteral("behind%1.mp4").arg(width)).toUtf8();
+        DorviWriterHandle w =
+            sdk.dorvi_OpenVideo(width, height, 15, 0, 100, file.constData(), "libx264");
+        QVERIFY(w);
+        const QByteArray f = movingFrame(width, height, 1);
+        const auto *pixels = reinterpret_cast<const uint8_t *>(f.constData());
+        holdEncoders(1);
+        QList<SdkResult> results;
+        for (int i = 0; i < queue + 3; ++i)
+            results << sdk.dorvi_WriteVideo(w, pixels, uint32_t(i * 50));
+        holdEncoders(0);
+        QVERIFY(waitForEncoders());
+        const SdkResult later = sdk.dorvi_WriteVideo(w, pixels, uint32_t((queue + 3) * 50));
+        sdk.dorvi_CloseVideo(w);
+        QList<SdkResult> expected;
+        for (int i = 0; i < queue + 3; ++i)
+            expected << (i < queue ? S_OK : S_FALSE);
+        QCOMPARE(results, expected);
+        QCOMPARE(later, S_OK);
+
+        VideoProbe p = VideoProbe::read(path(QStringLiteral("behind%1.mp4").arg(width)));
+        QCOMPARE(p.packets, queue + 1);
+        QCOMPARE(p.decoded, queue + 1);
+        std::sort(p.ptsMs.begin(), p.ptsMs.end());
+        QCOMPARE(p.ptsMs.last(), qint64((queue + 3) * 50));
+        // From the first frame to one mean interval past the last.
+        const double span = (queue + 3) * 0.05;
+        QVERIFY2(std::abs(p.durationSeconds - (span + span / queue)) <= 0.002,
+                 qPrintable(QString::number(p.durationSeconds)));
+    }
+
     void refusesWhatItCannotWrite_data()
     {
         QTest::addColumn<QString>("file");
@@ -228,12 +300,14 @@ private slots:
             DorviWriterHandle w =
                 sdk.dorvi_OpenVideo(width, height, 25, 0, 100, file.constData(), "libx264");
             QVERIFY(w);
-            for (int i = 0; i < 400 && refusal == S_OK; ++i) {
+            for (int i = 0; i < 400 && refusal == S_OK && waitForEncoders(); ++i) {
                 const QByteArray f = noiseFrame(width, height, random);
                 refusal = sdk.dorvi_WriteVideo(w, reinterpret_cast<const uint8_t *>(f.constData()),
                                                uint32_t(i * 40));
                 accepted += refusal == S_OK;
             }
+            // The full disk surfaces once the encoder reached it.
+            QVERIFY(waitForEncoders());
             const QByteArray f = noiseFrame(width, height, random);
             QCOMPARE(
                 sdk.dorvi_WriteVideo(w, reinterpret_cast<const uint8_t *>(f.constData()), 99999),
