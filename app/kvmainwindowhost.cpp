@@ -2,6 +2,8 @@
 
 #include "app/kvsetdlg.h"
 #include "app/mainwindow.h"
+#include "canvas/files/imagefilewriter.h"
+#include "canvas/files/measurenoteio.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasuremanager.h"
@@ -123,13 +125,17 @@ bool KvMainWindowHost::saveSnapshot(const QString &path, const QImage &image, Sn
     const bool burned = shapes == SnapshotShapes::Burned;
     if (burned && services.burnShapes)
         services.burnShapes(viewShapes, out);
-    if (!out.save(path, nullptr, 100))
-        return false;
-    // Layer mode records the shapes; resolution-only records none.
-    if (burned || !services.writeMeasureNote)
-        return true;
-    return services.writeMeasureNote(
-        path, resolution, shapes == SnapshotShapes::Layer ? viewShapes : QList<KvShape *>());
+    // Layer mode records the shapes, resolution-only the calibration alone, burn mode
+    // no record; the file is written whole with it, as the window's own saves are.
+    QByteArray note;
+    if (!burned) {
+        const QList<KvShape *> recorded =
+            shapes == SnapshotShapes::Layer ? viewShapes : QList<KvShape *>();
+        note = MeasureNoteIo::instance()->makerNote(resolution, recorded);
+        if (note.isEmpty() && (!recorded.isEmpty() || resolution > 0))
+            return false; // a record beyond what one buffer holds
+    }
+    return ImageFileWriter::save(path, out, resolution, note);
 }
 
 KvEdfView *KvMainWindowHost::newEdfView(int corner)
