@@ -2,6 +2,7 @@
 // save and reopen in layer and burn mode, records beyond a JPEG segment, 16-bit
 // images burnt, and two files of one name.
 #include "app/mainwindow.h"
+#include "camera/kvcamerahost.h"
 #include "canvas/files/imagefilewriter.h"
 #include "canvas/files/measurenoteio.h"
 #include "canvas/kvcanvasservices.h"
@@ -399,6 +400,43 @@ private slots:
         double res = 0;
         QVERIFY(MeasureNoteIo::instance()->read(path, &res).isEmpty());
         QCOMPARE(res, 2000000.0);
+    }
+
+    // A camera's snapshot (quick save, timed capture) is written through the
+    // window's host as the window's own saves are: compressed, the calibration in
+    // the standard fields, the shapes recorded in layer mode, none burnt in or
+    // recorded in burn mode, the calibration alone without shapes.
+    void snapshotThroughTheHost_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("recorded");
+        QTest::newRow("layer") << int(KvCameraHost::SnapshotShapes::Layer) << 2;
+        QTest::newRow("burned") << int(KvCameraHost::SnapshotShapes::Burned) << -1;
+        QTest::newRow("resolution only") << int(KvCameraHost::SnapshotShapes::ResolutionOnly) << 0;
+    }
+    void snapshotThroughTheHost()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, recorded);
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(picture(QStringLiteral("snapview.png"))));
+        KvMeasureManager *m = w->currentView->measureManager();
+        m->insertShape(shape(ShapeArbLine, {{10, 10}, {90, 40}}), 0);
+        m->insertShape(shape(ShapeArbLine, {{20, 100}, {200, 120}}), 1);
+        QImage frame(640, 480, QImage::Format_RGB888);
+        frame.fill(QColor(30, 60, 90));
+        const QString path = dir.filePath(QStringLiteral("snap%1.png").arg(mode));
+        QVERIFY(cameraHost()->saveSnapshot(path, frame, KvCameraHost::SnapshotShapes(mode), 2000000.0));
+        const QByteArray bytes = bytesOf(path);
+        QVERIFY(bytes.size() < 640 * 480 * 3 / 10); // one colour: zlib takes it to little
+        QCOMPARE(QImage(path).dotsPerMeterX(), 2000000);
+        const QByteArray note = ImageFileWriter::makerNoteOf(bytes);
+        QCOMPARE(!note.isEmpty(), recorded >= 0);
+        double res = 0;
+        const QList<KvShape *> back = MeasureNoteIo::instance()->read(path, &res);
+        QCOMPARE(back.size(), std::max(recorded, 0));
+        qDeleteAll(back);
+        QCOMPARE(QImage(path).pixelColor(300, 300), QColor(30, 60, 90));
     }
 };
 
