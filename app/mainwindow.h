@@ -278,7 +278,6 @@ private:
 
     QByteArray m_savedState;
     // What start-up found wrong with the settings file, shown once the window runs.
-    QString m_settingsNotice;
     // The view a running calibration started on, and its dialog.
     QPointer<KvView> m_calibrationView;
     QPointer<QDialog> m_calibrationDlg;
