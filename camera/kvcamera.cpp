@@ -584,6 +584,8 @@ void KvCamera::saveImage(QImage image)
     if (suffix == QLatin1String("fits")) {
         if (saveFitsImage(path, image))
             emit saveDone(path);
+        else
+            host->reportSaveFailed(path);
         return;
     }
     bool written;
@@ -603,6 +605,8 @@ void KvCamera::saveImage(QImage image)
     }
     if (written)
         emit saveDone(path);
+    else
+        host->reportSaveFailed(path);
 }
 
 // ---- logarithmic exposure ----------------------------------------------------
