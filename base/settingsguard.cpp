@@ -283,6 +283,14 @@ GuardNotes &guardNotes()
     return notes;
 }
 
+// The note's text in the language in force; the file names alone when the
+// translations themselves could not be read.
+QString noteText(const char *key, const QStringList &args)
+{
+    const QString text = i18nFormat(key, args);
+    return text.isEmpty() ? args.join(QLatin1Char(' ')) : text;
+}
+
 } // namespace
 
 void noteGuardedFile(const char *key, const QStringList &args)
@@ -301,7 +309,7 @@ void noteGuardedFile(const char *key, const QStringList &args)
         }
         sink = notes.sink;
     }
-    sink(i18nFormat(key, args));
+    sink(noteText(key, args));
 }
 
 void setGuardNoteSink(std::function<void(const QString &text)> sink)
@@ -315,7 +323,7 @@ void setGuardNoteSink(std::function<void(const QString &text)> sink)
             waiting.swap(notes.waiting);
     }
     for (const auto &note : qAsConst(waiting))
-        sink(i18nFormat(note.first, note.second));
+        sink(noteText(note.first, note.second));
 }
 
 void noteRefusedFile(const QString &path, FileRefusal refusal)
