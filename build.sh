@@ -10,7 +10,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           libexiv2-dev libcfitsio-dev libudev-dev libbenchmark-dev
           libtiff-dev libpng-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           libopencv-core-dev libopencv-imgproc-dev python3
-          dbus-daemon fonts-noto-core fonts-noto-cjk)
+          dbus-daemon fonts-noto-core fonts-noto-cjk clang libclang-rt-14-dev)
 
 install_packages() {
     local missing=()
@@ -30,6 +30,16 @@ build() {
     cmake --build build --parallel "$(nproc)"
 }
 
+# The readers of outside files (frame decoder, video-class id table, inspection
+# projects, classifier model) under libFuzzer with clang, a few seconds each on
+# their corpus; only their own few sources are built.
+fuzz() {
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DOSTREL_FUZZ=ON -DOSTREL_BENCH=OFF >/dev/null
+    cmake --build build-fuzz --parallel "$(nproc)" --target ostrel_quick_fuzzers
+    (cd build-fuzz && ctest --output-on-failure -L fuzz)
+}
+
 case "${1:-}" in
 run)
     install_packages
@@ -44,6 +54,7 @@ test)
     install_packages
     build
     export QT_QPA_PLATFORM=offscreen
+    fuzz
     cd build && ctest --output-on-failure --parallel "$(nproc)"
     ;;
 *)

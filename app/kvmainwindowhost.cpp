@@ -2,6 +2,7 @@
 
 #include "app/kvsetdlg.h"
 #include "app/mainwindow.h"
+#include "base/i18n.h"
 #include "canvas/files/imagefilewriter.h"
 #include "canvas/files/measurenoteio.h"
 #include "canvas/kvcanvasservices.h"
@@ -241,6 +242,20 @@ void KvMainWindowHost::showStatusMessage(const QString &text)
 {
     if (mainWindow)
         mainWindow->statusBar()->showMessage(text, 0);
+}
+
+void KvMainWindowHost::reportSaveFailed(const QString &path)
+{
+    // A video-class camera saves on its streaming thread: the message is shown on
+    // the window's, and not at all once the window is gone.
+    if (mainWindow)
+        QMetaObject::invokeMethod(
+            mainWindow,
+            [path] {
+                if (mainWindow)
+                    mainWindow->showMessage(i18nFormat("ids_savefilefail2", {path}));
+            },
+            Qt::QueuedConnection);
 }
 
 Calibration KvMainWindowHost::currentCalibration()

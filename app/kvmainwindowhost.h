@@ -54,6 +54,8 @@ public:
     Calibration currentCalibration() override;
     QString nextAutoCaptureFile() override;
     void showStatusMessage(const QString &text) override;
+    // Both the cameras' snapshots and the panel's timed capture.
+    void reportSaveFailed(const QString &path) override;
     void resetAdvBar(bool enabled) override;
     void resetOemBar(bool enabled) override;
     void setAutoCapActionEnabled(bool enabled) override;

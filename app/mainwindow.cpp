@@ -43,6 +43,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -152,8 +153,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     restoreWindowLayout();
     publishMeasureContext();
 
-    if (!m_settingsNotice.isEmpty())
-        QTimer::singleShot(0, this, [this] { showMessage(m_settingsNotice); });
+    // Notes on damaged or refused files, of the settings and of the files read
+    // later, are shown once the window is up, in the language now in force.
+    QTimer::singleShot(0, this, [this] {
+        setGuardNoteSink([this](const QString &text) {
+            QMetaObject::invokeMethod(this, [this, text] { showMessage(text); },
+                                      Qt::QueuedConnection);
+        });
+    });
 }
 
 MainWindow::~MainWindow()
@@ -177,6 +184,7 @@ MainWindow::~MainWindow()
         }
     }
     currentView = nullptr;
+    setGuardNoteSink(nullptr);
     if (mainWindow == this) {
         mainWindow = nullptr;
         setDefaultCameraHost(nullptr);
@@ -188,14 +196,21 @@ MainWindow::~MainWindow()
 void MainWindow::loadSettings()
 {
     // Values of types the program never stores are dropped from the file before
-    // the toolkit decodes anything of it; the user hears of it once.
-    const QString file = QSettings().fileName();
-    bool rewriteFailed = false;
-    const QStringList dropped = guardSettingsFile(file, &rewriteFailed);
-    if (!dropped.isEmpty()) {
-        m_settingsNotice = i18nFormat("ids_settingsignored", {dropped.join(QStringLiteral(", "))});
-        if (rewriteFailed)
-            m_settingsNotice += QStringLiteral("\n") + i18nFormat("ids_settingsnotsaved", {file});
+    // the toolkit decodes anything of it. A store that is not a regular file of
+    // bounded size, or whose foreign values cannot be dropped, is not read at all:
+    // the run keeps its settings in a folder of its own. The user hears of it once
+    // the window and the translations are there (setGuardNoteSink).
+    const QString file = settingsStorePath();
+    const SettingsFileCheck check = checkSettingsFile(file);
+    if (!check.dropped.isEmpty())
+        noteGuardedFile("ids_settingsignored", {check.dropped.join(QStringLiteral(", "))});
+    if (check.writeFailed)
+        noteGuardedFile("ids_filenotcleaned", {file});
+    noteRefusedFile(file, check.refusal);
+    if (!check.readable) {
+        static QTemporaryDir runStore;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, runStore.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, runStore.path());
     }
     QSettings store;
     QByteArray geometry;

@@ -70,6 +70,8 @@ class MainWindow : public QMainWindow, public ShellSettings
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+    // A modal message over the window with an OK button.
+    void showMessage(const QString &text);
 
     // --- Shell settings (the ShellSettings members): read at construction,
     // written once on an accepted close.
@@ -286,14 +288,10 @@ private:
     void returnFocusToView();
     void updateTableRow(int row, const ShapeInfo &info);
     void selectTableRow(int row, bool additive);
-    // A modal message over the window with an OK button.
-    void showMessage(const QString &text);
     // Shown when no folder can be made for a save path.
     static const char *const makePathFailedText;
 
     QByteArray m_savedState;
-    // What start-up found wrong with the settings file, shown once the window runs.
-    QString m_settingsNotice;
     // The view a running calibration started on, and its dialog.
     QPointer<KvView> m_calibrationView;
     QPointer<QDialog> m_calibrationDlg;

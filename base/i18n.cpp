@@ -1,7 +1,9 @@
 #include "base/i18n.h"
 
 #include "base/appglobals.h"
+#include "base/settingsguard.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -177,9 +179,15 @@ void parseI18nFile(I18nMap *map, const QString &path, int mode)
 {
     if (!map)
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file of bounded size is read: a pipe in its place is not
+    // waited on (the user hears of it once the window is up).
+    QByteArray text;
+    const FileRefusal refusal = readRegularFile(path, maxReadFileBytes, &text);
+    noteRefusedFile(path, refusal);
+    if (refusal != FileRefusal::None)
         return;
+    QBuffer file(&text);
+    file.open(QIODevice::ReadOnly);
     QList<QPair<QString, QString>> entries;
     if (!readI18nEntries(&file, &entries))
         return;

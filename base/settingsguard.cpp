@@ -1,9 +1,21 @@
 #include "base/settingsguard.h"
 
+#include "base/i18n.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QMetaType>
 #include <QSaveFile>
+#include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,27 +173,166 @@ QByteArray dropForeignVariants(const QByteArray &ini, QStringList *dropped)
     return out;
 }
 
-QStringList guardSettingsFile(const QString &path, bool *writeFailed)
+FileRefusal readRegularFile(const QString &path, qint64 maxBytes, QByteArray *contents)
 {
-    if (writeFailed)
-        *writeFailed = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray ini = file.readAll();
-    file.close();
+    // Non-blocking, so that opening a pipe without a writer does not wait for one;
+    // the kind and size are those of the file opened.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return FileRefusal::Missing;
+    struct stat st
+    {
+    };
+    FileRefusal refusal = FileRefusal::None;
+    if (::fstat(fd, &st) != 0)
+        refusal = FileRefusal::Missing;
+    else if (!S_ISREG(st.st_mode))
+        refusal = FileRefusal::NotRegular;
+    else if (st.st_size > maxBytes)
+        refusal = FileRefusal::TooLarge;
+    QByteArray out;
+    char buffer[65536];
+    while (refusal == FileRefusal::None) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            refusal = FileRefusal::Missing;
+        if (n <= 0)
+            break;
+        out.append(buffer, int(n));
+        if (out.size() > maxBytes) // grew while being read
+            refusal = FileRefusal::TooLarge;
+    }
+    ::close(fd);
+    if (refusal == FileRefusal::None && contents)
+        *contents = out;
+    return refusal;
+}
+
+QString settingsStorePath()
+{
+    QString organisation = QCoreApplication::organizationName();
+    if (organisation.isEmpty())
+        organisation = QStringLiteral("Unknown Organization");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + organisation + QLatin1Char('/') +
+           QCoreApplication::applicationName() + QStringLiteral(".conf");
+}
+
+SettingsFileCheck checkSettingsFile(const QString &path)
+{
+    SettingsFileCheck check;
+    QByteArray ini;
+    check.refusal = readRegularFile(path, maxReadFileBytes, &ini);
+    if (check.refusal == FileRefusal::Missing)
+        return check; // nothing for the toolkit to read either
+    if (check.refusal != FileRefusal::None) {
+        check.readable = false;
+        return check;
+    }
     if (!ini.contains(variantPrefix))
-        return {};
-    QStringList dropped;
-    const QByteArray kept = dropForeignVariants(ini, &dropped);
-    if (dropped.isEmpty())
-        return dropped;
+        return check;
+    const QByteArray kept = dropForeignVariants(ini, &check.dropped);
+    if (check.dropped.isEmpty())
+        return check;
     QSaveFile out(path);
     const bool written =
         out.open(QIODevice::WriteOnly) && out.write(kept) == kept.size() && out.commit();
-    if (!written && writeFailed)
-        *writeFailed = true;
-    return dropped;
+    if (!written) {
+        // The values are still in the file: the toolkit would decode them.
+        check.writeFailed = true;
+        check.readable = false;
+    }
+    return check;
+}
+
+QStringList guardSettingsFile(const QString &path, bool *writeFailed)
+{
+    const SettingsFileCheck check = checkSettingsFile(path);
+    if (writeFailed)
+        *writeFailed = check.writeFailed;
+    return check.dropped;
+}
+
+bool guardSideFile(const QString &path)
+{
+    const SettingsFileCheck check = checkSettingsFile(path);
+    noteRefusedFile(path, check.refusal);
+    if (!check.dropped.isEmpty()) {
+        noteGuardedFile("ids_fileignored", {path, check.dropped.join(QStringLiteral(", "))});
+        if (check.writeFailed)
+            noteGuardedFile("ids_filenotcleaned", {path});
+    }
+    return check.readable;
+}
+
+namespace {
+
+struct GuardNotes
+{
+    std::mutex mutex;
+    std::function<void(const QString &)> sink;
+    QList<QPair<const char *, QStringList>> waiting;
+    QSet<QString> given; // key and arguments of every note made
+};
+
+GuardNotes &guardNotes()
+{
+    static GuardNotes notes;
+    return notes;
+}
+
+// The note's text in the language in force; the file names alone when the
+// translations themselves could not be read.
+QString noteText(const char *key, const QStringList &args)
+{
+    const QString text = i18nFormat(key, args);
+    return text.isEmpty() ? args.join(QLatin1Char(' ')) : text;
+}
+
+} // namespace
+
+void noteGuardedFile(const char *key, const QStringList &args)
+{
+    GuardNotes &notes = guardNotes();
+    std::function<void(const QString &)> sink;
+    {
+        std::lock_guard<std::mutex> lock(notes.mutex);
+        const QString id = QLatin1String(key) + QLatin1Char('\n') + args.join(QLatin1Char('\n'));
+        if (notes.given.contains(id))
+            return;
+        notes.given.insert(id);
+        if (!notes.sink) {
+            notes.waiting.append({key, args});
+            return;
+        }
+        sink = notes.sink;
+    }
+    sink(noteText(key, args));
+}
+
+void setGuardNoteSink(std::function<void(const QString &text)> sink)
+{
+    GuardNotes &notes = guardNotes();
+    QList<QPair<const char *, QStringList>> waiting;
+    {
+        std::lock_guard<std::mutex> lock(notes.mutex);
+        notes.sink = sink;
+        if (sink)
+            waiting.swap(notes.waiting);
+    }
+    for (const auto &note : qAsConst(waiting))
+        sink(noteText(note.first, note.second));
+}
+
+void noteRefusedFile(const QString &path, FileRefusal refusal)
+{
+    if (refusal == FileRefusal::NotRegular)
+        noteGuardedFile("ids_filenotregular", {path});
+    else if (refusal == FileRefusal::TooLarge)
+        noteGuardedFile("ids_filetoolarge",
+                        {path, QString::number(maxReadFileBytes / (1024 * 1024))});
 }
 
 int storedArraySize(QSettings &store, const QString &array)
@@ -189,6 +340,7 @@ int storedArraySize(QSettings &store, const QString &array)
     const int stored = store.value(array + QStringLiteral("/size"), 0).toInt();
     if (stored <= 0)
         return 0;
+    const int bound = std::min(stored, maxStoredArrayEntries);
     store.beginGroup(array);
     const QStringList groups = store.childGroups();
     store.endGroup();
@@ -196,7 +348,7 @@ int storedArraySize(QSettings &store, const QString &array)
     for (const QString &g : groups) {
         bool ok = false;
         const int n = g.toInt(&ok);
-        if (ok && n > highest && n <= stored)
+        if (ok && n > highest && n <= bound)
             highest = n;
     }
     return highest;

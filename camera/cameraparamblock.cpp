@@ -1,5 +1,6 @@
 #include "camera/cameraparamblock.h"
 
+#include "base/settingsguard.h"
 #include "base/settingshelpers.h"
 
 #include <QSettings>
@@ -145,12 +146,16 @@ const int cameraSettingsOrder[47] = {
 int64_t readIniValue(const char *path, const char *group, const char *key,
                      const CameraParamEntry &entry)
 {
+    if (!guardSideFile(QString::fromUtf8(path)))
+        return entry.value;
     QSettings ini(QString::fromUtf8(path), QSettings::IniFormat);
     return readSetting(ini, group, key, entry.value, entry.min, entry.max);
 }
 
 void writeIniValue(const char *path, const char *group, const char *key, int64_t value)
 {
+    if (!guardSideFile(QString::fromUtf8(path)))
+        return;
     QSettings ini(QString::fromUtf8(path), QSettings::IniFormat);
     writeSetting(ini, group, key, value);
 }

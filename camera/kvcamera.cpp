@@ -617,6 +617,8 @@ void KvCamera::saveImage(QImage image)
     if (suffix == QLatin1String("fits")) {
         if (saveFitsImage(path, image))
             emit saveDone(path);
+        else
+            host->reportSaveFailed(path);
         return;
     }
     bool written;
@@ -636,6 +638,8 @@ void KvCamera::saveImage(QImage image)
     }
     if (written)
         emit saveDone(path);
+    else
+        host->reportSaveFailed(path);
 }
 
 // ---- logarithmic exposure ----------------------------------------------------

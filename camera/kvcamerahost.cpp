@@ -67,6 +67,8 @@ bool KvCameraHost::saveSnapshot(const QString &path, const QImage &image, Snapsh
     return image.save(path, nullptr, 100);
 }
 
+void KvCameraHost::reportSaveFailed(const QString &) {}
+
 KvEdfView *KvCameraHost::newEdfView(int)
 {
     return nullptr;

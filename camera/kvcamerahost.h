@@ -70,6 +70,9 @@ public:
     // its measurements as asked. True when the file was written.
     virtual bool saveSnapshot(const QString &path, const QImage &image, SnapshotShapes shapes,
                               double resolution);
+    // A snapshot could not be written to path: the shell tells the user, once for
+    // this save (from any thread).
+    virtual void reportSaveFailed(const QString &path);
 
     // --- Stitching and depth-of-field sessions (GUI thread, but isStageConnected,
     // which the frame road reads).

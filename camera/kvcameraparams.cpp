@@ -4,6 +4,7 @@
 // writes its file once.
 #include "camera/kvcamera.h"
 
+#include "base/settingsguard.h"
 #include "base/settingshelpers.h"
 
 #include <QSettings>
@@ -38,6 +39,10 @@ void KvCamera::saveParamsToSettings(const QString &group)
 
 void KvCamera::saveProject(const QString &path)
 {
+    // The toolkit reads an existing file before it writes it back: a damaged one
+    // passes the guard first, and one it cannot make safe is not touched.
+    if (!guardSideFile(path))
+        return;
     QSettings ini(path, QSettings::IniFormat);
     // The preview resolution is never written: a project keeps the one in force.
     for (int index = ParamResSnap; index < CameraParamCount; ++index) {
@@ -49,7 +54,9 @@ void KvCamera::saveProject(const QString &path)
 
 void KvCamera::loadProject(const QString &path)
 {
-    {
+    // A project file that cannot be read safely (the guard has told the user)
+    // changes nothing, like a missing one.
+    if (guardSideFile(path)) {
         QSettings ini(path, QSettings::IniFormat);
         for (int index = 0; index < CameraParamCount; ++index) {
             const char *key = cameraParamProjectKey(index);

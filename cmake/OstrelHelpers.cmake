@@ -28,9 +28,20 @@ function(ostrel_add_test name)
     set(home "${CMAKE_BINARY_DIR}/testhome/${name}")
     file(MAKE_DIRECTORY "${home}")
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}"
-        TIMEOUT 300)
+    set(environment "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}")
+    # Under the sanitizers undefined behaviour ends the test, and the toolkit's own
+    # leaks (tests/lsan.supp) are not the program's.
+    if(OSTREL_SANITIZE)
+        list(APPEND environment
+            "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:fast_unwind_on_malloc=0")
+    endif()
+    # The sanitizers make the window's tests several times slower.
+    set(timeout 300)
+    if(OSTREL_SANITIZE OR OSTREL_TSAN)
+        set(timeout 1500)
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
     if(T_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
     endif()

@@ -382,6 +382,7 @@ private:
     KvView *currentVideoView() const;
 
     KvCtrlPanelHost *m_host = nullptr;
+    bool m_autoCaptureFailTold = false; // a timed-capture image failed and the user was told
     CameraFactory m_cameraFactory;
     QVBoxLayout *m_column = nullptr;
 

@@ -334,6 +334,7 @@ void KvCtrlPanel::onImageCaptured(QImage image)
 void KvCtrlPanel::onImageAutoCaptured(QImage image)
 {
     if (image.isNull()) {
+        m_autoCaptureFailTold = false;
         if (m_camera && m_camera->timedCaptureOn) {
             m_capture->setAutoCaptureRunning(false);
             emit autoCaptureFinished();
@@ -344,16 +345,22 @@ void KvCtrlPanel::onImageAutoCaptured(QImage image)
     if (path.isEmpty())
         return;
     const int dot = path.lastIndexOf(QLatin1Char('.'));
+    bool written;
     if (dot >= 0 && path.mid(dot + 1) == QLatin1String("fits")) {
-        saveFitsImage(path, image);
-        return;
+        written = saveFitsImage(path, image);
+    } else {
+        if (KvView *view = currentVideoView()) {
+            const KvCanvasServices &services = KvCanvasServices::instance();
+            if (services.burnWatermark)
+                services.burnWatermark(view->watermark(), image);
+        }
+        written = image.save(path, nullptr, 100);
     }
-    if (KvView *view = currentVideoView()) {
-        const KvCanvasServices &services = KvCanvasServices::instance();
-        if (services.burnWatermark)
-            services.burnWatermark(view->watermark(), image);
-    }
-    image.save(path, nullptr, 100);
+    // The series goes on; the user hears of the first image that could not be
+    // written, and again only after one was.
+    if (!written && !m_autoCaptureFailTold)
+        m_host->reportSaveFailed(path);
+    m_autoCaptureFailTold = !written;
 }
 
 // The quick-save action: a snapshot of the camera, or while a stitching or

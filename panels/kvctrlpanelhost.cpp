@@ -51,6 +51,8 @@ QString KvCtrlPanelHost::nextAutoCaptureFile()
 
 void KvCtrlPanelHost::showStatusMessage(const QString &) {}
 
+void KvCtrlPanelHost::reportSaveFailed(const QString &) {}
+
 void KvCtrlPanelHost::resetAdvBar(bool) {}
 
 void KvCtrlPanelHost::resetOemBar(bool) {}

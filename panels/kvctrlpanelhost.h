@@ -47,6 +47,8 @@ public:
     virtual QString nextAutoCaptureFile();
     // A text in the status bar, shown until replaced.
     virtual void showStatusMessage(const QString &text);
+    // A timed-capture image could not be written to path: the shell tells the user.
+    virtual void reportSaveFailed(const QString &path);
 
     // Tool-bar actions and status items that depend on an open camera.
     virtual void resetAdvBar(bool enabled);

@@ -1,6 +1,7 @@
 #include "camera/directshow/scmosidtables.h"
 
 #include "base/appglobals.h"
+#include "base/settingsguard.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -57,7 +58,9 @@ ScmosIdTables ScmosIdTables::placeholders()
 ScmosIdTables ScmosIdTables::placeholdersWith(const QString &iniPath)
 {
     ScmosIdTables t = placeholders();
-    if (iniPath.isEmpty() || !QFileInfo(iniPath).isFile())
+    // A missing file leaves the placeholders; a damaged one is guarded like the
+    // settings store (a note for the user, the placeholders when it cannot be read).
+    if (iniPath.isEmpty() || !QFileInfo::exists(iniPath) || !guardSideFile(iniPath))
         return t;
     QSettings ini(iniPath, QSettings::IniFormat);
     for (const QString &item : ini.value(QStringLiteral("known/pairs")).toStringList()) {

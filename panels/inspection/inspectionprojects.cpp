@@ -1,6 +1,7 @@
 #include "panels/inspection/inspectionprojects.h"
 
 #include "base/appglobals.h"
+#include "base/settingsguard.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,7 +47,8 @@ QString InspectionProjects::defaultRoot()
 
 bool InspectionProjects::isProjectName(const QString &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+    // A folder whose name starts with a point is hidden, and never listed.
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) &&
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
@@ -122,7 +124,9 @@ ProjectMap InspectionProjects::readProjects() const
         root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString &folder : folders) {
         const QString file = root.filePath(folder) + QLatin1Char('/') + projectFileName();
-        if (!QFileInfo(file).isFile())
+        // A damaged project file is guarded like the settings store: the user
+        // hears of it, and one that cannot be read safely is left out.
+        if (!QFileInfo::exists(file) || !guardSideFile(file))
             continue;
         QSettings ini(file, QSettings::IniFormat);
         ini.beginGroup(ProjectGroup);
@@ -176,7 +180,10 @@ bool InspectionProjects::writeProject(
     for (const QString &typePath : qAsConst(typePaths))
         if (!QDir().mkpath(typePath))
             return false;
+    // The toolkit reads an existing file before it writes it back.
     const QString file = projectFile(name);
+    if (!guardSideFile(file))
+        return false;
     if (cameraSave)
         cameraSave(file);
     QSettings ini(file, QSettings::IniFormat);

@@ -1,6 +1,7 @@
 #include "framedecoder.h"
 
 #include "dorvi.h"
+#include "scalerrows.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -125,10 +126,17 @@ bool FrameDecoder::convert(const AVFrame *picture, uint8_t *frame)
                                  1 << 16, 1 << 16);
         scalerFormat_ = key;
     }
-    // Bottom row first: start at the last row of the buffer and walk back.
+    // The scaler writes past a row's end (scalerrows.h): it converts into a scratch
+    // picture of aligned rows, and the rows are copied into the caller's buffer,
+    // which holds exactly the bitmap, rows bottom first.
     const int stride = ((width_ * 24 + 31) >> 3) & ~3;
-    uint8_t *dst[4] = {frame + int64_t(height_ - 1) * stride, nullptr, nullptr, nullptr};
-    const int dstStrides[4] = {-stride, 0, 0, 0};
+    const int scratchStride = scalerrows::alignedRowBytes(width_);
+    scratch_.resize(scalerrows::pictureBytes(width_, height_));
+    uint8_t *dst[4] = {scratch_.data(), nullptr, nullptr, nullptr};
+    const int dstStrides[4] = {scratchStride, 0, 0, 0};
     sws_scale(scaler_, picture->data, picture->linesize, 0, height_, dst, dstStrides);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(frame + int64_t(height_ - 1 - y) * stride,
+                    scratch_.data() + int64_t(y) * scratchStride, size_t(width_) * 3);
     return true;
 }

@@ -40,6 +40,7 @@ private:
     SwsContext *scaler_ = nullptr;
     int scalerFormat_ = -1;
     std::vector<uint8_t> input_; // the sample with the padding libavcodec reads past its end
+    std::vector<uint8_t> scratch_; // the converted picture, top row first, rows aligned
     int width_ = 0;
     int height_ = 0;
 };

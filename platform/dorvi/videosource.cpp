@@ -3,6 +3,7 @@
 // shaped by the exposure, white balance, brightness, contrast, gamma, colour mode
 // and flips of the camera's settings.
 #include "framesource.h"
+#include "scalerrows.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -70,14 +71,16 @@ public:
     {
         if (!decodeNext())
             return false;
-        scaled_.resize(size_t(rowBytes(s.width)) * size_t(s.height));
+        // The scaler writes past a row's end (scalerrows.h): its rows are aligned,
+        // with slack behind the last.
+        scaled_.resize(scalerrows::pictureBytes(s.width, s.height));
         scaler_ = sws_getCachedContext(scaler_, picture_->width, picture_->height,
                                        AVPixelFormat(picture_->format), s.width, s.height,
                                        AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler_)
             return false;
         uint8_t *dst[4] = {scaled_.data(), nullptr, nullptr, nullptr};
-        const int strides[4] = {rowBytes(s.width), 0, 0, 0};
+        const int strides[4] = {scalerrows::alignedRowBytes(s.width), 0, 0, 0};
         sws_scale(scaler_, picture_->data, picture_->linesize, 0, picture_->height, dst, strides);
         av_frame_unref(picture_);
         shape(s, out);
@@ -122,8 +125,10 @@ private:
             }
         }
         const int stride = rowBytes(s.width);
+        const int scaledStride = scalerrows::alignedRowBytes(s.width);
         for (int y = 0; y < s.height; ++y) {
-            const uint8_t *src = scaled_.data() + size_t(s.vflip ? s.height - 1 - y : y) * stride;
+            const uint8_t *src =
+                scaled_.data() + size_t(s.vflip ? s.height - 1 - y : y) * scaledStride;
             uint8_t *dst = out + size_t(y) * stride;
             for (int x = 0; x < s.width; ++x) {
                 const uint8_t *p = src + size_t(s.hflip ? s.width - 1 - x : x) * 3;

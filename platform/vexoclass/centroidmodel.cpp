@@ -57,12 +57,17 @@ bool parseNumbers(const std::string &text, size_t count, std::vector<float> *out
     return *p == 0;
 }
 
+// Nine digits give every float back, but may round the largest ones above the
+// float range the reader accepts (3.40282347e+38 for the largest float): those
+// are written with all the digits of their exact value.
 std::string numbers(const std::vector<float> &v)
 {
     std::string s;
-    char one[32];
+    char one[40];
     for (float x : v) {
         std::snprintf(one, sizeof one, " %.9g", double(x));
+        if (std::fabs(std::strtod(one, nullptr)) > double(std::numeric_limits<float>::max()))
+            std::snprintf(one, sizeof one, " %.17g", double(x));
         s += one;
     }
     return s;
@@ -92,8 +97,12 @@ double distance2(const std::vector<float> &a, const std::vector<float> &b)
 
 bool CentroidModel::validClassName(const std::string &name)
 {
-    return !name.empty() && name.size() <= MaxNameBytes &&
-           name.find_first_of("\t\r\n") == std::string::npos;
+    if (name.empty() || name.size() > MaxNameBytes)
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
 }
 
 bool CentroidModel::train(const std::vector<Sample> &samples, std::string *error)
@@ -200,6 +209,14 @@ bool CentroidModel::save(const std::string &path, std::string *error) const
     for (size_t k = 0; k < names_.size(); ++k)
         out << "class " << names_[k] << "\n"
             << "centroid" << numbers(centroids_[k]) << "\n";
+    // What the loader would refuse (a value beyond the float range, a scale of
+    // zero, a name it does not take) is not written.
+    CentroidModel check;
+    std::string why = "larger than 1 MiB";
+    if (out.str().size() > MaxFileBytes || !check.parse(out.str(), &why)) {
+        *error = "the model holds values its file cannot keep (" + why + ")";
+        return false;
+    }
     // Written beside the target and renamed, so a failed write keeps the old model.
     const std::string temporary = path + ".part";
     {
@@ -227,6 +244,11 @@ bool CentroidModel::load(const std::string &path, std::string *error)
         *error = "cannot read " + path + " (missing, unreadable or larger than 1 MiB)";
         return false;
     }
+    return parse(text, error);
+}
+
+bool CentroidModel::parse(const std::string &text, std::string *error)
+{
     std::istringstream in(text);
     std::string line, rest;
     auto next = [&] { return bool(std::getline(in, line)); };

@@ -39,13 +39,19 @@ public:
     // wrong length.
     std::string classify(const std::vector<float> &features) const;
 
+    // Writes only a file that load reads back as this model: a model holding a
+    // value or a name that its file cannot keep is refused.
     bool save(const std::string &path, std::string *error) const;
     bool load(const std::string &path, std::string *error);
+    // The model of a file's text, as load reads it.
+    bool parse(const std::string &text, std::string *error);
 
     bool empty() const { return names_.empty(); }
     const std::vector<std::string> &classes() const { return names_; }
 
-    // Whether a name can be a class name in the model file.
+    // Whether a name can be a class name in the model file: 1 to 255 bytes without
+    // control bytes (a NUL would cut the name in the C result, a line break would
+    // end its line).
     static bool validClassName(const std::string &name);
 
 private:

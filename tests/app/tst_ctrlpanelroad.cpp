@@ -32,6 +32,7 @@
 #include "support/signalpeek.h"
 #include "support/simkelvo.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -248,6 +249,44 @@ private slots:
     // The black-level slider counts in the current bit depth: the camera starts at the
     // value the panel shows and takes every slider value at 8 and at 12 bits, and a bit
     // depth change keeps the same level on both sides.
+    // Quick save (F4) of the live camera into a folder that takes no files: the
+    // user is told once, with the file's path, for an image and for FITS alike,
+    // and the next quick save is told again.
+    void quickSaveIntoUnwritableFolder_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("jpg") << 0 << ".jpg";
+        QTest::newRow("fits") << 3 << ".fits";
+    }
+    void quickSaveIntoUnwritableFolder()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, suffix);
+        auto w = windowWithCamera(QStringLiteral("KV-C2600"));
+        QVERIFY(w->ctrlPanel->camera());
+        auto *view = qobject_cast<KvVideoView *>(w->currentView);
+        QVERIFY(view);
+        QVERIFY(!nextPicture(view).isNull());
+        SaveNamingRule rule;
+        rule.path = QStringLiteral("/proc"); // a folder no one can make files in
+        rule.prefix = QStringLiteral("quick");
+        rule.type = type;
+        w->setDlg->imageSavePanel()->setRule(SaveNamingPair{rule, w->videoSaveRule});
+        boxTexts.clear();
+        QVERIFY(w->quickSaveAction->isEnabled());
+        w->quickSaveAction->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts.size(), 1, waitMs);
+        QVERIFY2(boxTexts.first().contains(QStringLiteral("/proc/quick")) &&
+                     boxTexts.first().contains(suffix),
+                 qPrintable(boxTexts.first()));
+        QTest::qWait(300); // later frames bring no second message
+        QCOMPARE(boxTexts.size(), 1);
+        w->quickSaveAction->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts.size(), 2, waitMs);
+        boxTexts.clear();
+    }
+
     void blackLevelReachesTheCameraAtEveryBitDepth()
     {
         auto w = windowWithCamera(QStringLiteral("KV-C2600"));

@@ -10,6 +10,7 @@
 #include "base/appglobals.h"
 #include "base/i18n.h"
 #include "base/kvmessagebox.h"
+#include "base/settingsguard.h"
 #include "canvas/infotable.h"
 #include "canvas/kvcalibrationdlg.h"
 #include "canvas/kvcanvasservices.h"
@@ -39,10 +40,13 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cmath>
 #include <memory>
+
+#include <sys/stat.h>
 
 // The main window's commands through its own slots, with real files written and
 // read back; the desktop's file dialog is replaced, message boxes answered.
@@ -727,23 +731,72 @@ private slots:
         loadI18n(i18nMap, QStringLiteral("en"));
     }
 
-    // A foreign stored value is dropped before the toolkit decodes it, and the
-    // user hears of it once; the rest of the file is read.
-    void foreignSettingsValueDropped()
+    // A damaged settings store leaves the window starting with one note, in the
+    // language loaded by the window itself (the text map starts empty, as at a
+    // start): a foreign stored value is dropped before the toolkit decodes it and
+    // the rest of the file is read; a calibration entry numbered far beyond any
+    // real list is not walked to; a pipe in place of the file is not waited on,
+    // and the run keeps its settings elsewhere.
+    void damagedSettingsStore_data()
     {
-        const QString file = QSettings().fileName();
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("workDir");
+        QTest::addColumn<int>("calibrations");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("foreign value")
+            << QByteArray("[General]\nDefaultWorkDir=/data/seven\n"
+                          "Calibration\\size=100000000\n"
+                          "shape=@Variant(\\0\\0\\0G\\x10\\0\\0\\0)\n")
+            << false << "/data/seven" << 0 << "could not be used and were ignored: General/shape";
+        QTest::newRow("entry 2147483647")
+            << QByteArray("[General]\nDefaultWorkDir=/data/eight\n"
+                          "Calibration\\size=2147483647\n"
+                          "Calibration\\1\\Magnification=10x\n"
+                          "Calibration\\2147483647\\Magnification=20x\n")
+            << false << "/data/eight" << 1 << QString();
+        QTest::newRow("pipe") << QByteArray() << true << QString() << 0 << "is not a regular file";
+    }
+    void damagedSettingsStore()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, pipe);
+        QFETCH(QString, workDir);
+        QFETCH(int, calibrations);
+        QFETCH(QString, note);
+        const QString file = settingsStorePath();
+        const QString storeRoot = QFileInfo(file).absolutePath().section(QLatin1Char('/'), 0, -2);
         QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[General]\nDefaultWorkDir=/data/seven\n"
-                "Calibration\\size=100000000\n"
-                "shape=@Variant(\\0\\0\\0G\\x10\\0\\0\\0)\n");
-        f.close();
-        auto w = makeWindow();
-        QCOMPARE(w->defaultWorkDir, QStringLiteral("/data/seven"));
-        QVERIFY(w->calibrations.isEmpty());
-        QTRY_COMPARE(boxTexts.size(), 1);
-        QVERIFY(boxTexts.first().contains(QStringLiteral("General/shape")));
+        QFile::remove(file);
+        if (pipe) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        const auto restore = qScopeGuard([&] {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, storeRoot);
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, storeRoot);
+            QFile::remove(file);
+            loadI18n(i18nMap, QStringLiteral("en"));
+        });
+        i18nMap->clear();
+        {
+            auto w = makeWindow();
+            if (!workDir.isEmpty())
+                QCOMPARE(w->defaultWorkDir, workDir);
+            QCOMPARE(w->calibrations.size(), calibrations);
+            if (note.isEmpty()) {
+                QTest::qWait(50);
+                QCOMPARE(boxTexts, QStringList());
+            } else {
+                QTRY_COMPARE(boxTexts.size(), 1);
+                QVERIFY2(boxTexts.first().contains(note), qPrintable(boxTexts.first()));
+            }
+            w->saveSettings(); // into the run's own store for a pipe: nothing waits
+        }
+        QCOMPARE(QFileInfo(file).isFile(), !pipe);
     }
 
     void unwritableSettingsTold()

@@ -1,5 +1,6 @@
 #include "base/appglobals.h"
 #include "base/i18n.h"
+#include "base/settingsguard.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using Entries = QMap<QString, QString>;
 
@@ -20,6 +23,8 @@ class TestI18n : public QObject
     {
         return QStringLiteral(OSTREL_TEST_DATA "/i18n/") + QLatin1String(name);
     }
+
+    QTemporaryDir scratch;
 
 private slots:
     void parse_data()
@@ -64,6 +69,20 @@ private slots:
         QTest::newRow("malformed") << data("malformed.xml");
         QTest::newRow("missing") << data("absent.xml");
         QTest::newRow("a folder") << data("pair");
+        // A pipe without a writer is not waited on, nor a file above the bound
+        // read, however well-formed.
+        const QString pipe = scratch.filePath(QStringLiteral("pipe.xml"));
+        if (!QFileInfo::exists(pipe))
+            ::mkfifo(QFile::encodeName(pipe).constData(), 0600);
+        QTest::newRow("a pipe") << pipe;
+        const QString large = scratch.filePath(QStringLiteral("large.xml"));
+        QFile file(large);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("<lang><string><str id=\"x\" val=\"changed\"/></string>");
+            file.write(QByteArray(int(maxReadFileBytes), ' '));
+            file.write("</lang>");
+        }
+        QTest::newRow("too large") << large;
     }
     // However deep a file nests, the reader keeps a flat stack: a translation
     // 30,000 elements deep is read like any other, and its sections still count.
@@ -91,9 +110,15 @@ private slots:
     {
         QFETCH(QString, path);
         I18nMap map{{"x", "kept"}};
+        QStringList notes;
+        setGuardNoteSink([&](const QString &text) { notes << text; });
         for (int mode : {0, 1})
             parseI18nFile(&map, path, mode);
+        setGuardNoteSink(nullptr);
         QCOMPARE(map, (I18nMap{{"x", "kept"}}));
+        // A file that is there but refused is named in one note.
+        const bool refused = QFileInfo::exists(path) && !path.endsWith(QLatin1String("malformed.xml"));
+        QCOMPARE(notes.size(), refused ? 1 : 0);
     }
 
     void passes_data()

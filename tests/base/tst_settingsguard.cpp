@@ -1,11 +1,14 @@
 #include "base/settingsguard.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QPolygon>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // The guard reads the toolkit's own INI text: every fixture here is written by
 // the toolkit itself, so a change in how it escapes values shows up here.
@@ -86,6 +89,76 @@ private slots:
         QCOMPARE(guardSettingsFile(path), QStringList{});
     }
 
+    // Only a regular file of bounded size is handed to the toolkit; a foreign
+    // value is dropped from it first. A missing file is readable: there is
+    // nothing to decode.
+    void checksTheFileKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("plain") << "plain" << true << int(FileRefusal::None) << 0;
+        QTest::newRow("foreign value") << "foreign" << true << int(FileRefusal::None) << 1;
+        QTest::newRow("missing") << "missing" << true << int(FileRefusal::Missing) << 0;
+        QTest::newRow("pipe") << "pipe" << false << int(FileRefusal::NotRegular) << 0;
+        QTest::newRow("folder") << "folder" << false << int(FileRefusal::NotRegular) << 0;
+        QTest::newRow("too large") << "large" << false << int(FileRefusal::TooLarge) << 0;
+    }
+    void checksTheFileKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, readable);
+        QFETCH(int, refusal);
+        QFETCH(int, dropped);
+        const QString path = dir.filePath(QStringLiteral("kind-") + kind + QStringLiteral(".ini"));
+        if (kind == QLatin1String("plain") || kind == QLatin1String("foreign")) {
+            QVariantMap values{{"Camera/Gain", 3}};
+            if (kind == QLatin1String("foreign"))
+                values.insert("Project/saveRect", QVariant(QPolygon(QVector<QPoint>{QPoint(1, 2)})));
+            writeStore(QFileInfo(path).fileName(), values);
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("large")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(maxReadFileBytes + 1));
+        }
+        const SettingsFileCheck check = checkSettingsFile(path);
+        QCOMPARE(check.readable, readable);
+        QCOMPARE(int(check.refusal), refusal);
+        QCOMPARE(check.dropped.size(), dropped);
+        QVERIFY(!check.writeFailed);
+        if (readable && refusal == int(FileRefusal::None)) {
+            QSettings store(path, QSettings::IniFormat);
+            QCOMPARE(store.value("Camera/Gain").toInt(), 3);
+        }
+        // The side-file guard says the same, with one note for a refused or
+        // cleaned file, however often the file is read.
+        QStringList notes;
+        setGuardNoteSink([&](const QString &text) { notes << text; });
+        if (kind == QLatin1String("foreign"))
+            writeStore(QFileInfo(path).fileName(),
+                       {{"Project/saveRect", QVariant(QPolygon(QVector<QPoint>{QPoint(1, 2)}))}});
+        QCOMPARE(guardSideFile(path), readable);
+        QCOMPARE(guardSideFile(path), readable);
+        setGuardNoteSink(nullptr);
+        QCOMPARE(notes.size(), refusal >= int(FileRefusal::NotRegular) || dropped ? 1 : 0);
+    }
+
+    // Notes made before the window can show them wait, and are formed when shown.
+    void notesWaitForTheWindow()
+    {
+        noteGuardedFile("ids_test_note", {QStringLiteral("/some/file")});
+        noteGuardedFile("ids_test_note", {QStringLiteral("/some/file")});
+        QStringList notes;
+        setGuardNoteSink([&](const QString &text) { notes << text; });
+        QCOMPARE(notes.size(), 1);
+        setGuardNoteSink(nullptr);
+    }
+
     void storedTypeOfPayload_data()
     {
         QTest::addColumn<QByteArray>("payload");
@@ -112,6 +185,9 @@ private slots:
         QTest::newRow("hole kept") << 4 << QList<int>{1, 4} << 4;
         QTest::newRow("entry beyond size") << 2 << QList<int>{1, 9} << 1;
         QTest::newRow("negative") << -5 << QList<int>{1} << 0;
+        QTest::newRow("entry 2147483647") << 2147483647 << QList<int>{1, 2147483647} << 1;
+        QTest::newRow("entry above the bound")
+            << maxStoredArrayEntries + 10 << QList<int>{2, maxStoredArrayEntries + 1} << 2;
     }
     void arraySizeBoundedByEntries()
     {

@@ -334,12 +334,20 @@ private slots:
         host.viewType = 0;
         host.paths = QStringList{};
         cam.saveImage(image); // no path
+        QVERIFY(host.failedSaves.isEmpty()); // the shell told of the path itself
+        // A write that fails (the host's, the image writer's into a folder that takes
+        // no files, the FITS writer's) is reported once each, with its path.
         host.saveResult = false;
         host.paths = QStringList{tmp.filePath("y.png")};
+        cam.saveImage(image);
+        host.saveResult = true;
+        host.paths = QStringList{QStringLiteral("/proc/w.png")};
         cam.saveImage(image);
         host.paths = QStringList{tmp.filePath("missing/z.fits")};
         cam.saveImage(image);
         QCOMPARE(done.count(), 0);
+        QCOMPARE(host.failedSaves, (QStringList{tmp.filePath("y.png"), "/proc/w.png",
+                                                tmp.filePath("missing/z.fits")}));
     }
 };
 

@@ -2,12 +2,16 @@
 // group "Camera" of a project file, read back with the toolkit's own settings reader.
 #include "camera/kvcamera.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -153,6 +157,38 @@ private slots:
         QVERIFY(cam.applied);
         for (int i = 0; i < CameraParamCount; ++i)
             QCOMPARE((*cam.applied)[i].value, qint64(40 + 7 * i));
+    }
+
+    // A damaged project file neither crashes the toolkit's value decoding nor
+    // hangs the load: a value of a foreign type is dropped and the rest read; a
+    // pipe in place of the file changes nothing.
+    void damagedProjectFile_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("foreign value") << false;
+        QTest::newRow("pipe") << true;
+    }
+    void damagedProjectFile()
+    {
+        QFETCH(bool, pipe);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("project.ini");
+        if (pipe) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Camera]\ngamma=77\nexpTime=@Variant(\\0\\0\\0G\\x10\\0\\0\\0)\n");
+        }
+        RecordingCamera cam;
+        cam.currentParams = distinctBlock(40);
+        cam.loadProject(path);
+        QVERIFY(cam.applied);
+        QCOMPARE((*cam.applied)[ParamExpTime].value, qint64(40 + 7 * ParamExpTime));
+        QCOMPARE((*cam.applied)[ParamGamma].value, pipe ? qint64(40 + 7 * ParamGamma) : qint64(77));
+        // Saving into it leaves a pipe alone, and a cleaned file readable.
+        cam.saveProject(path);
+        QCOMPARE(QFileInfo(path).isFile(), !pipe);
     }
 };
 

@@ -322,6 +322,32 @@ private slots:
         emit rig.camera->imageAutoCaptured(QImage());
         QCOMPARE(finished.size(), 1);
         rig.camera->timedCaptureOn = false;
+        QVERIFY(rig.host.asked.failedSaves.isEmpty());
+    }
+
+    // A series into a folder that takes no files reports its first failure and goes
+    // on; after an image that was written, the next failure is told again; a new
+    // series starts untold.
+    void timedCaptureFailureToldOnce()
+    {
+        CtrlPanelRig &rig = reopened();
+        QTemporaryDir dir;
+        const QString bad = QStringLiteral("/proc/timed%1.png");
+        const QString badFits = QStringLiteral("/proc/timed.fits");
+        const QString good = dir.filePath(QStringLiteral("good.png"));
+        rig.host.autoCaptureFiles =
+            QStringList{bad.arg(1), badFits, bad.arg(2), good, bad.arg(3), bad.arg(4)};
+        QImage frame(9, 7, QImage::Format_RGB888);
+        frame.fill(Qt::white);
+        for (int i = 0; i < 6; ++i)
+            emit rig.camera->imageAutoCaptured(frame);
+        QVERIFY(QFileInfo(good).isFile()); // the series went on
+        rig.camera->timedCaptureOn = true;
+        emit rig.camera->imageAutoCaptured(QImage()); // the series ends
+        rig.camera->timedCaptureOn = false;
+        rig.host.autoCaptureFiles = QStringList{bad.arg(5)};
+        emit rig.camera->imageAutoCaptured(frame);
+        QCOMPARE(rig.host.asked.failedSaves, (QStringList{bad.arg(1), bad.arg(3), bad.arg(5)}));
     }
 
     void quickSaveTakesSnapshot()

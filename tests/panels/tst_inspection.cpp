@@ -3,6 +3,7 @@
 // classifier binding against the real library.
 #include "base/classifierbinding.h"
 #include "base/i18n.h"
+#include "base/settingsguard.h"
 #include "panels/inspection/inspectionprojects.h"
 #include "panels/inspection/kvpredictpanel.h"
 #include "panels/inspection/kvprojectoptiondlg.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -139,6 +143,10 @@ private slots:
                                   << "PASS";
         QTest::newRow("nested project") << "a/b"
                                         << "PASS";
+        QTest::newRow("hidden project") << ".hidden"
+                                        << "PASS"; // never listed
+        QTest::newRow("point point name") << "..x"
+                                          << "PASS";
         QTest::newRow("empty type") << "P"
                                     << "";
         QTest::newRow("type climbs") << "P"
@@ -204,6 +212,45 @@ private slots:
         QVERIFY(store.writeProject("proj", info.typeColours, info.saveRect, info.modelPath, {}));
         QCOMPARE(tree(outer.path()),
                  (QStringList{"root", "root/proj", "root/proj/Ostrel.ini", "root/proj/PASS"}));
+    }
+
+    // Damaged project files are guarded like the settings store: a value of a
+    // foreign type is dropped before the toolkit decodes it (the rest of the file
+    // is read), a pipe in place of the file is left out without waiting on it,
+    // and the user hears of each once.
+    void damagedProjectFiles()
+    {
+        QTemporaryDir root;
+        QDir dir(root.path());
+        for (const char *f : {"a", "b", "c"})
+            QVERIFY(dir.mkdir(QLatin1String(f)));
+        {
+            QFile f(dir.filePath("a/" + projectFileName()));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Project]\nnameSpace=Alpha\nTypeList=PASS, NG\n"
+                    "saveRect=@Variant(\\0\\0\\0G\\x10\\0\\0\\0)\n");
+        }
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("b/" + projectFileName())).constData(),
+                          0600),
+                 0);
+        writeIni(dir.filePath("c/" + projectFileName()), QStringLiteral("Gamma"),
+                 QStringList{"PASS"});
+        loadI18nFrom(i18nMap, QStringLiteral(OSTREL_SOURCE_DIR "/resources/i18n"),
+                     QStringLiteral("en"));
+        QStringList notes;
+        setGuardNoteSink([&](const QString &text) { notes << text; });
+        InspectionProjects store(root.path());
+        const ProjectMap projects = store.readProjects();
+        store.readProjects();
+        setGuardNoteSink(nullptr);
+        QCOMPARE(projects.keys(), (QStringList{"Alpha", "Gamma"}));
+        QCOMPARE(projects.value("Alpha").typeColours.size(), 2);
+        QVERIFY(projects.value("Alpha").saveRect.isNull());
+        QCOMPARE(notes.size(), 2);
+        QCOMPARE(notes.filter(QStringLiteral("b/") + projectFileName()).size(), 1);
+        QVERIFY(notes.filter(QStringLiteral("saveRect")).size() == 1);
+        // Writing a project whose file is a pipe fails without waiting on it.
+        QVERIFY(!store.writeProject(QStringLiteral("b"), passNg(), QRect(), QString(), {}));
     }
 
     // Training images: numbered after the largest number, other names ignored; the

@@ -64,4 +64,6 @@ public:
         snapshots.append({path, shapes, res, image.size()});
         return saveResult && KvCameraHost::saveSnapshot(path, image, shapes, res);
     }
+    QStringList failedSaves; // the paths of reportSaveFailed, in order
+    void reportSaveFailed(const QString &path) override { failedSaves << path; }
 };

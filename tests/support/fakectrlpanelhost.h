@@ -38,6 +38,7 @@ public:
         QList<bool> autoCapAction;
         QList<bool> panelTimedCapture;
         QStringList statusMessages;
+        QStringList failedSaves;
         QList<QImage> multiTriggers;
         int reLayouts = 0;
         int statusRefreshes = 0;
@@ -100,6 +101,7 @@ public:
         return autoCaptureFiles.isEmpty() ? QString() : autoCaptureFiles.takeFirst();
     }
     void showStatusMessage(const QString &text) override { asked.statusMessages << text; }
+    void reportSaveFailed(const QString &path) override { asked.failedSaves << path; }
     void resetAdvBar(bool enabled) override { asked.advBar << enabled; }
     void resetOemBar(bool enabled) override { asked.oemBar << enabled; }
     void setAutoCapActionEnabled(bool enabled) override { asked.autoCapAction << enabled; }

@@ -335,27 +335,52 @@ private slots:
     }
 
     // Footage stands in for the specimen: a file of one colour gives frames of it,
-    // scaled to the camera's resolution; an unreadable source does not open.
+    // scaled to the camera's resolution, or as it is when it has the camera's size
+    // (a width 8 above a multiple of 16, where the colour conversion writes whole
+    // blocks past a row's end); an unreadable source does not open.
+    void footageAsSource_data()
+    {
+        QTest::addColumn<QByteArray>("camera");
+        QTest::addColumn<QSize>("clip");
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<int>("tolerance");
+        // The NC-520 balances by its own colour gains: its colour is near, not equal.
+        QTest::newRow("scaled") << QByteArray("NC-130") << QSize(320, 180) << 1 << QSize(640, 360)
+                                << 12;
+        QTest::newRow("camera's size")
+            << QByteArray("NC-520") << QSize(648, 486) << 2 << QSize(648, 486) << 30;
+    }
     void footageAsSource()
     {
-        const int w = 320, hgt = 180;
-        const QByteArray clip = dir.filePath("clip.mp4").toUtf8();
+        QFETCH(QByteArray, camera);
+        QFETCH(QSize, clip);
+        QFETCH(int, resolution);
+        QFETCH(QSize, frame);
+        QFETCH(int, tolerance);
+        const int w = clip.width(), hgt = clip.height();
+        const QByteArray clipPath = dir.filePath("clip-" + QString::number(w) + ".mp4").toUtf8();
         DorviWriterHandle writer =
-            sdk.dorvi_OpenVideo(w, hgt, 25, 0, 100, clip.constData(), "libx264");
+            sdk.dorvi_OpenVideo(w, hgt, 25, 0, 100, clipPath.constData(), "libx264");
         QVERIFY(writer);
         QByteArray picture(rowBytes(w) * hgt, '\0');
-        for (int i = 0; i < picture.size(); i += 3) {
-            picture[i] = char(200); // R
-            picture[i + 1] = char(40);
-            picture[i + 2] = char(90);
+        for (int y = 0; y < hgt; ++y) {
+            for (int x = 0; x < w; ++x) {
+                char *p = picture.data() + y * rowBytes(w) + x * 3;
+                p[0] = char(200); // R
+                p[1] = char(40);
+                p[2] = char(90);
+            }
         }
         for (int i = 0; i < 10; ++i)
             sdk.dorvi_WriteVideo(writer, reinterpret_cast<const uint8_t *>(picture.constData()),
                                  uint32_t(i * 40));
         sdk.dorvi_CloseVideo(writer);
 
-        QCOMPARE(configure("[library]\ncameras = NC-130, NC-130\n[NC-130]\nsource = " + clip +
-                           "\n[NC-130 #2]\nsource = " + dir.filePath("none.mp4").toUtf8() + "\n"),
+        QCOMPARE(configure("[library]\ncameras = " + camera + ", NC-130\n[" + camera +
+                           "]\nsource = " + clipPath + "\n[NC-130" +
+                           (camera == "NC-130" ? " #2" : "") + "]\nsource = " +
+                           dir.filePath("none.mp4").toUtf8() + "\n"),
                  2);
         QVERIFY(!sdk.dorvi_Open(&devices[1]));
         DorviHandle h = openStreaming(devices[0]);
@@ -364,18 +389,27 @@ private slots:
         sdk.dorvi_put_Para(h, 11, 0); // exposure as it is
         sdk.dorvi_put_Para(h, 1, 20000);
         sdk.dorvi_put_Para(h, 4, 5600); // white balance of the lamp: neutral
-        sdk.dorvi_put_Para(h, 39, 1);
+        sdk.dorvi_put_Para(h, 39, resolution);
         int fw = 0, fh = 0;
         pullFrame(h, &fw, &fh);
-        const QByteArray frame = pullFrame(h, &fw, &fh);
+        const QByteArray pulled = pullFrame(h, &fw, &fh);
         sdk.dorvi_Close(h);
         h = nullptr; // closed: the guard has nothing left to close
-        QCOMPARE(QSize(fw, fh), QSize(640, 360));
-        const auto *mid =
-            reinterpret_cast<const uint8_t *>(frame.constData()) + 180 * rowBytes(640) + 320 * 3;
-        QVERIFY2(std::abs(mid[2] - 200) < 12 && std::abs(mid[1] - 40) < 12 &&
-                     std::abs(mid[0] - 90) < 12,
-                 qPrintable(QString("%1 %2 %3").arg(mid[2]).arg(mid[1]).arg(mid[0])));
+        QCOMPARE(QSize(fw, fh), frame);
+        // The middle and the corners of the first and last rows hold the colour.
+        for (const QPoint &at : {QPoint(fw / 2, fh / 2), QPoint(0, 0), QPoint(fw - 1, 0),
+                                 QPoint(fw - 1, fh - 1)}) {
+            const auto *px = reinterpret_cast<const uint8_t *>(pulled.constData()) +
+                             at.y() * rowBytes(fw) + at.x() * 3;
+            QVERIFY2(std::abs(px[2] - 200) < tolerance && std::abs(px[1] - 40) < tolerance &&
+                         std::abs(px[0] - 90) < tolerance,
+                     qPrintable(QString("(%1, %2): %3 %4 %5")
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(px[2])
+                                    .arg(px[1])
+                                    .arg(px[0])));
+        }
     }
 
     // What the program passes wrongly is refused: foreign handles, null buffers,

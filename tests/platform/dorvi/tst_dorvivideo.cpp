@@ -10,9 +10,16 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <cstring>
 #include <random>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
 
 namespace {
 
@@ -79,6 +86,46 @@ QPair<double, int> difference(const QImage &a, const QImage &b)
         }
     }
     return {sum / (a.width() * a.height() * 3.0), largest};
+}
+
+
+// A JPEG of the given chroma layout (full-range 4:2:0 or 4:2:2) made by libavcodec's
+// encoder: a flat grey with a coloured left half.
+QByteArray encodeJpeg(int width, int height, AVPixelFormat format)
+{
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext *c = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVFrame *f = av_frame_alloc();
+    AVPacket *pkt = av_packet_alloc();
+    QByteArray jpeg;
+    if (c && f && pkt) {
+        c->width = width;
+        c->height = height;
+        c->pix_fmt = format;
+        c->time_base = AVRational{1, 25};
+        c->color_range = AVCOL_RANGE_JPEG;
+        f->format = format;
+        f->width = width;
+        f->height = height;
+        if (avcodec_open2(c, codec, nullptr) >= 0 && av_frame_get_buffer(f, 0) >= 0) {
+            const int chromaRows = format == AV_PIX_FMT_YUVJ420P ? (height + 1) / 2 : height;
+            for (int y = 0; y < height; ++y)
+                std::memset(f->data[0] + y * f->linesize[0], 128, size_t(width));
+            for (int y = 0; y < chromaRows; ++y) {
+                for (int x = 0; x < (width + 1) / 2; ++x) {
+                    const bool left = x < width / 4;
+                    f->data[1][y * f->linesize[1] + x] = left ? 60 : 128;
+                    f->data[2][y * f->linesize[2] + x] = left ? 200 : 128;
+                }
+            }
+            if (avcodec_send_frame(c, f) >= 0 && avcodec_receive_packet(c, pkt) >= 0)
+                jpeg = QByteArray(reinterpret_cast<const char *>(pkt->data), pkt->size);
+        }
+    }
+    av_packet_free(&pkt);
+    av_frame_free(&f);
+    avcodec_free_context(&c);
+    return jpeg;
 }
 
 } // namespace
@@ -364,6 +411,53 @@ private slots:
         source.scaled(size * 2).save(&otherBuffer, "JPG");
         QVERIFY(sdk.MJPGDecoderDecode(d, other.constData(), other.size(), frame.data()) < 0);
         sdk.MJPGDecoderClose(d);
+    }
+
+    // The decoder writes the bitmap and nothing past it, at every width: the colour
+    // conversion's vector code writes whole blocks, past the end of a row whose width
+    // is 8 above a multiple of 16 (424x240 is a common camera mode).
+    void staysInsideTheFrame_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("format");
+        const QList<QSize> sizes = {{8, 8},   {24, 16},  {40, 16},   {56, 16},   {72, 24},
+                                    {424, 240}, {1944, 16}, {648, 486}, {640, 480}, {17, 9}};
+        for (const QSize &size : sizes) {
+            using Layout = QPair<const char *, int>;
+            for (const Layout &layout : {Layout("4:2:0", int(AV_PIX_FMT_YUVJ420P)),
+                                         Layout("4:2:2", int(AV_PIX_FMT_YUVJ422P))}) {
+                QTest::addRow("%dx%d %s", size.width(), size.height(), layout.first)
+                    << size.width() << size.height() << layout.second;
+            }
+        }
+    }
+    void staysInsideTheFrame()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, format);
+        const QByteArray jpeg = encodeJpeg(width, height, AVPixelFormat(format));
+        QVERIFY(!jpeg.isEmpty());
+        DorviDecoderHandle d = sdk.MJPGDecoderOpen(DORVI_FOURCC_MJPG, width, height);
+        QVERIFY(d);
+        const auto closeAtEnd = qScopeGuard([&] { sdk.MJPGDecoderClose(d); });
+        // The bitmap, then guard bytes that must stay as they are.
+        const int bytes = rowBytes(width) * height;
+        const int guard = 256;
+        std::vector<uint8_t> frame(size_t(bytes + guard), 0xa5);
+        QVERIFY(sdk.MJPGDecoderDecode(d, jpeg.constData(), jpeg.size(), frame.data()) >= 0);
+        for (int i = bytes; i < bytes + guard; ++i)
+            QVERIFY2(frame[size_t(i)] == 0xa5, qPrintable(QString("byte %1 past the frame written")
+                                                               .arg(i - bytes)));
+        // The picture is whole: the grey right half reaches the last column of the
+        // top row (the last row of the bitmap) and of the bottom row.
+        for (int row : {0, height - 1}) {
+            const uint8_t *last = frame.data() + row * rowBytes(width) + (width - 1) * 3;
+            QVERIFY2(std::abs(last[0] - 128) < 8 && std::abs(last[1] - 128) < 8 &&
+                         std::abs(last[2] - 128) < 8,
+                     qPrintable(QString("%1 %2 %3").arg(last[0]).arg(last[1]).arg(last[2])));
+        }
     }
 
     void refusesUnknownDecoders()

@@ -215,6 +215,9 @@ private slots:
         QTest::newRow("too many classes") << QByteArray(good).replace("classes 1", "classes 9999");
         QTest::newRow("truncated") << good.left(good.size() - 10);
         QTest::newRow("larger than 1 MiB") << good + QByteArray(1 << 20, ' ');
+        QTest::newRow("NUL in a name") << QByteArray(good).replace("class A", QByteArray("class A\0B", 9));
+        QTest::newRow("control byte in a name") << QByteArray(good).replace("class A", "class A\x1b[2J");
+        QTest::newRow("beyond the float range") << QByteArray(good).replace("mean 1", "mean 3.40282347e+38");
     }
     void badModelFiles()
     {
@@ -233,6 +236,51 @@ private slots:
         const QString name = c.name(specimen(1, 0.0), &status);
         QCOMPARE(name, good ? QStringLiteral("A") : QString());
         QCOMPARE(status, good ? 0 : -1);
+    }
+
+    // The saver writes only what its loader reads back: the largest and smallest
+    // floats come back as they were; a class name the C result would cut or a
+    // terminal would act on is refused at training.
+    void saverAndLoaderAgree_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("trains");
+        const float largest = std::numeric_limits<float>::max();
+        QTest::newRow("largest float") << largest << QByteArray("A") << true;
+        QTest::newRow("most negative float") << -largest << QByteArray("A") << true;
+        QTest::newRow("smallest float") << std::numeric_limits<float>::denorm_min()
+                                        << QByteArray("A") << true;
+        QTest::newRow("NUL in a name") << 1.0f << QByteArray("A\0B", 3) << false;
+        QTest::newRow("escape in a name") << 1.0f << QByteArray("A\x1b[2J") << false;
+        QTest::newRow("delete in a name") << 1.0f << QByteArray("A\x7f") << false;
+    }
+    void saverAndLoaderAgree()
+    {
+        QFETCH(float, value);
+        QFETCH(QByteArray, name);
+        QFETCH(bool, trains);
+        const size_t n = size_t(vexo::FeatureCount);
+        std::vector<vexo::Sample> samples;
+        samples.push_back({name.toStdString(), std::vector<float>(n, value)});
+        // The classes differ in the first feature only: every other mean is the
+        // value itself.
+        std::vector<float> other(n, value);
+        other[0] = 0.0f;
+        samples.push_back({"other", other});
+        vexo::CentroidModel model;
+        std::string error;
+        QCOMPARE(model.train(samples, &error), trains);
+        if (!trains)
+            return;
+        QTemporaryDir dir;
+        const std::string path = QFile::encodeName(dir.filePath("m")).toStdString();
+        QVERIFY2(model.save(path, &error), error.c_str());
+        vexo::CentroidModel loaded;
+        QVERIFY2(loaded.load(path, &error), error.c_str());
+        QCOMPARE(loaded.classes(), model.classes());
+        for (const vexo::Sample &s : samples)
+            QCOMPARE(loaded.classify(s.features), model.classify(s.features));
     }
 
     // Endless or odd inputs: a device without end, no path, no pixels, an unknown
