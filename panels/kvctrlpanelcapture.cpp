@@ -7,6 +7,7 @@
 #include "base/settingshelpers.h"
 #include "camera/kvcamera.h"
 #include "canvas/files/kvfitswriter.h"
+#include "canvas/files/imagefilewriter.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
 #include "canvas/kvmeasuremanager.h"
@@ -354,7 +355,10 @@ void KvCtrlPanel::onImageAutoCaptured(QImage image)
             if (services.burnWatermark)
                 services.burnWatermark(view->watermark(), image);
         }
-        written = image.save(path, nullptr, 100);
+        // Written as every still is: whole or not at all, the calibration in the
+        // file's standard resolution fields.
+        const auto &resolution = KvCanvasServices::instance().currentResolution;
+        written = ImageFileWriter::save(path, image, resolution ? resolution() : 0.0);
     }
     // The series goes on; the user hears of the first image that could not be
     // written, and again only after one was.
