@@ -121,6 +121,7 @@ private:
     bool managerCreating() const;
     void drawImage(QPainter &painter, const QRect &target);
     void paintCanvas(QPaintEvent *event);
+    void pressCanvas(QMouseEvent *event);
 
     struct TaskResult
     {
