@@ -4,7 +4,8 @@
 // refreshes the table rows it concerns; then the event loop runs the table's
 // and the canvas's repaint, and the main window's share alone. Beside them, at each
 // size, the part that belongs to the changed shape alone: its record made and its
-// row updated, with the table's repaint. Run with
+// row updated, with the table's repaint. Then a line added beside its table row
+// alone. Run with
 // --benchmark_enable_random_interleaving=true.
 
 #include "guibenchmain.h"
@@ -101,6 +102,51 @@ void BM_ChangedRowAlone(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ChangedRowAlone)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A line added through the manager as the line tool adds it (named, listed, made
+// current, its row inserted and selected, the canvas and table repainted), timed
+// without taking it out again (untimed, so the size stays); beside it the table row
+// alone inserted, with its repaint.
+void BM_AddLine(benchmark::State &state)
+{
+    Scene s(int(state.range(0)));
+    for (auto _ : state) {
+        auto *line = new KvArbLine;
+        line->setPoint(0, QPointF(100, 100));
+        line->setPoint(1, QPointF(300, 200));
+        s.manager->insertShape(line, -1);
+        settle();
+        // Taking it out redraws every shape once; that is not the add's cost.
+        state.PauseTiming();
+        s.manager->removeShape(line);
+        settle();
+        delete line;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddLine)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_AddRowAlone(benchmark::State &state)
+{
+    Scene s(int(state.range(0)));
+    const int n = s.window->measureInfo->rowCount();
+    KvArbLine line;
+    line.setPoint(0, QPointF(100, 100));
+    line.setPoint(1, QPointF(300, 200));
+    line.name = QStringLiteral("L%1").arg(n + 1);
+    ShapeInfo info;
+    line.toShapeInfo(n, &info);
+    info.row = -1;
+    for (auto _ : state) {
+        s.window->measureInfo->insertShapeRow(info);
+        settle();
+        state.PauseTiming();
+        s.window->measureInfo->removeShapeRow(n);
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddRowAlone)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
