@@ -559,18 +559,22 @@ void MainWindow::onRecvCustomMsg(int msg, int value)
         return;
     KvMeasureManager *manager = currentView ? currentView->measureManager() : nullptr;
     switch (msg) {
-    case MMsgChanged:
+    case MMsgChanged: {
         if (!manager)
             break;
-        for (KvShape *shape : manager->shapes()) {
+        // A shape's row is its place in the list: walking by place costs each
+        // refreshed row its own record, not a search of the list per shape.
+        const QList<KvShape *> shapes = manager->shapes();
+        for (int row = 0; row < shapes.size(); ++row) {
+            const KvShape *shape = shapes.at(row);
             if (value != 0 && !(shape->selected && shape->visible && !shape->locked))
                 continue;
-            const int row = manager->indexOf(shape);
             ShapeInfo info;
             shape->toShapeInfo(row, &info);
             updateTableRow(row, info);
         }
         break;
+    }
     case MMsgToolReset:
         measureBar->resetToSelect();
         break;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -1069,10 +1070,20 @@ void KvMeasureManager::notifyCalibrationChanged()
 QString KvMeasureManager::makeName(int type) const
 {
     const QString prefix = shapeNamePrefix(type);
+    // Whether a type shares the prefix is asked once per type, not once per shape,
+    // so naming the next of thousands of shapes is a count over their types.
+    signed char samePrefix[32];
+    std::fill(std::begin(samePrefix), std::end(samePrefix), -1);
     int n = 1;
     for (const KvShape *s : shapeList) {
-        if (shapeNamePrefix(s->type) == prefix)
-            ++n;
+        const int t = s->type;
+        if (t < 0 || t >= 32) {
+            n += shapeNamePrefix(t) == prefix;
+            continue;
+        }
+        if (samePrefix[t] < 0)
+            samePrefix[t] = shapeNamePrefix(t) == prefix ? 1 : 0;
+        n += samePrefix[t];
     }
     return QStringLiteral("%1%2").arg(prefix).arg(n);
 }

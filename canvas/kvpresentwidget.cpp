@@ -506,7 +506,7 @@ bool KvPresentWidget::managerCreating() const
     return m_manager && m_manager->creationState() == 1;
 }
 
-void KvPresentWidget::mousePressEvent(QMouseEvent *event)
+void KvPresentWidget::pressCanvas(QMouseEvent *event)
 {
     publishZoom(m_zoom);
     const QPointF pos = roundedPos(event);
@@ -624,19 +624,48 @@ void KvPresentWidget::drawImage(QPainter &painter, const QRect &target)
 namespace {
 // With OSTREL_PAINT_TRACE set, each canvas writes once a second how often it
 // painted, how long its paints took and how many frames it took and dropped.
+// It also times the mouse presses, which is where a shape is added, its row made
+// and its last point set.
 struct PaintTrace
 {
     QElapsedTimer window;
     int paints = 0;
     qint64 totalNs = 0;
     qint64 maxNs = 0;
+    int presses = 0;
+    qint64 pressTotalNs = 0;
+    qint64 pressMaxNs = 0;
 };
 bool paintTraceOn()
 {
     static const bool on = qEnvironmentVariableIsSet("OSTREL_PAINT_TRACE");
     return on;
 }
+PaintTrace &paintTraceOf(const KvPresentWidget *canvas)
+{
+    static QHash<const KvPresentWidget *, PaintTrace> traces;
+    PaintTrace &t = traces[canvas];
+    if (!t.window.isValid())
+        t.window.start();
+    return t;
+}
 } // namespace
+
+void KvPresentWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (!paintTraceOn()) {
+        pressCanvas(event);
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    pressCanvas(event);
+    const qint64 ns = clock.nsecsElapsed();
+    PaintTrace &t = paintTraceOf(this);
+    ++t.presses;
+    t.pressTotalNs += ns;
+    t.pressMaxNs = std::max(t.pressMaxNs, ns);
+}
 
 void KvPresentWidget::paintEvent(QPaintEvent *event)
 {
@@ -644,10 +673,7 @@ void KvPresentWidget::paintEvent(QPaintEvent *event)
         paintCanvas(event);
         return;
     }
-    static QHash<const KvPresentWidget *, PaintTrace> traces;
-    PaintTrace &t = traces[this];
-    if (!t.window.isValid())
-        t.window.start();
+    PaintTrace &t = paintTraceOf(this);
     QElapsedTimer clock;
     clock.start();
     paintCanvas(event);
@@ -658,11 +684,14 @@ void KvPresentWidget::paintEvent(QPaintEvent *event)
     if (t.window.elapsed() >= 1000) {
         fprintf(stderr,
                 "paint-trace %p: %d paints in %lld ms, mean %.2f ms, max %.2f ms, %d shapes, "
-                "%llu frames taken, %llu dropped, %d layer builds\n",
+                "%llu frames taken, %llu dropped, %d layer builds, %d presses, mean %.2f ms, "
+                "max %.2f ms\n",
                 static_cast<const void *>(this), t.paints, t.window.elapsed(),
                 t.totalNs / 1e6 / t.paints, t.maxNs / 1e6, m_manager->shapeCount(),
                 static_cast<unsigned long long>(m_accepted.load()),
-                static_cast<unsigned long long>(m_dropped.load()), m_shapeLayer.builds());
+                static_cast<unsigned long long>(m_dropped.load()), m_shapeLayer.builds(),
+                t.presses, t.presses ? t.pressTotalNs / 1e6 / t.presses : 0.0,
+                t.pressMaxNs / 1e6);
         t = PaintTrace();
         t.window.start();
     }

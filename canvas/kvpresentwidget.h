@@ -124,6 +124,7 @@ private:
     bool managerCreating() const;
     void drawImage(QPainter &painter, const QRect &target);
     void paintCanvas(QPaintEvent *event);
+    void pressCanvas(QMouseEvent *event);
 
     struct TaskResult
     {

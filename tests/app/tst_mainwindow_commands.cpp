@@ -301,6 +301,61 @@ private slots:
         QCOMPARE(rows.first().row(), 1);
     }
 
+    // A change message refreshes the rows of the shapes it may concern: every row
+    // when the values changed, else only the rows of selected, visible, unlocked
+    // shapes, each row with its own shape's record.
+    void changedMessageRows_data()
+    {
+        QTest::addColumn<bool>("allValues");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("middleRefreshed");
+        QTest::newRow("values, none selected") << true << false << true << false << true;
+        QTest::newRow("shape, selected") << false << true << true << false << true;
+        QTest::newRow("shape, not selected") << false << false << true << false << false;
+        QTest::newRow("shape, selected hidden") << false << true << false << false << false;
+        QTest::newRow("shape, selected locked") << false << true << true << true << false;
+    }
+    void changedMessageRows()
+    {
+        QFETCH(bool, allValues);
+        QFETCH(bool, selected);
+        QFETCH(bool, visible);
+        QFETCH(bool, locked);
+        QFETCH(bool, middleRefreshed);
+        auto w = makeWindow();
+        w->onShowImage(QFileInfo(writeImage(QStringLiteral("rows.png"), "PNG")));
+        KvMeasureManager *m = w->currentView->measureManager();
+        m->setTool(ActArbLine);
+        for (int i = 0; i < 3; ++i) {
+            clickAt(*m, QPointF(1, 1 + i));
+            clickAt(*m, QPointF(6, 2 + i));
+        }
+        const QList<KvShape *> shapes = m->shapes();
+        QCOMPARE(w->measureInfo->rowCount(), 3);
+        KvShape *middle = shapes.at(1);
+        m->setVisible(middle, visible);
+        m->setLocked(middle, locked);
+        for (KvShape *s : shapes) {
+            s->selected = false;
+            s->name = QStringLiteral("renamed");
+        }
+        middle->selected = selected;
+        // The renames reach the table only through the message.
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(w->measureInfo->shapeInfoAt(row).name != QStringLiteral("renamed"));
+        middle->name = QStringLiteral("middle");
+        if (allValues)
+            m->notifyValuesChanged();
+        else
+            m->setControlPoint(middle, 1, QPointF(5, 4));
+        QCOMPARE(w->measureInfo->shapeInfoAt(1).name == QStringLiteral("middle"), middleRefreshed);
+        QCOMPARE(w->measureInfo->shapeInfoAt(1).row, 1);
+        for (int row : {0, 2})
+            QCOMPARE(w->measureInfo->shapeInfoAt(row).name == QStringLiteral("renamed"), allValues);
+    }
+
     // Export writes the current view's table rows to the file the dialog names,
     // and that folder becomes the work folder.
     void exportCsvRoad()
