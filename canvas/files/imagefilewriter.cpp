@@ -416,21 +416,26 @@ QByteArray encodeWithToolkit(const QImage &source, const QByteArray &format, dou
     return out;
 }
 
+// The MakerNote of an opened image as the library reads it; empty when none.
+QByteArray noteOfImage(Exiv2::Image::AutoPtr image)
+{
+    if (!image.get())
+        return {};
+    image->readMetadata();
+    const Exiv2::ExifData &exif = image->exifData();
+    Exiv2::ExifData::const_iterator it = exif.findKey(Exiv2::ExifKey(makerNoteKey));
+    if (it == exif.end() || it->size() <= 0 || it->size() > INT_MAX / 2)
+        return {};
+    QByteArray note(int(it->size()), Qt::Uninitialized);
+    it->copy(reinterpret_cast<Exiv2::byte *>(note.data()), Exiv2::littleEndian);
+    return note;
+}
+
 QByteArray noteOf(const QByteArray &bytes)
 {
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
-            reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
-        if (!image.get())
-            return {};
-        image->readMetadata();
-        const Exiv2::ExifData &exif = image->exifData();
-        Exiv2::ExifData::const_iterator it = exif.findKey(Exiv2::ExifKey(makerNoteKey));
-        if (it == exif.end() || it->size() <= 0 || it->size() > INT_MAX / 2)
-            return {};
-        QByteArray note(int(it->size()), Qt::Uninitialized);
-        it->copy(reinterpret_cast<Exiv2::byte *>(note.data()), Exiv2::littleEndian);
-        return note;
+        return noteOfImage(Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size())));
     } catch (const Exiv2::AnyError &) {
     } catch (const std::exception &) {
     }
@@ -444,18 +449,7 @@ QByteArray fileNoteOf(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     try {
-        Exiv2::Image::AutoPtr image =
-            Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (!image.get())
-            return {};
-        image->readMetadata();
-        const Exiv2::ExifData &exif = image->exifData();
-        Exiv2::ExifData::const_iterator it = exif.findKey(Exiv2::ExifKey(makerNoteKey));
-        if (it == exif.end() || it->size() <= 0 || it->size() > INT_MAX / 2)
-            return {};
-        QByteArray note(int(it->size()), Qt::Uninitialized);
-        it->copy(reinterpret_cast<Exiv2::byte *>(note.data()), Exiv2::littleEndian);
-        return note;
+        return noteOfImage(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
     } catch (const Exiv2::AnyError &) {
     } catch (const std::exception &) {
     }
