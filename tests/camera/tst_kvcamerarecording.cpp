@@ -151,10 +151,16 @@ private slots:
         QCOMPARE(QSize(p.width, p.height), QSize(1920, 1080));
         QCOMPARE(p.packets, stamps.size());
         QCOMPARE(p.decoded, stamps.size());
-        // Each frame at its own time, counted from the first.
+        // Each frame at its own time, counted from the first, in the file's
+        // milliseconds: a frame stamped in the millisecond of the one before (one
+        // already on its way when the clock was taken over) goes one past it.
         QList<qint64> expected;
-        for (quint64 us : stamps)
-            expected << qint64(us / 1000) - qint64(stamps.first() / 1000);
+        for (quint64 us : stamps) {
+            qint64 ms = qint64(us / 1000) - qint64(stamps.first() / 1000);
+            if (!expected.isEmpty() && ms <= expected.last())
+                ms = expected.last() + 1;
+            expected << ms;
+        }
         QCOMPARE(p.ptsMs, expected);
         checkDuration(p);
     }
