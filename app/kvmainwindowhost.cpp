@@ -246,8 +246,8 @@ void KvMainWindowHost::showStatusMessage(const QString &text)
 
 void KvMainWindowHost::reportSaveFailed(const QString &path)
 {
-    // A video-class camera saves on its streaming thread: the message is shown on
-    // the window's, and not at all once the window is gone.
+    // Shown after the camera's own call has returned (no modal loop inside it), and
+    // not at all once the window is gone.
     if (mainWindow)
         QMetaObject::invokeMethod(
             mainWindow,

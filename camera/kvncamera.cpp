@@ -241,6 +241,9 @@ void KvNCamera::startRecording(int, int)
     if (path.isEmpty())
         return;
     const QByteArray file = path.toUtf8();
+    // A file still being finished is finished first: the device's stop of the
+    // old recording would otherwise end this one.
+    waitForVideoFiles();
     // A recording the device refuses (a folder it cannot write) did not start.
     if (lib().dorvi_Record(handle, file.constData()) < 0) {
         emit startedRecVideo(1);

@@ -115,7 +115,6 @@ int KvSCamera::open()
     m_pollTimer->setInterval(500);
     connect(m_pollTimer, &QTimer::timeout, this, &KvSCamera::onMonitor);
     m_pollTimer->start();
-    streamClock.start();
     return 0;
 }
 
@@ -159,6 +158,9 @@ void KvSCamera::sizeFrameBuffers(int width, int height)
     }
     m_front.assign(bytes, 0);
     frameData = bytes > 0 ? m_front.data() : nullptr;
+    // The stream's clock starts with the buffers, under the lock the streaming
+    // thread holds while it stamps a frame with it.
+    streamClock.start();
     m_accepting = bytes > 0;
 }
 
@@ -197,7 +199,7 @@ void KvSCamera::onImageCome(void *data, int width, int height)
         // Every frame the device delivers is recorded here, on the streaming
         // thread, at the time it came (the GUI thread shows only the latest).
         if (!isStitchOrEdfActive())
-            writeVideoFrame(m_back.data(), width, height, streamClock.elapsed());
+            writeVideoFrame(m_back.data(), width, height);
         std::lock_guard<std::mutex> handover(m_handoverMutex);
         m_back.swap(m_ready);
         m_readyFresh = true;
@@ -482,7 +484,6 @@ void KvSCamera::onCurPreviewResIndexChanged(int index)
         return;
     }
     emit sendEvent(EventStreamStarted, 0);
-    streamClock.start();
 }
 
 void KvSCamera::onPanelHideStatusChanged(int panel)

@@ -52,10 +52,6 @@ KvCanvasServices makeDefaults()
     s.burnShapes = [](const QList<KvShape *> &shapes, QImage &image) {
         MeasureNoteIo::instance()->burnShapes(shapes, &image);
     };
-    s.writeMeasureNote = [](const QString &path, double resolution,
-                            const QList<KvShape *> &shapes) {
-        return MeasureNoteIo::instance()->write(path, resolution, shapes);
-    };
     // The classification library, once bound, serves the prediction rectangle.
     if (classifierBinding)
         s.classify = classifierBinding->VexoExcuteCls;

@@ -44,12 +44,9 @@ struct KvCanvasServices
     std::function<bool(const QByteArray &utf8Path, int width, int height, const void *pixels,
                        int channels, int bitsPerSample)>
         saveFits;
-    // Overlay text and shapes painted into an image; the measurement record
-    // written into an already written image file.
+    // Overlay text and shapes painted into an image.
     std::function<void(const QString &text, QImage &image)> burnWatermark;
     std::function<void(const QList<KvShape *> &shapes, QImage &image)> burnShapes;
-    std::function<bool(const QString &path, double resolution, const QList<KvShape *> &shapes)>
-        writeMeasureNote;
 
     // The classifier of the live canvas's prediction rectangle: packed pixels
     // (w x h, pixel type 3 for 8-bit RGB or 9 for 64-bit), a zeroed 1024-byte

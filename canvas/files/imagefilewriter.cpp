@@ -445,15 +445,30 @@ QByteArray noteOf(const QByteArray &bytes)
 // The MakerNote of the file at path as the library reads it; empty when none.
 QByteArray fileNoteOf(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
     try {
         return noteOfImage(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
     } catch (const Exiv2::AnyError &) {
     } catch (const std::exception &) {
     }
     return {};
+}
+
+// The opened image's Exif MakerNote replaced by makerNote and written back, the
+// other metadata kept.
+void replaceMakerNote(Exiv2::Image &image, const QByteArray &makerNote)
+{
+    image.readMetadata();
+    Exiv2::ExifData exif = image.exifData();
+    const Exiv2::ExifKey key(makerNoteKey);
+    Exiv2::ExifData::iterator old = exif.findKey(key);
+    if (old != exif.end())
+        exif.erase(old);
+    Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::undefined);
+    value->read(reinterpret_cast<const Exiv2::byte *>(makerNote.constData()),
+                long(makerNote.size()), Exiv2::littleEndian);
+    exif.add(key, value.get());
+    image.setExifData(exif);
+    image.writeMetadata();
 }
 
 // The file's Exif MakerNote replaced by makerNote, the other metadata kept.
@@ -464,18 +479,7 @@ bool embedMakerNoteInFile(const QString &path, const QByteArray &makerNote)
             Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (!image.get())
             return false;
-        image->readMetadata();
-        Exiv2::ExifData exif = image->exifData();
-        const Exiv2::ExifKey key(makerNoteKey);
-        Exiv2::ExifData::iterator old = exif.findKey(key);
-        if (old != exif.end())
-            exif.erase(old);
-        Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::undefined);
-        value->read(reinterpret_cast<const Exiv2::byte *>(makerNote.constData()),
-                    long(makerNote.size()), Exiv2::littleEndian);
-        exif.add(key, value.get());
-        image->setExifData(exif);
-        image->writeMetadata();
+        replaceMakerNote(*image, makerNote);
         return true;
     } catch (const Exiv2::AnyError &) {
     } catch (const std::exception &) {
@@ -530,18 +534,7 @@ bool ImageFileWriter::embedMakerNote(QByteArray &bytes, const QByteArray &makerN
         if (!image.get())
             return false;
         // The file's other metadata stays; only the MakerNote is replaced.
-        image->readMetadata();
-        Exiv2::ExifData exif = image->exifData();
-        const Exiv2::ExifKey key(makerNoteKey);
-        Exiv2::ExifData::iterator old = exif.findKey(key);
-        if (old != exif.end())
-            exif.erase(old);
-        Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::undefined);
-        value->read(reinterpret_cast<const Exiv2::byte *>(makerNote.constData()),
-                    long(makerNote.size()), Exiv2::littleEndian);
-        exif.add(key, value.get());
-        image->setExifData(exif);
-        image->writeMetadata();
+        replaceMakerNote(*image, makerNote);
         Exiv2::BasicIo &io = image->io();
         if (io.open() != 0)
             return false;

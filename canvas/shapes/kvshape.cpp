@@ -68,7 +68,7 @@ quint64 nextRevision()
 
 // Bytes of the label pictures of all shapes, and their budget (GUI thread).
 qint64 labelPictureBytes = 0;
-qint64 labelPictureBudget = 64 * 1024 * 1024;
+constexpr qint64 labelPictureBudget = 64 * 1024 * 1024;
 
 // A whole number shown without decimals: within rounding error of one.
 bool nearlyWhole(double v)
@@ -835,11 +835,6 @@ void KvShape::releaseLabelPicture(PaintCache &pic)
 qint64 KvShape::labelPictureMemory()
 {
     return labelPictureBytes;
-}
-
-void KvShape::setLabelPictureBudget(qint64 bytes)
-{
-    labelPictureBudget = bytes;
 }
 
 QList<QRectF> KvShape::boxHandles(QPointF p0, QPointF p1)

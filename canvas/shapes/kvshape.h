@@ -140,10 +140,9 @@ public:
 
     void toShapeInfo(int row, ShapeInfo *out) const;
 
-    // Bytes held by the label pictures of all shapes, and their budget: past it,
-    // labels are drawn as text rather than pushing other pictures out.
+    // Bytes held by the label pictures of all shapes (past their budget, labels
+    // are drawn as text rather than pushing other pictures out).
     static qint64 labelPictureMemory();
-    static void setLabelPictureBudget(qint64 bytes);
 
     // Whole-pixel region around segment a-b, margin m on every side (clipped to a
     // generous area around the image, so far ends build no giant region).

@@ -87,6 +87,10 @@ void KvXYControl::closeStage()
     const XyHandle h = m_handle.exchange(nullptr);
     if (h && sdkBinding && sdkBinding->xy_Close)
         sdkBinding->xy_Close(h);
+    // Commands waiting for a move of the stage that is gone are not replayed on the
+    // next connection.
+    m_motionPending = false;
+    m_queued.clear();
 }
 
 void KvXYControl::stopPoller()
@@ -345,8 +349,6 @@ void KvXYControl::onEventCome(int event, long, int axisId)
             return;
         stopPoller();
         closeStage();
-        m_motionPending = false;
-        m_queued.clear();
         emit initFinished(false);
         break;
     default:

@@ -126,11 +126,18 @@ bool FrameDecoder::convert(const AVFrame *picture, uint8_t *frame)
                                  1 << 16, 1 << 16);
         scalerFormat_ = key;
     }
-    // The scaler writes past a row's end (scalerrows.h): it converts into a scratch
-    // picture of aligned rows, and the rows are copied into the caller's buffer,
-    // which holds exactly the bitmap, rows bottom first.
+    // The scaler writes past a row's end (scalerrows.h): unless the rows are whole
+    // blocks already, it converts into a scratch picture of aligned rows, and the
+    // rows are copied into the caller's buffer, which holds exactly the bitmap,
+    // rows bottom first.
     const int stride = ((width_ * 24 + 31) >> 3) & ~3;
     const int scratchStride = scalerrows::alignedRowBytes(width_);
+    if (scratchStride == stride) {
+        uint8_t *direct[4] = {frame + int64_t(height_ - 1) * stride, nullptr, nullptr, nullptr};
+        const int directStrides[4] = {-stride, 0, 0, 0};
+        sws_scale(scaler_, picture->data, picture->linesize, 0, height_, direct, directStrides);
+        return true;
+    }
     scratch_.resize(scalerrows::pictureBytes(width_, height_));
     uint8_t *dst[4] = {scratch_.data(), nullptr, nullptr, nullptr};
     const int dstStrides[4] = {scratchStride, 0, 0, 0};

@@ -237,10 +237,8 @@ VideoWriter::Status VideoWriter::write(const uint8_t *pixels, uint32_t timeMs)
         if (status_ != Written)
             return status_;
         // The encoder is behind: this frame is left out, the caller goes on.
-        if (queue_.size() >= queueLimit_) {
-            ++dropped_;
+        if (queue_.size() >= queueLimit_)
             return Dropped;
-        }
         if (!spare_.empty()) {
             buffer.swap(spare_.back());
             spare_.pop_back();

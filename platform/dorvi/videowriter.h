@@ -97,8 +97,6 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const EncoderChoice &encoder() const { return choice_; }
-    int64_t dropped() const { return dropped_; }
 
     // Test hooks, for every writer of the process: frames taken and not yet
     // encoded; and holding the encoding threads (frames then wait in the queue).
@@ -138,7 +136,6 @@ private:
     int64_t lastPts_ = -1;
     int64_t frames_ = 0;
     int64_t packets_ = 0;
-    int64_t dropped_ = 0;
     bool headerWritten_ = false;
     bool closed_ = false;
 

@@ -246,9 +246,6 @@ private slots:
         QVERIFY(boxTexts.isEmpty());
     }
 
-    // The black-level slider counts in the current bit depth: the camera starts at the
-    // value the panel shows and takes every slider value at 8 and at 12 bits, and a bit
-    // depth change keeps the same level on both sides.
     // Quick save (F4) of the live camera into a folder that takes no files: the
     // user is told once, with the file's path, for an image and for FITS alike,
     // and the next quick save is told again.
@@ -287,6 +284,9 @@ private slots:
         boxTexts.clear();
     }
 
+    // The black-level slider counts in the current bit depth: the camera starts at the
+    // value the panel shows and takes every slider value at 8 and at 12 bits, and a bit
+    // depth change keeps the same level on both sides.
     void blackLevelReachesTheCameraAtEveryBitDepth()
     {
         auto w = windowWithCamera(QStringLiteral("KV-C2600"));
