@@ -36,10 +36,12 @@ function(ostrel_add_test name)
             "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
             "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:fast_unwind_on_malloc=0")
     endif()
-    # The sanitizers make the window's tests several times slower.
+    # The sanitizers make the window's tests several times slower: the test's
+    # own limit per test function (Qt Test's, 300 s) grows with ctest's.
     set(timeout 300)
     if(OSTREL_SANITIZE OR OSTREL_TSAN)
         set(timeout 1500)
+        list(APPEND environment "QTEST_FUNCTION_TIMEOUT=1500000")
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
     if(T_LABELS)
