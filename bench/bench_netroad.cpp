@@ -2,7 +2,8 @@
 // frame, as CPU time of the whole process (every thread's):
 //  - BM_NetRoadIntoLiveView: the camera's work from the device's pulled frame into
 //    the live view (the pull itself replaced by a copy of a prepared bottom-up frame,
-//    the least any library's pull can cost);
+//    the least any library's pull can cost; argument 1: the pull leaves the frame
+//    in place, the camera's own share);
 //  - BM_LibraryPull: the simulated library's own pull, its top-down RGB frame to the
 //    bottom-up BGR frame of the interface.
 // The camera is opened on the built simulated library (NC-210, 1920 x 1080) with the
@@ -40,10 +41,14 @@ size_t frameBytes(int w, int h)
 
 std::vector<uint8_t> leanFrame;
 int leanWidth = 0, leanHeight = 0;
+bool leanCopies = true;
+void *leanLast = nullptr;
 
 SdkResult leanPull(DorviHandle, void *buffer, int, int *w, int *h)
 {
-    std::memcpy(buffer, leanFrame.data(), leanFrame.size());
+    if (leanCopies || buffer != leanLast)
+        std::memcpy(buffer, leanFrame.data(), leanFrame.size());
+    leanLast = buffer;
     *w = leanWidth;
     *h = leanHeight;
     return 0;
@@ -115,7 +120,7 @@ void BM_NetRoadIntoLiveView(benchmark::State &state)
     qputenv("DORVI_CONFIG", QFile::encodeName(ini));
     std::vector<NetDeviceRecord> devices(64);
     devices.resize(size_t(std::max(0, binding.dorvi_Enum(devices.data(), 64))));
-    const char *model = models[state.range(0)];
+    const char *model = models[0];
     const NetDeviceRecord *device = nullptr;
     for (const NetDeviceRecord &d : devices)
         if (QByteArray(d.name) == model)
@@ -132,7 +137,9 @@ void BM_NetRoadIntoLiveView(benchmark::State &state)
     if (manual)
         manual(1); // the device renders nothing while the road is timed
 
-    const int w = sizes[state.range(0)][0], h = sizes[state.range(0)][1];
+    const int w = sizes[0][0], h = sizes[0][1];
+    leanCopies = state.range(0) == 0;
+    leanLast = nullptr;
     leanWidth = w;
     leanHeight = h;
     leanFrame.resize(frameBytes(w, h));
@@ -181,7 +188,7 @@ void BM_NetRoadIntoLiveView(benchmark::State &state)
 BENCHMARK(BM_Memcpy)->DenseRange(0, 1)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibraryPull)->DenseRange(0, 1)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NetRoadIntoLiveView)
-    ->Arg(0)
+    ->DenseRange(0, 1)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
 

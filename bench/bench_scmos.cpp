@@ -1,7 +1,8 @@
 // The video-class camera's frame path against its references, in one run:
 // a 1920x1080 MJPG sample from the port through the grabber's decode, the row
 // fix-up, the camera's turn upright and hand-over, the GUI-thread sinks and the
-// live view's intake, against decoding the same JPEG with libavcodec alone; and
+// live view's intake, against decoding the same JPEG with libavcodec alone (to
+// its own planes, and converted by libswscale to the view's layout); and
 // the V4L2 side's YUYV to BGR conversion against memcpy of its output.
 #include "app/sdkloader.h"
 #include "base/sdkbinding.h"
@@ -24,6 +25,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
 }
 
 #include <cstring>
@@ -67,6 +69,11 @@ public:
         if (view)
             view->showFrame(const_cast<void *>(pixels), width, height);
     }
+    // As the main window's host: the live view keeps a frame image it is given.
+    bool showSharedFrame(const QImage &frame) override
+    {
+        return view && view->showSharedFrame(frame);
+    }
 };
 
 // The reference: libavcodec's MJPEG decoder alone, to its own planes.
@@ -89,6 +96,46 @@ void BM_DecodeJpegOnly(benchmark::State &state)
         benchmark::DoNotOptimize(frame->data[0]);
         av_frame_unref(frame);
     }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+    state.SetLabel("1920x1080 JPEG");
+}
+
+// The reference in the live view's layout: the same decode, then libswscale's
+// conversion of its planes to top-down RGB rows of the frame's row size, one
+// thread, into one of four images by turns (as a live view's frames are).
+void BM_DecodeJpegToRgb(benchmark::State &state)
+{
+    const QByteArray sample = jpegSample();
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    ctx->thread_count = 1;
+    avcodec_open2(ctx, codec, nullptr);
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    std::vector<uint8_t> padded(size_t(sample.size()) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::memcpy(padded.data(), sample.constData(), size_t(sample.size()));
+    const int stride = ((W * 24 + 31) >> 3) & ~3;
+    std::vector<std::vector<uint8_t>> rgb(4, std::vector<uint8_t>(size_t(stride) * H, 1));
+    SwsContext *sws = nullptr;
+    size_t turn = 0;
+    for (auto _ : state) {
+        packet->data = padded.data();
+        packet->size = sample.size();
+        avcodec_send_packet(ctx, packet);
+        avcodec_receive_frame(ctx, frame);
+        sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format),
+                                   W, H, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        uint8_t *dst[4] = {rgb[turn].data(), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {stride, 0, 0, 0};
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        benchmark::DoNotOptimize(rgb[turn].data());
+        benchmark::ClobberMemory();
+        av_frame_unref(frame);
+        turn = (turn + 1) & 3;
+    }
+    sws_freeContext(sws);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&ctx);
@@ -170,6 +217,7 @@ void BM_YuyvToBgr(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_DecodeJpegOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpegToRgb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MjpgSampleToView)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyBgr)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YuyvToBgr)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

@@ -147,17 +147,27 @@ void KvSCamera::sizeFrameBuffers(int width, int height)
     const size_t bytes =
         size_t(std::max<int64_t>(frameRowBytes(width, 24), 0)) * size_t(std::max(height, 0));
     frameHeader.biSizeImage = uint32_t(bytes);
+    // Red-green-blue images keep the frame's row-size rule (rows padded to four
+    // bytes), so a frame image's bytes are the frame as the sinks read it.
+    const auto blank = [&] {
+        if (bytes == 0)
+            return QImage();
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(0);
+        return image;
+    };
     std::lock_guard<std::mutex> lock(m_frameMutex);
     m_streamWidth = width;
     m_streamHeight = height;
-    m_back.assign(bytes, 0);
+    m_back = blank();
+    m_spare = QImage();
     {
         std::lock_guard<std::mutex> handover(m_handoverMutex);
-        m_ready.assign(bytes, 0);
+        m_ready = blank();
         m_readyFresh = false;
     }
-    m_front.assign(bytes, 0);
-    frameData = bytes > 0 ? m_front.data() : nullptr;
+    m_front = blank();
+    frameData = bytes > 0 ? const_cast<uchar *>(m_front.constBits()) : nullptr;
     // The stream's clock starts with the buffers, under the lock the streaming
     // thread holds while it stamps a frame with it.
     streamClock.start();
@@ -168,13 +178,14 @@ void KvSCamera::freeFrameBuffers()
 {
     std::lock_guard<std::mutex> lock(m_frameMutex);
     m_accepting = false;
-    m_back = std::vector<uint8_t>();
+    m_back = QImage();
+    m_spare = QImage();
     {
         std::lock_guard<std::mutex> handover(m_handoverMutex);
-        m_ready = std::vector<uint8_t>();
+        m_ready = QImage();
         m_readyFresh = false;
     }
-    m_front = std::vector<uint8_t>();
+    m_front = QImage();
     frameData = nullptr;
 }
 
@@ -194,12 +205,13 @@ void KvSCamera::onImageCome(void *data, int width, int height)
             return;
         // The device's frame is bottom-up BGR; a software vertical flip cancels the
         // turn upright.
-        bgrDibToRgb(static_cast<const uint8_t *>(data), m_back.data(), width, height, m_streamFlipV,
+        uint8_t *back = writableBack().bits();
+        bgrDibToRgb(static_cast<const uint8_t *>(data), back, width, height, m_streamFlipV,
                     m_streamFlipH);
         // Every frame the device delivers is recorded here, on the streaming
         // thread, at the time it came (the GUI thread shows only the latest).
         if (!isStitchOrEdfActive())
-            writeVideoFrame(m_back.data(), width, height);
+            writeVideoFrame(back, width, height);
         std::lock_guard<std::mutex> handover(m_handoverMutex);
         m_back.swap(m_ready);
         m_readyFresh = true;
@@ -207,6 +219,18 @@ void KvSCamera::onImageCome(void *data, int width, int height)
     ++m_streamFrames;
     if (!m_deliveryPosted.exchange(true))
         QMetaObject::invokeMethod(this, &KvSCamera::deliverFrame, Qt::QueuedConnection);
+}
+
+QImage &KvSCamera::writableBack()
+{
+    // Only the GUI thread's front image is ever handed to the view, so an image that
+    // is detached here stays so while it is written.
+    if (m_back.isDetached())
+        return m_back;
+    std::swap(m_back, m_spare);
+    if (!m_back.isDetached() || m_back.size() != QSize(m_streamWidth, m_streamHeight))
+        m_back = QImage(m_streamWidth, m_streamHeight, QImage::Format_RGB888);
+    return m_back;
 }
 
 void KvSCamera::deliverFrame()
@@ -219,13 +243,14 @@ void KvSCamera::deliverFrame()
         m_ready.swap(m_front);
         m_readyFresh = false;
     }
-    if (!m_device || m_front.empty())
+    if (!m_device || m_front.isNull())
         return;
-    frameData = m_front.data();
+    // Read only from here on: the view may keep the image.
+    frameData = const_cast<uchar *>(m_front.constBits());
     const int width = frameHeader.biWidth;
     const int height = frameHeader.biHeight;
     const bool session = isStitchOrEdfActive();
-    showFrameInView(frameData, width, height);
+    showFrameImageInView(m_front);
     if (timedCaptureOn && !autoCaptureTimer)
         autoCaptureFrame();
     if (session) {

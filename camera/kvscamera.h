@@ -3,6 +3,7 @@
 #include "camera/directshow/scmosdeviceentry.h"
 #include "camera/kvcamera.h"
 
+#include <QImage>
 #include <QMutex>
 #include <QRect>
 #include <QSize>
@@ -22,14 +23,18 @@ class KVSCMOSCAMERAWIN;
 // Frame road. The device's streaming thread (onImageCome, connected directly)
 // drops frames of another size than the frame header, turns each frame upright
 // into red-green-blue order in one pass (with the software flips of devices that
-// cannot flip themselves) into a back buffer, hands it to the recorder (unless a
+// cannot flip themselves) into a back image, hands it to the recorder (unless a
 // session is open: every frame, stamped with its arrival in stream time), swaps it
-// with the hand-over buffer and posts one delivery to the GUI thread. There
+// with the hand-over image and posts one delivery to the GUI thread. There
 // (deliverFrame) the newest frame becomes frameData and passes the base's other
 // sinks in their order: view, timed capture, then the session or the snapshot,
 // capture and training-ROI requests. No widget, view or setting is touched from
 // the streaming thread; frames that arrive faster than the GUI takes them are
 // replaced by newer ones (the recording still has them).
+//
+// The live view keeps the frame image it shows without a copy of its own, so the
+// streaming side never writes into an image someone else holds: it takes the
+// spare one instead, or a fresh one when that too is held.
 //
 // frameMutex holds the streaming side off while the frame size and buffers change
 // (resolution change, close); the device's stream stops synchronously, and the
@@ -173,18 +178,24 @@ private:
     bool m_softFlipH = false;
     QTimer *m_pollTimer = nullptr;
 
-    // Streaming side, guarded by m_frameMutex: the accepted size and the back buffer.
+    // An image of the frame's size the streaming side may write: m_back, else the
+    // spare, else a fresh one (both are held while the view keeps a frame).
+    QImage &writableBack();
+
+    // Streaming side, guarded by m_frameMutex: the accepted size, the back image and
+    // a spare.
     std::mutex m_frameMutex;
     bool m_accepting = false;
     int m_streamWidth = 0;
     int m_streamHeight = 0;
-    std::vector<uint8_t> m_back;
+    QImage m_back;
+    QImage m_spare;
     // Hand-over between the threads, guarded by m_handoverMutex.
     std::mutex m_handoverMutex;
-    std::vector<uint8_t> m_ready;
+    QImage m_ready;
     bool m_readyFresh = false;
-    // GUI side: the buffer frameData points to.
-    std::vector<uint8_t> m_front;
+    // GUI side: the image frameData points to (the view may share it).
+    QImage m_front;
     std::atomic<bool> m_deliveryPosted{false};
     std::atomic<uint32_t> m_streamFrames{0};
     // Software flips as the streaming side applies them (kept value and no

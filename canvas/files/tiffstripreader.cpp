@@ -361,14 +361,15 @@ QImage TiffStripReader::readJpegImage(TiffStripReader *r, QString *error, const 
 {
     if (!r || hasError(r) || countFrames(r) < 1 || hasError(r))
         return QImage();
+    // The tags' size is checked before any strip is read, the JPEG stream's own
+    // when it is decoded.
+    if (qint64(r->width) * qint64(r->imageLength) > ImageFileReader::maxPixels)
+        return QImage();
     const uint32_t n = stripDataSize(r);
     QByteArray data(int(qMin<uint32_t>(n, uint32_t(INT32_MAX))), '\0');
     if (uint32_t(data.size()) != n)
         return QImage(); // beyond what one buffer holds
     if (!readStripData(r, data.data(), uint64_t(data.size())) || hasError(r))
-        return QImage();
-    // The tags' size is checked here, the JPEG stream's own when it is decoded.
-    if (qint64(r->width) * qint64(r->imageLength) > ImageFileReader::maxPixels)
         return QImage();
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);

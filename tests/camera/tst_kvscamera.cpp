@@ -33,6 +33,25 @@ public:
     }
 };
 
+// Keeps the frame images the view is given, as the live view does, and a deep copy
+// of each taken when it was handed over.
+class SharingHost : public FakeCameraHost
+{
+public:
+    bool keepAll = false;
+    QList<QImage> kept;
+    QList<QImage> snapshots;
+    bool showSharedFrame(const QImage &frame) override
+    {
+        if (!keepAll)
+            kept.clear();
+        kept << frame;
+        snapshots << frame.copy();
+        ++framesShown;
+        return true;
+    }
+};
+
 struct CameraRig
 {
     ScmosRig rig;
@@ -137,6 +156,32 @@ private slots:
         // The corner mark is now bottom right.
         const QColor mark = host.last.pixelColor(1280 - 1 - (1280 / 32 + 40), 719 - (720 / 32 + 5));
         QVERIFY2(mark.lightness() > 150, qPrintable(mark.name()));
+    }
+
+    // The live view keeps the image it is given; the streaming thread, which keeps
+    // converting frames meanwhile, never writes into one the view still holds.
+    void sharedFramesStayAsShown_data()
+    {
+        QTest::addColumn<bool>("keepAll");
+        QTest::newRow("the view holds the last") << false;
+        QTest::newRow("every frame held") << true;
+    }
+    void sharedFramesStayAsShown()
+    {
+        QFETCH(bool, keepAll);
+        SharingHost host;
+        host.keepAll = keepAll;
+        CameraRig c(SimPersonality::Plain);
+        QCOMPARE(c.camera->open(), 0);
+        QTRY_VERIFY(host.framesShown >= 8);
+        c.camera->close();
+        QVERIFY(!host.kept.isEmpty());
+        const int first = host.snapshots.size() - host.kept.size();
+        for (int i = 0; i < host.kept.size(); ++i)
+            QVERIFY2(host.kept.at(i) == host.snapshots.at(first + i), qPrintable(QString::number(i)));
+        // The frames compared are not all one picture.
+        QVERIFY(host.snapshots.first() != host.snapshots.last());
+        QCOMPARE(host.snapshots.last().size(), QSize(1280, 720));
     }
 
     void frameOfAnotherSizeIsDropped()
