@@ -76,29 +76,47 @@ public:
     }
 };
 
-// The reference: libavcodec's MJPEG decoder alone, to its own planes.
-void BM_DecodeJpegOnly(benchmark::State &state)
+// libavcodec's MJPEG decoder on one thread, with the sample in a padded packet.
+struct JpegDecoder
 {
     const QByteArray sample = jpegSample();
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-    AVCodecContext *ctx = avcodec_alloc_context3(codec);
-    ctx->thread_count = 1;
-    avcodec_open2(ctx, codec, nullptr);
+    AVCodecContext *ctx = nullptr;
     AVPacket *packet = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
-    std::vector<uint8_t> padded(size_t(sample.size()) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    std::memcpy(padded.data(), sample.constData(), size_t(sample.size()));
-    for (auto _ : state) {
+    std::vector<uint8_t> padded;
+    JpegDecoder()
+    {
+        const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+        ctx = avcodec_alloc_context3(codec);
+        ctx->thread_count = 1;
+        avcodec_open2(ctx, codec, nullptr);
+        padded.assign(size_t(sample.size()) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        std::memcpy(padded.data(), sample.constData(), size_t(sample.size()));
+    }
+    ~JpegDecoder()
+    {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&ctx);
+    }
+    // The decoded frame (unreferenced at the next call).
+    AVFrame *decode()
+    {
+        av_frame_unref(frame);
         packet->data = padded.data();
         packet->size = sample.size();
         avcodec_send_packet(ctx, packet);
         avcodec_receive_frame(ctx, frame);
-        benchmark::DoNotOptimize(frame->data[0]);
-        av_frame_unref(frame);
+        return frame;
     }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&ctx);
+};
+
+// The reference: libavcodec's MJPEG decoder alone, to its own planes.
+void BM_DecodeJpegOnly(benchmark::State &state)
+{
+    JpegDecoder decoder;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decoder.decode()->data[0]);
     state.SetLabel("1920x1080 JPEG");
 }
 
@@ -107,24 +125,13 @@ void BM_DecodeJpegOnly(benchmark::State &state)
 // thread, into one of four images by turns (as a live view's frames are).
 void BM_DecodeJpegToRgb(benchmark::State &state)
 {
-    const QByteArray sample = jpegSample();
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-    AVCodecContext *ctx = avcodec_alloc_context3(codec);
-    ctx->thread_count = 1;
-    avcodec_open2(ctx, codec, nullptr);
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    std::vector<uint8_t> padded(size_t(sample.size()) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    std::memcpy(padded.data(), sample.constData(), size_t(sample.size()));
+    JpegDecoder decoder;
     const int stride = ((W * 24 + 31) >> 3) & ~3;
     std::vector<std::vector<uint8_t>> rgb(4, std::vector<uint8_t>(size_t(stride) * H, 1));
     SwsContext *sws = nullptr;
     size_t turn = 0;
     for (auto _ : state) {
-        packet->data = padded.data();
-        packet->size = sample.size();
-        avcodec_send_packet(ctx, packet);
-        avcodec_receive_frame(ctx, frame);
+        const AVFrame *frame = decoder.decode();
         sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format),
                                    W, H, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
         uint8_t *dst[4] = {rgb[turn].data(), nullptr, nullptr, nullptr};
@@ -132,13 +139,9 @@ void BM_DecodeJpegToRgb(benchmark::State &state)
         sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
         benchmark::DoNotOptimize(rgb[turn].data());
         benchmark::ClobberMemory();
-        av_frame_unref(frame);
         turn = (turn + 1) & 3;
     }
     sws_freeContext(sws);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&ctx);
     state.SetLabel("1920x1080 JPEG");
 }
 

@@ -6,6 +6,7 @@
 #include "camera/kvncamera.h"
 #include "support/eventwait.h"
 #include "support/fakecamerahost.h"
+#include "support/sharingcamerahost.h"
 #include "support/spyvalues.h"
 #include "support/videoprobe.h"
 
@@ -63,26 +64,6 @@ public:
         last = QImage(static_cast<const uchar *>(pixels), width, height,
                       ((width * 24 + 31) >> 3) & ~3, QImage::Format_RGB888)
                    .copy();
-    }
-};
-
-// A live view that keeps the frames it is handed by sharing, as the canvas does: the
-// last one only, or every one (as a capture still in flight would).
-class SharingHost : public FakeCameraHost
-{
-public:
-    bool keepAll = false;
-    QList<QImage> kept;      // shared with the camera
-    QList<QImage> snapshots; // deep copies taken when each was handed over
-    SharingHost() { netContext = &Relay::context; }
-    bool showSharedFrame(const QImage &frame) override
-    {
-        if (!keepAll)
-            kept.clear();
-        kept << frame;
-        snapshots << frame.copy();
-        ++framesShown;
-        return true;
     }
 };
 
@@ -223,16 +204,15 @@ private slots:
     void sharedFramesStayAsShown()
     {
         QFETCH(bool, keepAll);
-        SharingHost host;
+        SharingCameraHost host;
+        host.netContext = &Relay::context;
         host.keepAll = keepAll;
         KvNCamera cam(named("NC-210"));
         const auto closeAtEnd = qScopeGuard([&cam] { cam.close(); });
         QVERIFY(openStreaming(cam, host));
         QVERIFY(waitUntil([&] { return host.snapshots.size() >= 6; }));
         cam.close();
-        const int first = host.snapshots.size() - host.kept.size();
-        for (int i = 0; i < host.kept.size(); ++i)
-            QVERIFY2(host.kept.at(i) == host.snapshots.at(first + i), qPrintable(QString::number(i)));
+        QVERIFY(host.keptAsShown());
         // Noise makes every frame differ: the images compared are not all one.
         QVERIFY(host.snapshots.first() != host.snapshots.last());
         QVERIFY(FakeCameraHost().showSharedFrame(host.snapshots.first()) == false);

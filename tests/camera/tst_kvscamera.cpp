@@ -5,6 +5,7 @@
 #include "camera/directshow/kvscmos.h"
 #include "camera/kvscamera.h"
 #include "support/fakecamerahost.h"
+#include "support/sharingcamerahost.h"
 #include "support/scmosrig.h"
 
 #include "app/sdkloader.h"
@@ -30,25 +31,6 @@ public:
         last = QImage(static_cast<const uchar *>(pixels), width, height,
                       int(((width * 24 + 31) >> 3) & ~3), QImage::Format_RGB888)
                    .copy();
-    }
-};
-
-// Keeps the frame images the view is given, as the live view does, and a deep copy
-// of each taken when it was handed over.
-class SharingHost : public FakeCameraHost
-{
-public:
-    bool keepAll = false;
-    QList<QImage> kept;
-    QList<QImage> snapshots;
-    bool showSharedFrame(const QImage &frame) override
-    {
-        if (!keepAll)
-            kept.clear();
-        kept << frame;
-        snapshots << frame.copy();
-        ++framesShown;
-        return true;
     }
 };
 
@@ -169,16 +151,14 @@ private slots:
     void sharedFramesStayAsShown()
     {
         QFETCH(bool, keepAll);
-        SharingHost host;
+        SharingCameraHost host;
         host.keepAll = keepAll;
         CameraRig c(SimPersonality::Plain);
         QCOMPARE(c.camera->open(), 0);
         QTRY_VERIFY(host.framesShown >= 8);
         c.camera->close();
         QVERIFY(!host.kept.isEmpty());
-        const int first = host.snapshots.size() - host.kept.size();
-        for (int i = 0; i < host.kept.size(); ++i)
-            QVERIFY2(host.kept.at(i) == host.snapshots.at(first + i), qPrintable(QString::number(i)));
+        QVERIFY(host.keptAsShown());
         // The frames compared are not all one picture.
         QVERIFY(host.snapshots.first() != host.snapshots.last());
         QCOMPARE(host.snapshots.last().size(), QSize(1280, 720));
