@@ -104,16 +104,18 @@ BENCHMARK(BM_LibpngDirect)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Argument 1: with a measurement record of 8 kB, as a still with shapes is saved.
 void BM_SaveTiff(benchmark::State &state)
 {
     const QImage &image = still();
     const QString path = tempPath("bench_still.tif");
+    const QByteArray note = state.range(0) ? QByteArray(8192, 'm') : QByteArray();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ImageFileWriter::save(path, image, 0));
+        benchmark::DoNotOptimize(ImageFileWriter::save(path, image, 0, note));
     state.counters["MB"] = double(fileSize(path)) / 1e6;
     QFile::remove(path);
 }
-BENCHMARK(BM_SaveTiff)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveTiff)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LibtiffDirect(benchmark::State &state)
 {
