@@ -117,6 +117,20 @@ void BM_SaveTiff(benchmark::State &state)
 }
 BENCHMARK(BM_SaveTiff)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// JPEG through the toolkit's encoder at quality 100, as the writer saves it;
+// argument 1: with the 8 kB record.
+void BM_SaveJpeg(benchmark::State &state)
+{
+    const QImage &image = still();
+    const QString path = tempPath("bench_still.jpg");
+    const QByteArray note = state.range(0) ? QByteArray(8192, 'm') : QByteArray();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageFileWriter::save(path, image, 0, note));
+    state.counters["MB"] = double(fileSize(path)) / 1e6;
+    QFile::remove(path);
+}
+BENCHMARK(BM_SaveJpeg)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LibtiffDirect(benchmark::State &state)
 {
     const QImage &image = still();
