@@ -1,6 +1,7 @@
 // The C entries of the library: each session is its worker and its work
 // (Stitcher, FocusStacker); the edge detector is an EdgeFinder.
 #include "vistra.h"
+#include "vistrahooks.h"
 
 #include "edgefinder.h"
 #include "focusstacker.h"
@@ -141,6 +142,27 @@ int pushStitch(HVistraStitch h, const void *pixels, int width, int height, int b
                                                                               : VISTRA_E_MEMORY;
 }
 
+template <class Session> int limitTakes(Session *h, long frames)
+{
+    if (!h)
+        return VISTRA_E_ARG;
+    h->worker.limitTakes(frames);
+    return VISTRA_OK;
+}
+
+template <class Session> int workerState(Session *h, VistraWorkerState *out)
+{
+    if (!h || !out)
+        return VISTRA_E_ARG;
+    const SessionWorker::State s = h->worker.state();
+    out->pushes = s.pushes;
+    out->dropped = s.dropped;
+    out->processed = s.processed;
+    out->lastTaken = s.lastTaken;
+    out->idle = s.idle ? 1 : 0;
+    return VISTRA_OK;
+}
+
 } // namespace
 
 extern "C" {
@@ -268,6 +290,28 @@ int vistra_edge_get(HVistraEdge h, const void *bits, int *x, int *y, int radius)
 void vistra_edge_delete(HVistraEdge h)
 {
     delete h;
+}
+
+// ---- test hooks -----------------------------------------------------------------
+
+int vistra_stitch_limittakes(HVistraStitch h, long frames)
+{
+    return limitTakes(h, frames);
+}
+
+int vistra_stitch_workerstate(HVistraStitch h, VistraWorkerState *state)
+{
+    return workerState(h, state);
+}
+
+int vistra_edf_limittakes(HVistraEdf h, long frames)
+{
+    return limitTakes(h, frames);
+}
+
+int vistra_edf_workerstate(HVistraEdf h, VistraWorkerState *state)
+{
+    return workerState(h, state);
 }
 
 } // extern "C"
