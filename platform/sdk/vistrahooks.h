@@ -1,8 +1,8 @@
 /* Test hooks of the image-processing library, beside the entries the program
- * calls: a session's worker can be held to a number of frames, so that a test
- * decides which pushes it processes and which it skips, and a test can wait
- * until the worker has nothing left to do instead of waiting for a time.
- * Plain C. */
+ * calls: a stitching session's worker can be held to a number of frames, so
+ * that a test decides which pushes it processes and which it skips, and a
+ * test can wait until the worker has nothing left to do instead of waiting
+ * for a time. Plain C. */
 #ifndef OSTREL_VISTRAHOOKS_H
 #define OSTREL_VISTRAHOOKS_H
 
@@ -26,8 +26,6 @@ typedef struct VistraWorkerState
  * that waits, counted as dropped. */
 int vistra_stitch_limittakes(HVistraStitch h, long frames);
 int vistra_stitch_workerstate(HVistraStitch h, VistraWorkerState *state);
-int vistra_edf_limittakes(HVistraEdf h, long frames);
-int vistra_edf_workerstate(HVistraEdf h, VistraWorkerState *state);
 
 #ifdef __cplusplus
 }

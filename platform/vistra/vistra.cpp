@@ -142,27 +142,6 @@ int pushStitch(HVistraStitch h, const void *pixels, int width, int height, int b
                                                                               : VISTRA_E_MEMORY;
 }
 
-template <class Session> int limitTakes(Session *h, long frames)
-{
-    if (!h)
-        return VISTRA_E_ARG;
-    h->worker.limitTakes(frames);
-    return VISTRA_OK;
-}
-
-template <class Session> int workerState(Session *h, VistraWorkerState *out)
-{
-    if (!h || !out)
-        return VISTRA_E_ARG;
-    const SessionWorker::State s = h->worker.state();
-    out->pushes = s.pushes;
-    out->dropped = s.dropped;
-    out->processed = s.processed;
-    out->lastTaken = s.lastTaken;
-    out->idle = s.idle ? 1 : 0;
-    return VISTRA_OK;
-}
-
 } // namespace
 
 extern "C" {
@@ -296,22 +275,23 @@ void vistra_edge_delete(HVistraEdge h)
 
 int vistra_stitch_limittakes(HVistraStitch h, long frames)
 {
-    return limitTakes(h, frames);
+    if (!h)
+        return VISTRA_E_ARG;
+    h->worker.limitTakes(frames);
+    return VISTRA_OK;
 }
 
 int vistra_stitch_workerstate(HVistraStitch h, VistraWorkerState *state)
 {
-    return workerState(h, state);
-}
-
-int vistra_edf_limittakes(HVistraEdf h, long frames)
-{
-    return limitTakes(h, frames);
-}
-
-int vistra_edf_workerstate(HVistraEdf h, VistraWorkerState *state)
-{
-    return workerState(h, state);
+    if (!h || !state)
+        return VISTRA_E_ARG;
+    const SessionWorker::State s = h->worker.state();
+    state->pushes = s.pushes;
+    state->dropped = s.dropped;
+    state->processed = s.processed;
+    state->lastTaken = s.lastTaken;
+    state->idle = s.idle ? 1 : 0;
+    return VISTRA_OK;
 }
 
 } // extern "C"
