@@ -8,7 +8,9 @@
 // still (BM_SlideMoving / BM_SlideStill, BM_FocusSweeping / BM_FocusStill), and
 // the simulated camera's delivered rate at 1080p, 5 MP and 20 MP with the slide
 // walking the README's loop against the same camera still (BM_CameraMoving /
-// BM_CameraStill), each with the process's CPU per frame.
+// BM_CameraStill), each with the process's CPU per frame; the same over a
+// specimen with relief (arguments 3-5) and in the README's depth-of-field
+// sweep (6-8), each against the camera still at the path's start with that relief.
 #include "alignedbuffer.h"
 #include "simconfig.h"
 #include "simdevice.h"
@@ -246,6 +248,19 @@ struct CameraCase
     int resolution;
 };
 const CameraCase kCameras[] = {{"KV-F3840", 1}, {"KV-C2600", 0}, {"KV-S5440", 0}};
+// What the slide does, by argument / 3: the stitching loop; the loop over a
+// specimen with 10 um of relief; the depth-of-field sweep. Still: the path's
+// first point, the same relief.
+struct SlideCase
+{
+    const char *moving;
+    const char *still;
+};
+const SlideCase kSlides[] = {
+    {"path = 0 0, 350 0, 350 250, 0 250\nspeed = 40\n", ""},
+    {"path = 0 0, 350 0, 350 250, 0 250\nspeed = 40\ndepth = 10\n", "path = 0 0\ndepth = 10\n"},
+    {"path = 0 0 -12, 0 0 12\nspeed = 6\ndepth = 10\n", "path = 0 0 -12\ndepth = 10\n"},
+};
 
 struct Delivery
 {
@@ -266,10 +281,10 @@ struct Delivery
 
 void cameraFrames(benchmark::State &state, bool moving)
 {
-    const CameraCase &c = kCameras[state.range(0)];
+    const CameraCase &c = kCameras[state.range(0) % 3];
+    const SlideCase &slide = kSlides[state.range(0) / 3];
     std::string text = std::string("[library]\nmodels = ") + c.model + "\n";
-    if (moving)
-        text += std::string("[") + c.model + "]\npath = 0 0, 350 0, 350 250, 0 250\nspeed = 40\n";
+    text += std::string("[") + c.model + "]\n" + (moving ? slide.moving : slide.still);
     const SimConfig config = SimConfig::parse(text);
     double fps = 0, cpuPerFrame = 0;
     for (auto _ : state) {
@@ -309,8 +324,8 @@ void BM_CameraMoving(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_CameraStill)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CameraMoving)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraStill)->DenseRange(0, 8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraMoving)->DenseRange(0, 8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SlideStill)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SlideMoving)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FocusStill)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,7 +1,8 @@
 // The image-processing library's hot paths beside the OpenCV calls doing the
 // core of the same work, in one run (use --benchmark_enable_random_interleaving=true):
 //   stitching: the work of one frame (coarse registration, refinement, paste)
-//     against cv::phaseCorrelate of the same two full-size frames; a push into
+//     against cv::phaseCorrelate of the same two full-size frames, also for
+//     frames at the smear's edge whose right part shows bare glass; a push into
 //     a running session (the copy the stream pays) against memcpy of the frame,
 //     with the share of pushed frames the session processed;
 //   depth of field: the work of one frame against a 3 x 3 cv::Laplacian of the
@@ -19,6 +20,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -58,14 +60,24 @@ Picture specimen(int w, int h, int x0, int y0)
     return p;
 }
 
-// Two views of the slide 13 and 7 pixels apart, made once per size.
-const std::pair<Picture, Picture> &framePair(int w, int h)
+// Two views of the slide 13 and 7 pixels apart, made once per size and place.
+const std::pair<Picture, Picture> &framePair(int w, int h, int x0 = 0)
 {
-    static std::map<int, std::pair<Picture, Picture>> cache;
-    auto it = cache.find(w);
+    static std::map<std::pair<int, int>, std::pair<Picture, Picture>> cache;
+    auto it = cache.find({w, x0});
     if (it == cache.end())
-        it = cache.emplace(w, std::make_pair(specimen(w, h, 0, 0), specimen(w, h, 13, 7))).first;
+        it = cache
+                 .emplace(std::make_pair(w, x0),
+                          std::make_pair(specimen(w, h, x0, 0), specimen(w, h, x0 + 13, 7)))
+                 .first;
     return it->second;
+}
+
+// The view's left edge where the smear ends at 60% of the frame's width: the
+// rest, the middle included, is bare glass.
+int glassEdgeX0(int w)
+{
+    return int((SpecimenRenderer::kSmearHalfUm + 300) / 0.25) - w * 3 / 5;
 }
 
 void sizes(benchmark::internal::Benchmark *b)
@@ -87,6 +99,25 @@ void BM_StitchFrame(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StitchFrame)->Apply(sizes);
+
+void BM_StitchFrameAtTheGlassEdge(benchmark::State &state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const auto &pair = framePair(w, h, glassEdgeX0(w));
+    vistra::Stitcher stitcher(w, h, 2, 2);
+    stitcher.process(pair.first.bytes.data(), pair.first.stride(), false, 0, 0);
+    bool flip = true;
+    int lost = 0;
+    for (auto _ : state) {
+        const Picture &p = flip ? pair.second : pair.first;
+        const vistra::Stitcher::Placement placed =
+            stitcher.process(p.bytes.data(), p.stride(), false, 0, 0);
+        lost += placed.quality == VISTRA_QUALITY_LOST;
+        flip = !flip;
+    }
+    state.counters["lost_share"] = double(lost) / std::max<int64_t>(1, state.iterations());
+}
+BENCHMARK(BM_StitchFrameAtTheGlassEdge)->Apply(sizes);
 
 void BM_PhaseCorrelateReference(benchmark::State &state)
 {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -175,67 +176,118 @@ inline double clamp01(double v)
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 
-// Runs f(first, last) over row bands on a few short-lived threads, joined
-// before returning; small pictures stay on the calling thread.
-template <class F> void forRows(int rows, F &&f)
+// Division of window sums by the window's size: by a multiply and a shift,
+// exact for every sum below 2^31 (Granlund and Montgomery), which covers every
+// window of fewer than 32769 samples of 16 bits; larger ones divide.
+class WindowDivider
 {
-    const int cores = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    const int bands = rows >= 256 ? cores : 1;
-    if (bands <= 1) {
-        f(0, rows);
-        return;
+public:
+    explicit WindowDivider(uint32_t n) : n_(n), fast_(uint64_t(n) * 65535 < (uint64_t(1) << 31))
+    {
+        int l = 0;
+        while ((uint32_t(1) << l) < n)
+            ++l;
+        shift_ = 31 + l;
+        m_ = (uint64_t(1) << shift_) / n + 1;
     }
-    std::vector<std::thread> workers;
-    const int per = (rows + bands - 1) / bands;
-    for (int b = 1; b < bands; ++b)
-        if (b * per < rows)
-            workers.emplace_back([&, b] { f(b * per, std::min(rows, (b + 1) * per)); });
-    f(0, std::min(rows, per));
-    for (std::thread &t : workers)
-        t.join();
-}
+    uint16_t operator()(uint32_t sum) const
+    {
+        return uint16_t(fast_ ? uint32_t((sum * m_) >> shift_) : sum / n_);
+    }
 
-// In-place box blur of one channel-interleaved plane along rows or columns.
-void boxBlur(std::vector<uint16_t> &img, int w, int h, int radius, bool horizontal)
+private:
+    uint32_t n_;
+    bool fast_;
+    int shift_ = 31;
+    uint64_t m_ = 0;
+};
+
+// In-place box blur of one channel-interleaved plane along rows or columns,
+// its lines shared out by the renderer's row pool. The ends are extended.
+// Along rows each line is copied with its ends extended; along columns a band
+// of columns is copied and summed row by row, so both passes read memory in
+// order.
+void boxBlur(RowPool &pool, std::vector<uint16_t> &img, int w, int h, int radius,
+             bool horizontal)
 {
     if (radius <= 0 || w <= 0 || h <= 0)
         return;
-    const int len = horizontal ? w : h, lines = horizontal ? h : w;
+    const int len = horizontal ? w : h;
     // A window wider than the line only adds copies of its end pixels: past the
     // line's length the picture is as flat as it gets, and the first sum and the
     // running sum of up to 2 x 16384 + 1 samples of 16 bits stay within 32 bits.
     radius = std::min(radius, len);
-    const size_t step = horizontal ? 3 : size_t(w) * 3;
-    forRows(lines, [&](int first, int last) {
-        std::vector<uint32_t> line(size_t(len) * 3);
-        for (int l = first; l < last; ++l) {
-            uint16_t *p = img.data() + (horizontal ? size_t(l) * w * 3 : size_t(l) * 3);
-            for (int i = 0; i < len; ++i)
-                for (int c = 0; c < 3; ++c)
-                    line[size_t(i) * 3 + c] = p[i * step + c];
-            for (int c = 0; c < 3; ++c) {
-                uint32_t sum = 0;
-                // Edges are extended.
-                for (int k = -radius; k <= radius; ++k)
-                    sum += line[size_t(std::clamp(k, 0, len - 1)) * 3 + c];
-                const uint32_t n = uint32_t(2 * radius + 1);
-                for (int i = 0; i < len; ++i) {
-                    p[i * step + c] = uint16_t(sum / n);
-                    sum += line[size_t(std::min(i + radius + 1, len - 1)) * 3 + c];
-                    sum -= line[size_t(std::max(i - radius, 0)) * 3 + c];
-                }
+    const WindowDivider divider(uint32_t(2 * radius + 1));
+    if (horizontal) {
+        pool.run(h, kChunkRows, [&](int first, int last) {
+            const WindowDivider mean = divider; // a local copy: no store reaches it
+            // The row with radius + 1 copies of its last pixel after it and
+            // radius of its first before it.
+            std::vector<uint16_t> line(size_t(len + 2 * radius + 1) * 3);
+            for (int l = first; l < last; ++l) {
+                uint16_t *p = img.data() + size_t(l) * w * 3;
+                for (int j = 0; j < radius; ++j)
+                    std::memcpy(line.data() + size_t(j) * 3, p, 3 * sizeof(uint16_t));
+                std::memcpy(line.data() + size_t(radius) * 3, p, size_t(len) * 3 * sizeof(uint16_t));
+                for (int j = radius + len; j < len + 2 * radius + 1; ++j)
+                    std::memcpy(line.data() + size_t(j) * 3, p + size_t(len - 1) * 3,
+                                3 * sizeof(uint16_t));
+                uint32_t sum[3] = {0, 0, 0};
+                for (int j = 0; j <= 2 * radius; ++j)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += line[size_t(j) * 3 + c];
+                const uint16_t *in = line.data() + size_t(2 * radius + 1) * 3;
+                const uint16_t *out = line.data();
+                for (int i = 0; i < len; ++i, p += 3, in += 3, out += 3)
+                    for (int c = 0; c < 3; ++c) {
+                        p[c] = mean(sum[c]);
+                        sum[c] += in[c];
+                        sum[c] -= out[c];
+                    }
+            }
+        });
+        return;
+    }
+    pool.run(w, kChunkRows, [&](int first, int last) {
+        const WindowDivider mean = divider;
+        const size_t span = size_t(last - first) * 3, stride = size_t(w) * 3;
+        std::vector<uint16_t> band(size_t(h) * span);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(band.data() + size_t(y) * span, img.data() + y * stride + size_t(first) * 3,
+                        span * sizeof(uint16_t));
+        auto row = [&](int y) { return band.data() + size_t(std::clamp(y, 0, h - 1)) * span; };
+        std::vector<uint32_t> sum(span, 0);
+        for (int k = -radius; k <= radius; ++k) {
+            const uint16_t *r = row(k);
+            for (size_t s = 0; s < span; ++s)
+                sum[s] += r[s];
+        }
+        for (int y = 0; y < h; ++y) {
+            uint16_t *p = img.data() + y * stride + size_t(first) * 3;
+            const uint16_t *in = row(y + radius + 1), *out = row(y - radius);
+            for (size_t s = 0; s < span; ++s) {
+                p[s] = mean(sum[s]);
+                sum[s] += in[s];
+                sum[s] -= out[s];
             }
         }
     });
 }
 
-void blur(std::vector<uint16_t> &img, int w, int h, int radius)
+void blur(RowPool &pool, std::vector<uint16_t> &img, int w, int h, int radius)
 {
     // Two box passes each way approximate a smooth defocus disc.
     for (int pass = 0; pass < 2; ++pass) {
-        boxBlur(img, w, h, radius, true);
-        boxBlur(img, w, h, radius, false);
+        boxBlur(pool, img, w, h, radius, true);
+        boxBlur(pool, img, w, h, radius, false);
     }
+}
+
+// The relief's blur radius of a pixel at that depth (-1..1): half its distance
+// from the focus plane, at most cap.
+inline float reliefRadius(float defocus, float relief, float depth, float cap)
+{
+    return std::min(std::fabs(defocus + relief * depth) / 2.0f, cap);
 }
 
 } // namespace
@@ -368,7 +420,7 @@ void SpecimenRenderer::ensureSensor(int w, int h)
     hotSites_.clear();
     if (!g.patternCorrected) {
         std::vector<std::vector<uint32_t>> bands(static_cast<size_t>(h));
-        forRows(h, [&](int first, int last) {
+        onRows(h, [&](int first, int last) {
             for (int y = first; y < last; ++y)
                 for (int x = 0; x < w; ++x)
                     if ((hash3(uint32_t(x), uint32_t(y), g.seed + 99) % 16000u) == 0)
@@ -595,7 +647,11 @@ void SpecimenRenderer::reliefBlur(int w, int h)
         const SpecimenWindow place = windowPlace(g);
         const double panX = place.x * pxUmX, panY = place.y * pxUmY;
         depth_.resize(size_t(w) * h);
-        forRows(h, [&](int firstRow, int lastRow) {
+        std::mutex extentMutex;
+        depthMin_ = 1.0f;
+        depthMax_ = -1.0f;
+        onRows(h, [&](int firstRow, int lastRow) {
+            float lo = 1.0f, hi = -1.0f;
             for (int fy = firstRow; fy < lastRow; ++fy) {
                 const int uy = g.vflip ? h - 1 - fy : fy;
                 const double wy =
@@ -604,10 +660,15 @@ void SpecimenRenderer::reliefBlur(int w, int h)
                     const int ux = g.hflip ? w - 1 - fx : fx;
                     const double wx =
                         ((ux + 0.5) * scaleX - 0.5 * g.sensorWidth) * g.umPerSensorPixel + panX;
-                    depth_[size_t(fy) * w + fx] =
-                        float(2.0 * valueNoise(wx, wy, 150.0, g.seed + 41) - 1.0);
+                    const float d = float(2.0 * valueNoise(wx, wy, 150.0, g.seed + 41) - 1.0);
+                    depth_[size_t(fy) * w + fx] = d;
+                    lo = std::min(lo, d);
+                    hi = std::max(hi, d);
                 }
             }
+            std::lock_guard<std::mutex> lock(extentMutex);
+            depthMin_ = std::min(depthMin_, lo);
+            depthMax_ = std::max(depthMax_, hi);
         });
         reliefKey_ = key;
         reliefValid_ = true;
@@ -628,24 +689,40 @@ void SpecimenRenderer::reliefBlur(int w, int h)
     int top = 1;
     while (top < rungs - 1 && ladder[top] < most)
         ++top;
-    for (int k = 0; k <= top; ++k)
-        if (!levelCache_.count(ladder[k])) {
-            std::vector<uint16_t> level = sharp_;
-            if (ladder[k] > 0)
-                blur(level, w, h, ladder[k]);
-            levelCache_.emplace(ladder[k], std::move(level));
+    const float cap = float(ladder[top]);
+    // The lower of the two rungs a pixel of that radius blends.
+    auto rungBelow = [&](float r) {
+        int k = 0;
+        while (k < top - 1 && ladder[k + 1] <= r)
+            ++k;
+        return k;
+    };
+    // Only the rungs some pixel reads: the radii lie between those of the
+    // depth field's extremes (0 where the focus plane cuts the relief).
+    const float nearR = reliefRadius(defocus, relief, depthMin_, cap),
+                farR = reliefRadius(defocus, relief, depthMax_, cap);
+    const bool crosses = (defocus + relief * depthMin_) * (defocus + relief * depthMax_) <= 0;
+    const int lowest = rungBelow(crosses ? 0.0f : std::min(nearR, farR));
+    const int highest = rungBelow(std::max(nearR, farR)) + 1;
+    std::vector<const uint16_t *> levels(size_t(top) + 1, nullptr);
+    for (int k = lowest; k <= highest; ++k) {
+        if (ladder[k] == 0) {
+            levels[size_t(k)] = sharp_.data(); // the sharp picture itself
+            continue;
         }
-    std::vector<const uint16_t *> levels(size_t(top) + 1);
-    for (int k = 0; k <= top; ++k)
-        levels[size_t(k)] = levelCache_.at(ladder[k]).data();
+        auto cached = levelCache_.find(ladder[k]);
+        if (cached == levelCache_.end()) {
+            std::vector<uint16_t> level = sharp_;
+            blur(pool(), level, w, h, ladder[k]);
+            cached = levelCache_.emplace(ladder[k], std::move(level)).first;
+        }
+        levels[size_t(k)] = cached->second.data();
+    }
     linear_.resize(sharp_.size());
     onRows(h, [&](int firstRow, int lastRow) {
         for (size_t i = size_t(firstRow) * w; i < size_t(lastRow) * w; ++i) {
-            const float r =
-                std::min(std::fabs(defocus + relief * depth_[i]) / 2.0f, float(ladder[top]));
-            int k = 0;
-            while (k < top - 1 && ladder[k + 1] <= r)
-                ++k;
+            const float r = reliefRadius(defocus, relief, depth_[i], cap);
+            const int k = rungBelow(r);
             const float t =
                 std::clamp((r - ladder[k]) / float(ladder[k + 1] - ladder[k]), 0.0f, 1.0f);
             const uint16_t *a = levels[size_t(k)] + i * 3, *b = levels[size_t(k) + 1] + i * 3;
@@ -690,11 +767,11 @@ bool SpecimenRenderer::ensureGeometry()
     } else {
         const int radius = int(std::lround(std::fabs(g.defocusPx) / 2.0));
         if (radius > 0)
-            blur(linear_, w, h, radius);
+            blur(pool(), linear_, w, h, radius);
     }
     if (g.sharpenStrength > 0) {
         std::vector<uint16_t> soft = linear_;
-        blur(soft, w, h, std::max(1, g.sharpenRadius / 2));
+        blur(pool(), soft, w, h, std::max(1, g.sharpenRadius / 2));
         const double amount = g.sharpenStrength / 100.0;
         for (size_t i = 0; i < linear_.size(); ++i) {
             const double v = linear_[i] + amount * (double(linear_[i]) - soft[i]);

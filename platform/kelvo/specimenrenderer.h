@@ -188,11 +188,13 @@ private:
     // One run of pixels through the per-channel tables (no colour matrix).
     void toneRow(const uint16_t *src, uint8_t *d8, uint16_t *d16, int n, int shift16) const;
     // The relief's blur: the sharp picture as seen, the depth under each pixel
-    // and the blur levels by radius, kept while only the focus changes.
+    // and the blur levels by radius (only those a pixel reads are made; the
+    // sharp picture serves as radius 0), kept while only the focus changes.
     bool reliefValid_ = false;
     SpecimenGeometry reliefKey_;
     std::vector<uint16_t> sharp_;
     std::vector<float> depth_;
+    float depthMin_ = 0, depthMax_ = 0; // the depth field's extremes
     std::map<int, std::vector<uint16_t>> levelCache_;
     const std::vector<uint16_t> &seen() const { return linearIsScene_ ? scene_ : linear_; }
     // The tone's tables, kept while the tone stays (a moving slide reuses them).

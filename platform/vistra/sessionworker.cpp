@@ -100,27 +100,53 @@ long SessionWorker::processed() const
     return processed_;
 }
 
+void SessionWorker::limitTakes(long frames)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    takesLeft_ = frames < 0 ? -1 : frames;
+    wake_.notify_one();
+}
+
+SessionWorker::State SessionWorker::state() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    State s;
+    s.pushes = pushes_;
+    s.dropped = dropped_;
+    s.processed = processed_;
+    s.lastTaken = lastTaken_;
+    s.idle = !busy_ && events_.empty() && !(pending_ && takesLeft_ != 0 && !stopping_);
+    return s;
+}
+
 void SessionWorker::run()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || pending_ || !events_.empty(); });
+        wake_.wait(lock, [this] {
+            return stopping_ || (pending_ && takesLeft_ != 0) || !events_.empty();
+        });
         if (stopping_)
             break;
         std::vector<int> events;
         events.swap(events_);
-        const bool frame = pending_;
+        const bool frame = pending_ && takesLeft_ != 0;
         if (frame) {
             std::swap(incoming_, working_);
             incoming_.hasOffset = false;
             pending_ = false;
+            lastTaken_ = working_.sequence;
+            if (takesLeft_ > 0)
+                --takesLeft_;
         }
+        busy_ = true;
         lock.unlock();
         for (int e : events)
             deliver_(e);
         if (frame)
             process_(working_);
         lock.lock();
+        busy_ = false;
         if (frame)
             ++processed_;
     }

@@ -49,6 +49,22 @@ public:
     long dropped() const;
     long processed() const;
 
+    // For tests: the worker takes at most `frames` more frames from the slot
+    // (negative: any number, as it starts), so that a test decides which
+    // pushes are processed; a frame left waiting is replaced by the next push
+    // and counts as dropped, as when the worker is busy.
+    void limitTakes(long frames);
+    struct State
+    {
+        long pushes = 0;
+        long dropped = 0;
+        long processed = 0;
+        long lastTaken = 0; // push number of the frame the worker took last, 0: none
+        // Nothing under way and nothing waiting that the worker may take.
+        bool idle = true;
+    };
+    State state() const;
+
 private:
     void run();
 
@@ -65,6 +81,9 @@ private:
     long dropped_ = 0;
     long processed_ = 0;
     long pushes_ = 0;
+    long takesLeft_ = -1; // negative: no limit
+    long lastTaken_ = 0;
+    bool busy_ = false;   // the worker delivers or processes outside the lock
     std::vector<int> events_;
     std::thread thread_;
 };

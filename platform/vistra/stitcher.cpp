@@ -184,6 +184,12 @@ bool Stitcher::refineOnPanorama(const cv::Mat &curGrey, const cv::Mat &textured,
     for (const Candidate &c : candidates) {
         if (++tried > 3)
             break;
+        // A patch of bare glass has nothing to match; it counts as tried.
+        const cv::Rect inSmall(int(c.x0 * scale_), int(c.y0 * scale_),
+                               std::max(1, int(side * scale_)), std::max(1, int(side * scale_)));
+        if (cv::countNonZero(textured(inSmall & cv::Rect(0, 0, textured.cols, textured.rows))) <
+            0.25 * inSmall.area())
+            continue;
         {
             std::lock_guard<std::mutex> lock(storeMutex_);
             store_.read(rgb.data, rgb.step, side, side, px + c.x0, py + c.y0, side, side);
@@ -202,11 +208,6 @@ bool Stitcher::refineOnPanorama(const cv::Mat &curGrey, const cv::Mat &textured,
         panPatch -= shading;
         cv::GaussianBlur(curPatch, shading, cv::Size(0, 0), side / 16.0);
         curPatch -= shading;
-        const cv::Rect inSmall(int(c.x0 * scale_), int(c.y0 * scale_),
-                               std::max(1, int(side * scale_)), std::max(1, int(side * scale_)));
-        if (cv::countNonZero(textured(inSmall & cv::Rect(0, 0, textured.cols, textured.rows))) <
-            0.25 * inSmall.area())
-            continue; // bare glass in this patch
         double r = 0;
         const cv::Point2d residual = correlate(panPatch, curPatch, window, &r);
         // The coarse step is good to about a reduced pixel: a correction much

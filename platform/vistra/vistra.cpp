@@ -1,6 +1,7 @@
 // The C entries of the library: each session is its worker and its work
 // (Stitcher, FocusStacker); the edge detector is an EdgeFinder.
 #include "vistra.h"
+#include "vistrahooks.h"
 
 #include "edgefinder.h"
 #include "focusstacker.h"
@@ -268,6 +269,29 @@ int vistra_edge_get(HVistraEdge h, const void *bits, int *x, int *y, int radius)
 void vistra_edge_delete(HVistraEdge h)
 {
     delete h;
+}
+
+// ---- test hooks -----------------------------------------------------------------
+
+int vistra_stitch_limittakes(HVistraStitch h, long frames)
+{
+    if (!h)
+        return VISTRA_E_ARG;
+    h->worker.limitTakes(frames);
+    return VISTRA_OK;
+}
+
+int vistra_stitch_workerstate(HVistraStitch h, VistraWorkerState *state)
+{
+    if (!h || !state)
+        return VISTRA_E_ARG;
+    const SessionWorker::State s = h->worker.state();
+    state->pushes = s.pushes;
+    state->dropped = s.dropped;
+    state->processed = s.processed;
+    state->lastTaken = s.lastTaken;
+    state->idle = s.idle ? 1 : 0;
+    return VISTRA_OK;
 }
 
 } // extern "C"

@@ -5,13 +5,21 @@
 // shows the result. The library says where the slide really was for every
 // frame (its trace line), and the session's placements, the panorama's size and
 // the micrometer scale in it are checked against that.
+//
+// Which pushes the worker takes would otherwise depend on the speed of two
+// threads; the session's worker is held instead (the library's test hook) and
+// let take the newest frame every few looks, so that the pushes between are
+// skipped on every machine, and each look waits until the worker is idle and
+// its reports have reached the camera.
 #include "camera/kvucamera.h"
+#include "canvas/hvistrastitchwrapper.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvstitchview.h"
 #include "canvas/kvstitchwidget.h"
 #include "support/eventwait.h"
 #include "support/fakecamerahost.h"
 #include "support/simkelvo.h"
+#include "vistrahooks.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -32,7 +40,8 @@ class StitchHost : public FakeCameraHost
 public:
     QWidget holder;
     std::unique_ptr<KvStitchView> view;
-    std::vector<uint32_t> shown;
+    std::vector<uint32_t> shown; // frames of the stitched size: the frames pushed, in order
+    QSize stitched;
     bool recording = false;
 
     StitchHost() { holder.resize(800, 600); }
@@ -57,7 +66,8 @@ public:
     void showSdkImage(const SdkImageRecord *record) override
     {
         FakeCameraHost::showSdkImage(record);
-        if (recording)
+        if (recording && record->size &&
+            QSize(record->size->width, record->size->height) == stitched)
             shown.push_back(record->frameNumber);
         if (view)
             view->showSdkImage(const_cast<SdkImageRecord *>(record));
@@ -68,7 +78,7 @@ struct Report
 {
     QPoint pos;
     int quality = 0;
-    size_t shownBefore = 0; // frames shown when the report reached the GUI thread
+    long push = 0; // the push number (from 1) of the frame the worker took
 };
 
 // Frame number -> the window's place in output pixels, from the library's trace.
@@ -170,19 +180,20 @@ void TestKvUCameraStitch::placesEveryFrameWhereTheSlideWas_data()
     QTest::addColumn<double>("seconds"); // how long the walk lasts
     QTest::addColumn<bool>("loop");      // the whole panorama is checked
     QTest::addColumn<bool>("leaves");    // the path leaves the textured slide
+    QTest::addColumn<int>("takeEvery");  // looks from one frame the worker takes to the next
 
     // The README's loop: once round, back at the start.
     QTest::newRow("loop, 1296 x 972")
         << QByteArray("path = 0 0, 350 0, 350 250, 0 250\nspeed = 40\n") << 1 << 45000 << 30.0
-        << true << false;
+        << true << false << 3;
     // Fast and straight: the worker takes only some of the pushes, and the
     // chain of placements holds across the skipped ones.
     QTest::newRow("fast straight run, skipped pushes")
-        << QByteArray("path = 0 0, 900 0\nspeed = 400\n") << 1 << 90000 << 4.5 << false << false;
+        << QByteArray("path = 0 0, 900 0\nspeed = 400\n") << 1 << 90000 << 4.5 << false << false << 2;
     // Out beyond the smear and back: the frames over bare glass are refused,
     // none is misplaced, and the walk is picked up again on the way back.
     QTest::newRow("leaves the textured area")
-        << QByteArray("path = 1500 0, 2900 0\nspeed = 400\n") << 1 << 45000 << 7.0 << false << true;
+        << QByteArray("path = 1500 0, 2900 0\nspeed = 400\n") << 1 << 45000 << 7.0 << false << true << 2;
 }
 
 void TestKvUCameraStitch::placesEveryFrameWhereTheSlideWas()
@@ -193,6 +204,7 @@ void TestKvUCameraStitch::placesEveryFrameWhereTheSlideWas()
     QFETCH(double, seconds);
     QFETCH(bool, loop);
     QFETCH(bool, leaves);
+    QFETCH(int, takeEvery);
 
     const QString trace = dir.filePath(QStringLiteral("%1.log").arg(QTest::currentDataTag()));
     QFile::remove(trace);
@@ -206,33 +218,66 @@ void TestKvUCameraStitch::placesEveryFrameWhereTheSlideWas()
     QVERIFY(resolution < int(cam->resolutions.size()));
     cam->onCurPreviewResIndexChanged(resolution);
     const int fw = cam->frameHeader.biWidth, fh = cam->frameHeader.biHeight;
+    host.stitched = QSize(fw, fh);
 
     std::vector<Report> reports;
     QObject sink;
     connect(cam.get(), &KvCamera::showStitchImage, &sink,
             [&](void *, int, int, int, int, int posX, int posY, int quality, float, int, int) {
-                reports.push_back({QPoint(posX, posY), quality, host.shown.size()});
+                reports.push_back({QPoint(posX, posY), quality, 0});
             });
     qputenv("KELVO_TRACE", QFile::encodeName(trace));
     host.recording = true;
     cam->toggleStitchEdf(0);
     QVERIFY(cam->isStitchOrEdfActive());
     KvStitchWidget *canvas = host.view->canvas();
+    // Held before any frame reaches it (frames come through this thread's
+    // event loop, which has not run since the start).
+    const HVistraStitch session = cam->stitchSession->handle();
+    QCOMPARE(vistra_stitch_limittakes(session, 0), VISTRA_OK);
 
-    // The camera's own rate in simulated time, looked at every stepUs.
+    // The worker takes the frame waiting now, and the look ends when it is
+    // idle again and its report has reached the camera.
+    VistraWorkerState state{};
     bool sawRed = false;
+    auto takeNewest = [&] {
+        vistra_stitch_limittakes(session, 1);
+        const bool settled = waitUntil([&] {
+            vistra_stitch_workerstate(session, &state);
+            return state.idle && size_t(state.processed) == reports.size();
+        });
+        if (!reports.empty() && reports.back().push == 0)
+            reports.back().push = state.lastTaken;
+        sawRed = sawRed || canvas->frameColor() == QColor(255, 0, 0);
+        return settled && state.processed == long(reports.size());
+    };
+    // The camera's own rate in simulated time, looked at every stepUs.
+    long lastTaken = 0;
+    int looks = takeEvery; // since the last take
     for (double t = 0; t < seconds; t += stepUs / 1e6) {
         const size_t before = host.shown.size();
         sim.advance(uint64_t(stepUs));
         waitUntil([&] { return host.shown.size() > before; }, 5000);
         QCoreApplication::processEvents();
-        sawRed = sawRed || canvas->frameColor() == QColor(255, 0, 0);
+        vistra_stitch_workerstate(session, &state);
+        if (++looks >= takeEvery && state.pushes > lastTaken) {
+            QVERIFY(takeNewest());
+            QVERIFY(state.lastTaken > lastTaken);
+            lastTaken = state.lastTaken;
+            looks = 0;
+        }
     }
     // The last pushes processed and reported.
-    waitUntil([&] { return false; }, 300);
+    vistra_stitch_workerstate(session, &state);
+    if (state.pushes > lastTaken)
+        QVERIFY(takeNewest());
+    vistra_stitch_workerstate(session, &state);
     qunsetenv("KELVO_TRACE");
     cam->toggleStitchEdf(0);
     QVERIFY(!cam->isStitchOrEdfActive());
+    // Every frame shown was pushed; those the worker did not take were skipped.
+    QCOMPARE(size_t(state.pushes), host.shown.size());
+    QCOMPARE(size_t(state.processed), reports.size());
 
     const std::map<uint32_t, QPoint> truth = readTruth(trace);
     QVERIFY(!host.shown.empty());
@@ -240,40 +285,39 @@ void TestKvUCameraStitch::placesEveryFrameWhereTheSlideWas()
     for (uint32_t n : host.shown)
         QVERIFY2(truth.count(n), qPrintable(QStringLiteral("frame %1 has no trace line").arg(n)));
 
-    // Each placed frame is one of the frames pushed since the one placed
-    // before it, within 3 px of where the slide was (first frame as origin).
-    const QPoint origin = truth.at(host.shown.front());
+    // Each placed frame lies within 3 px of where the slide was when it was
+    // taken (the first frame taken as origin).
+    const QPoint origin = truth.at(host.shown.at(size_t(reports.front().push - 1)));
     const QPoint placedOrigin = reports.front().pos;
-    size_t next = 0;
     int placed = 0, refused = 0;
     for (const Report &r : reports) {
+        QVERIFY(r.push >= 1 && size_t(r.push) <= host.shown.size());
         if (r.quality == 3) {
             ++refused;
             continue;
         }
         ++placed;
-        int best = -1, bestDistance = INT_MAX;
-        for (size_t i = next; i < r.shownBefore; ++i) {
-            const QPoint expected = truth.at(host.shown[i]) - origin;
-            const int d = (r.pos - placedOrigin - expected).manhattanLength();
-            if (d < bestDistance)
-                bestDistance = d, best = int(i);
-        }
-        QVERIFY2(best >= 0 && bestDistance <= 3,
-                 qPrintable(QStringLiteral("placement %1 at (%2, %3) is %4 px from every frame "
-                                           "pushed since the last (quality %5)")
+        const QPoint expected = truth.at(host.shown[size_t(r.push - 1)]) - origin;
+        const QPoint at = r.pos - placedOrigin;
+        QVERIFY2((at - expected).manhattanLength() <= 3,
+                 qPrintable(QStringLiteral("placement %1 (push %2) at (%3, %4), the slide at "
+                                           "(%5, %6) (quality %7)")
                                 .arg(placed)
-                                .arg(r.pos.x() - placedOrigin.x())
-                                .arg(r.pos.y() - placedOrigin.y())
-                                .arg(bestDistance)
+                                .arg(r.push)
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(expected.x())
+                                .arg(expected.y())
                                 .arg(r.quality)));
-        next = size_t(best) + 1;
     }
-    qInfo("%zu frames pushed, %d placed, %d refused", host.shown.size(), placed, refused);
+    qInfo("%zu frames pushed, %ld skipped, %d placed, %d refused", host.shown.size(),
+          state.dropped, placed, refused);
     if (!leaves)
         QCOMPARE(refused, 0);
-    // Skipped pushes: the worker took fewer frames than the camera pushed.
+    // Skipped pushes: the worker took fewer frames than the camera pushed, and
+    // the chain of placements held across them.
     QVERIFY(size_t(placed + refused) < host.shown.size());
+    QVERIFY(state.dropped > 0);
     if (leaves) {
         QVERIFY(refused > 0);
         QVERIFY(sawRed);
