@@ -144,6 +144,15 @@ public:
     // are drawn as text rather than pushing other pictures out).
     static qint64 labelPictureMemory();
 
+    // What QPainter::drawEllipse(box) (whole) or drawArc(box, start16, span16) draws,
+    // box in the painter's coordinates. Under an antialiased cosmetic pen and a plain
+    // scale the curve goes to the painter as chords that stray at most an eighth of
+    // a device pixel from it either way: the raster engine strokes a few chords far
+    // cheaper than the fine flattening of its own curves, for the same pixels within
+    // antialiasing.
+    static void strokeEllipse(QPainter *painter, const QRectF &box, bool whole, int start16 = 0,
+                              int span16 = 0);
+
     // Whole-pixel region around segment a-b, margin m on every side (clipped to a
     // generous area around the image, so far ends build no giant region).
     static QRegion lineHitRegion(QPointF a, QPointF b, int margin);
@@ -268,12 +277,13 @@ private:
         // The rows' texts and rectangles of the last paint, with the label text.
         QStringList rowTexts;
         QVector<QRectF> rowRects;
-        // The rendered label of the last drawLabelPieces (cropped to its painted
-        // pixels, origin its offset in the label rectangle; null: nothing painted)
-        // and what it was rendered from.
+        // The rendered label of the last drawLabelPieces, one picture per band of
+        // scanlines that has painted pixels (a text row, usually), each cropped to
+        // its painted pixels, with its offset in the label rectangle (none: nothing
+        // painted), and what it was rendered from.
         bool rendered = false;
-        QImage picture;
-        QPoint origin;
+        QVector<QImage> pictures;
+        QVector<QPoint> origins;
         qint64 bytes = 0; // counted in the pictures' budget
         QStringList texts;
         QVector<QRectF> pieces; // relative to the picture's top-left corner
