@@ -32,6 +32,32 @@ public:
     virtual void setBar(double lengthPx, double unitFactor) = 0;
 };
 
+// A shape's selection flag: reads and assigns as a bool, and counts every change
+// of any shape's flag, so that a list of the selected shapes can tell it still
+// holds without reading every flag again.
+class ShapeSelectionFlag
+{
+public:
+    ShapeSelectionFlag(bool on = false) : m_on(on) {}
+    ShapeSelectionFlag(const ShapeSelectionFlag &) = default;
+    ShapeSelectionFlag &operator=(bool on)
+    {
+        if (on != m_on) {
+            m_on = on;
+            ++s_changes;
+        }
+        return *this;
+    }
+    ShapeSelectionFlag &operator=(const ShapeSelectionFlag &other) { return *this = other.m_on; }
+    operator bool() const { return m_on; }
+    // Changes of any shape's flag so far.
+    static quint64 changes() { return s_changes; }
+
+private:
+    bool m_on;
+    static inline quint64 s_changes = 0;
+};
+
 // Base of every measurement shape: a plain class in image pixel coordinates
 // (double, origin at the top-left pixel, y downwards). It reads ShapeSpace (image
 // size, paint offset) and measureContext (zoom, calibration, shape defaults).
@@ -182,7 +208,7 @@ public:
     bool dirty = true;
     bool visible = true;
     bool locked = false;
-    bool selected = true;
+    ShapeSelectionFlag selected = true;
     int penWidth = 0;
     QList<QPointF> points;
     QList<QPointF> auxPoints;
