@@ -393,9 +393,24 @@ void KvShape::clampLabelOffset()
 
 QRectF KvShape::labelLineRect(const QString &text, int line) const
 {
-    const QFontMetrics fm(font);
-    const int w = fm.horizontalAdvance(text);
-    const double lh = fm.height() * 1.2;
+    // A shape that paints measures the same text again at every paint (a scale
+    // bar's label): the last text measured is kept with the paint cache.
+    int w = 0;
+    double lh = 0;
+    if (m_paint && m_paint->measuredText == text && m_paint->measuredFont == font) {
+        w = m_paint->measuredWidth;
+        lh = m_paint->measuredLineHeight;
+    } else {
+        const QFontMetrics fm(font);
+        w = fm.horizontalAdvance(text);
+        lh = fm.height() * 1.2;
+        if (m_paint) {
+            m_paint->measuredText = text;
+            m_paint->measuredFont = font;
+            m_paint->measuredWidth = w;
+            m_paint->measuredLineHeight = lh;
+        }
+    }
     const QPointF a = labelAnchor();
     return QRectF(a.x() - w / 2.0 + labelOffset.x(), a.y() - (line + 1) * lh + labelOffset.y(), w,
                   lh);

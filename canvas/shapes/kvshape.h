@@ -320,6 +320,11 @@ private:
         QSize size;
         int hints = 0;
         int flags = 0;
+        // The last text labelLineRect measured, in measuredFont.
+        QString measuredText;
+        QFont measuredFont;
+        int measuredWidth = 0;
+        double measuredLineHeight = 0.0;
     };
     void renderLabelPicture(const QPainter *painter, const QTransform &t, const QSize &size,
                             const QVector<QRectF> &rects, const QStringList &texts, int flags,
