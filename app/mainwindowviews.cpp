@@ -563,15 +563,23 @@ void MainWindow::onRecvCustomMsg(int msg, int value)
         if (!manager)
             break;
         // A shape's row is its place in the list: walking by place costs each
-        // refreshed row its own record, not a search of the list per shape.
+        // refreshed row its own record, not a search of the list per shape. A
+        // change of the selection's shapes walks the selection alone.
         const QList<KvShape *> shapes = manager->shapes();
-        for (int row = 0; row < shapes.size(); ++row) {
+        auto refresh = [&](int row) {
             const KvShape *shape = shapes.at(row);
             if (value != 0 && !(shape->selected && shape->visible && !shape->locked))
-                continue;
+                return;
             ShapeInfo info;
             shape->toShapeInfo(row, &info);
             updateTableRow(row, info);
+        };
+        if (value != 0) {
+            for (int row : manager->selectedRows())
+                refresh(row);
+        } else {
+            for (int row = 0; row < shapes.size(); ++row)
+                refresh(row);
         }
         break;
     }

@@ -466,6 +466,11 @@ void BM_PaintFloorFit(benchmark::State &state)
     measureContext.zoom = 1.0;
     ShapeSpace.offsetX = ShapeSpace.offsetY = 0;
     state.counters["shapes"] = n;
+    // The floor's label pictures, beside the program's labelMB.
+    double bytes = 0;
+    for (const auto &l : f.labels)
+        bytes += l.second.sizeInBytes();
+    state.counters["labelMB"] = bytes / 1048576.0;
 }
 
 void sceneSizes(benchmark::internal::Benchmark *b)

@@ -5,12 +5,54 @@
 #include "canvas/kvmeasureitem.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QPainter>
+
+#include <functional>
+
+namespace {
+
+// Calls reset when a watched widget's font, palette, style or language changes;
+// lets every event through.
+class LookWatch : public QObject
+{
+public:
+    LookWatch(QObject *parent, std::function<void()> reset)
+        : QObject(parent), m_reset(std::move(reset))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::LanguageChange:
+            m_reset();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_reset;
+};
+
+} // namespace
 
 KvMeasureCellDelegate::KvMeasureCellDelegate(KvMeasureInfo *info)
     : QStyledItemDelegate(info), m_info(info), m_pictures(8 * 1024 * 1024)
 {
+    // The pictures show the table's font and the viewport's colours, which their
+    // keys leave out: a change of either drops them.
+    auto *watch = new LookWatch(this, [this] { clearPictures(); });
+    info->table()->installEventFilter(watch);
+    info->table()->viewport()->installEventFilter(watch);
 }
 
 void KvMeasureCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

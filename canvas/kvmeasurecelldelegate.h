@@ -12,7 +12,8 @@ class KvMeasureInfo;
 // table paints them, then the picture of the row's cell rendered by the table's
 // prototype cell of that column, the same KvMeasureItem a row's widgets are, filled
 // with the row's record. Pictures are kept by what they show under a budget, so
-// rows that look alike are rendered once. The size hint is the prototype's.
+// rows that look alike are rendered once, and dropped when the table's font,
+// palette, style or language changes. The size hint is the prototype's.
 class KvMeasureCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -113,8 +113,12 @@ KvMeasureItem *KvMeasureInfo::prototypeCell(int column, const ShapeInfo &info)
     cell->setAttribute(Qt::WA_DontShowOnScreen);
     if (cell->font() != m_table->font())
         cell->setFont(m_table->font());
-    if (cell->palette() != m_table->viewport()->palette())
-        cell->setPalette(m_table->viewport()->palette());
+    // The viewport's palette is inherited, so it marks no role as its own: as
+    // given, setPalette would keep the cell's default colours.
+    QPalette colours = m_table->viewport()->palette();
+    colours.resolve(~0u);
+    if (cell->palette() != colours)
+        cell->setPalette(colours);
     fillCell(cell, column, info);
     return cell;
 }

@@ -788,6 +788,23 @@ int KvMeasureManager::indexOf(const KvShape *s) const
     return s ? shapeList.indexOf(const_cast<KvShape *>(s)) : -1;
 }
 
+QVector<int> KvMeasureManager::selectedRows() const
+{
+    // Any change of the list detaches it from the copy kept here.
+    if (m_selectionValid && m_selectionList.isSharedWith(shapeList) &&
+        m_selectionChanges == ShapeSelectionFlag::changes())
+        return m_selectionRows;
+    m_selectionRows.clear();
+    for (int row = 0; row < shapeList.size(); ++row) {
+        if (shapeList.at(row)->selected)
+            m_selectionRows << row;
+    }
+    m_selectionList = shapeList;
+    m_selectionChanges = ShapeSelectionFlag::changes();
+    m_selectionValid = true;
+    return m_selectionRows;
+}
+
 void KvMeasureManager::replaceList(const QList<KvShape *> &list)
 {
     // Shapes of the old list that the new one drops have no other owner.

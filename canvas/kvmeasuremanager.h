@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -74,6 +75,9 @@ public:
     QList<KvShape *> shapes() const { return shapeList; }
     int shapeCount() const { return shapeList.size(); }
     int indexOf(const KvShape *s) const;
+    // Rows of the shapes whose flag says selected, in list order; made again only
+    // after the list or some shape's flag changed.
+    QVector<int> selectedRows() const;
     // Takes ownership of the list; records no undo step.
     void setShapes(const QList<KvShape *> &list);
     // Copies of the shapes of the list (types 0 to 26); the caller owns them.
@@ -214,4 +218,10 @@ private:
     bool labelMoved = false;
     int handleIndex = -1;
     KvShape *creatingShape = nullptr; // the shape of state 1, while it is in the list
+    // selectedRows as last made: the list it was read from, which shares shapeList's
+    // data until shapeList changes, and the flag changes then.
+    mutable QList<KvShape *> m_selectionList;
+    mutable QVector<int> m_selectionRows;
+    mutable quint64 m_selectionChanges = 0;
+    mutable bool m_selectionValid = false;
 };

@@ -92,8 +92,11 @@ void KvShapeLayer::paint(QPainter *painter, KvMeasureManager &manager,
     int split = -1;
     int still = 0;
     const KvShape *lastVisible = nullptr;
+    // Each shape's digest once a paint: the check, the change and the record share it.
+    QVector<quint64> digests(n);
     for (int i = 0; i < n; ++i) {
         const KvShape *s = shapes.at(i);
+        digests[i] = digest(s);
         if (!s)
             continue;
         if (s->selected && split < 0)
@@ -127,10 +130,10 @@ void KvShapeLayer::paint(QPainter *painter, KvMeasureManager &manager,
 
     bool valid = m_valid && key == m_key && split == m_split && n == m_shapes.size();
     for (int i = 0; valid && i < n; ++i)
-        valid = m_shapes.at(i) == shapes.at(i) && m_digests.at(i) == digest(shapes.at(i));
-    if (!valid && !(key == m_key && extend(painter, manager, split))) {
+        valid = m_shapes.at(i) == shapes.at(i) && m_digests.at(i) == digests.at(i);
+    if (!valid && !(key == m_key && extend(painter, manager, split, digests))) {
         m_key = key;
-        build(painter, manager, split);
+        build(painter, manager, split, digests);
     }
 
     auto blit = [painter](const QImage &picture) {
@@ -152,7 +155,8 @@ void KvShapeLayer::paint(QPainter *painter, KvMeasureManager &manager,
         painter->setFont(lastVisible->font);
 }
 
-bool KvShapeLayer::extend(QPainter *painter, KvMeasureManager &manager, int split)
+bool KvShapeLayer::extend(QPainter *painter, KvMeasureManager &manager, int split,
+                          const QVector<quint64> &digests)
 {
     // Shapes were added at the end and the selection moved onto them (a shape
     // drawn with a tool, a paste): the shapes that left the selection, then the
@@ -171,7 +175,7 @@ bool KvShapeLayer::extend(QPainter *painter, KvMeasureManager &manager, int spli
         if (m_digests.at(i) == kSelected) {
             if (s && !s->selected)
                 left << i;
-        } else if (m_digests.at(i) != digest(s)) {
+        } else if (m_digests.at(i) != digests.at(i)) {
             return false;
         }
     }
@@ -200,26 +204,23 @@ bool KvShapeLayer::extend(QPainter *painter, KvMeasureManager &manager, int spli
     p.end();
     m_split = split;
     m_shapes.resize(n);
-    m_digests.resize(n);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         m_shapes[i] = shapes.at(i);
-        m_digests[i] = digest(shapes.at(i));
-    }
+    m_digests = digests;
     ++m_extensions;
     return true;
 }
 
-void KvShapeLayer::build(QPainter *painter, KvMeasureManager &manager, int split)
+void KvShapeLayer::build(QPainter *painter, KvMeasureManager &manager, int split,
+                         const QVector<quint64> &digests)
 {
     const QList<KvShape *> shapes = manager.shapes();
     const int n = shapes.size();
     m_split = split;
     m_shapes.resize(n);
-    m_digests.resize(n);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         m_shapes[i] = shapes.at(i);
-        m_digests[i] = digest(shapes.at(i));
-    }
+    m_digests = digests;
     m_below = makePicture(painter, manager, 0, split < 0 ? n : split);
     m_above = split < 0 ? QImage() : makePicture(painter, manager, split + 1, n);
     m_valid = true;

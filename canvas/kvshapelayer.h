@@ -61,10 +61,13 @@ private:
         bool operator==(const Key &o) const;
     };
     static quint64 digest(const KvShape *s);
-    void build(QPainter *painter, KvMeasureManager &manager, int split);
+    // digests: those of the manager's shapes now, row by row.
+    void build(QPainter *painter, KvMeasureManager &manager, int split,
+               const QVector<quint64> &digests);
     // Draws shapes that came at the end of the list, and those that left the
     // selection, onto the pictures; false when the change is not of that kind.
-    bool extend(QPainter *painter, KvMeasureManager &manager, int split);
+    bool extend(QPainter *painter, KvMeasureManager &manager, int split,
+                const QVector<quint64> &digests);
     QImage makePicture(QPainter *painter, KvMeasureManager &manager, int first, int last);
 
     Key m_key;

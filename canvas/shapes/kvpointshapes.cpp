@@ -157,7 +157,8 @@ void KvAngle::drawMeasure(QPainter *painter)
         const double span = std::fabs(d0 - d2) > 180 ? -alpha : alpha;
         const QPen solid = painter->pen();
         painter->setPen(dashedPen(solid));
-        painter->drawArc(arcSquare(v + off, 20), sixteenths(std::min(d0, d2)), sixteenths(span));
+        strokeEllipse(painter, arcSquare(v + off, 20), false, sixteenths(std::min(d0, d2)),
+                      sixteenths(span));
         painter->setPen(solid);
     }
     drawLabelRows(painter);
@@ -285,7 +286,7 @@ void Kv4PtAngle::drawConstruction(QPainter *painter, QPointF x, QPointF off) con
         sweep -= 360;
     else if (sweep < -180)
         sweep += 360;
-    painter->drawArc(arcSquare(x + off, 20), sixteenths(start), sixteenths(sweep));
+    strokeEllipse(painter, arcSquare(x + off, 20), false, sixteenths(start), sixteenths(sweep));
 }
 
 void Kv4PtAngle::drawMeasure(QPainter *painter)

@@ -393,9 +393,24 @@ void KvShape::clampLabelOffset()
 
 QRectF KvShape::labelLineRect(const QString &text, int line) const
 {
-    const QFontMetrics fm(font);
-    const int w = fm.horizontalAdvance(text);
-    const double lh = fm.height() * 1.2;
+    // A shape that paints measures the same text again at every paint (a scale
+    // bar's label): the last text measured is kept with the paint cache.
+    int w = 0;
+    double lh = 0;
+    if (m_paint && m_paint->measuredText == text && m_paint->measuredFont == font) {
+        w = m_paint->measuredWidth;
+        lh = m_paint->measuredLineHeight;
+    } else {
+        const QFontMetrics fm(font);
+        w = fm.horizontalAdvance(text);
+        lh = fm.height() * 1.2;
+        if (m_paint) {
+            m_paint->measuredText = text;
+            m_paint->measuredFont = font;
+            m_paint->measuredWidth = w;
+            m_paint->measuredLineHeight = lh;
+        }
+    }
     const QPointF a = labelAnchor();
     return QRectF(a.x() - w / 2.0 + labelOffset.x(), a.y() - (line + 1) * lh + labelOffset.y(), w,
                   lh);
@@ -766,12 +781,12 @@ void KvShape::drawLabelPieces(QPainter *painter, const QVector<QRectF> &rects,
         pic.hints = hints;
         pic.flags = flags;
     }
-    if (pic.picture.isNull())
+    if (pic.pictures.isEmpty())
         return;
     painter->setWorldTransform(QTransform());
-    painter->drawImage(
-        QPointF(std::round(dev.x()) + pic.origin.x(), std::round(dev.y()) + pic.origin.y()),
-        pic.picture);
+    const QPointF at(std::round(dev.x()), std::round(dev.y()));
+    for (int i = 0; i < pic.pictures.size(); ++i)
+        painter->drawImage(at + pic.origins.at(i), pic.pictures.at(i));
     painter->setWorldTransform(t);
 }
 
@@ -780,8 +795,9 @@ void KvShape::renderLabelPicture(const QPainter *painter, const QTransform &t, c
                                  PaintCache *pic) const
 {
     pic->rendered = true;
-    pic->picture = QImage();
-    pic->origin = QPoint();
+    pic->bytes = 0;
+    pic->pictures.clear();
+    pic->origins.clear();
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     if (img.isNull())
         return;
@@ -794,9 +810,20 @@ void KvShape::renderLabelPicture(const QPainter *painter, const QTransform &t, c
     for (int i = 0; i < rects.size() && i < texts.size(); ++i)
         ip.drawText(rects.at(i), flags, texts.at(i));
     ip.end();
-    // Cropped to the pixels the text covers.
+    // Kept as the bands of scanlines with painted pixels, each cropped to the
+    // pixels its text covers: blitting costs by the area, and the gaps between
+    // rows and beside a short row are transparent.
     const int w = img.width(), h = img.height();
-    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    int x0 = w, x1 = -1, y0 = -1;
+    auto keepBand = [&](int yEnd) {
+        const QRect band(QPoint(x0, y0), QPoint(x1, yEnd - 1));
+        pic->origins << band.topLeft();
+        pic->pictures << (band == img.rect() ? img : img.copy(band));
+        pic->bytes += pic->pictures.constLast().sizeInBytes();
+        x0 = w;
+        x1 = -1;
+        y0 = -1;
+    };
     for (int y = 0; y < h; ++y) {
         const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
         int first = -1, last = -1;
@@ -807,20 +834,18 @@ void KvShape::renderLabelPicture(const QPainter *painter, const QTransform &t, c
                 last = x;
             }
         }
-        if (first < 0)
+        if (first < 0) {
+            if (y0 >= 0)
+                keepBand(y);
             continue;
+        }
+        if (y0 < 0)
+            y0 = y;
         x0 = std::min(x0, first);
         x1 = std::max(x1, last);
-        y0 = std::min(y0, y);
-        y1 = y;
     }
-    if (x1 < x0)
-        return;
-    pic->origin = QPoint(x0, y0);
-    pic->picture = (x0 == 0 && y0 == 0 && x1 == w - 1 && y1 == h - 1)
-                       ? img
-                       : img.copy(QRect(QPoint(x0, y0), QPoint(x1, y1)));
-    pic->bytes = pic->picture.sizeInBytes();
+    if (y0 >= 0)
+        keepBand(h);
     labelPictureBytes += pic->bytes;
 }
 
@@ -828,7 +853,8 @@ void KvShape::releaseLabelPicture(PaintCache &pic)
 {
     labelPictureBytes -= pic.bytes;
     pic.bytes = 0;
-    pic.picture = QImage();
+    pic.pictures.clear();
+    pic.origins.clear();
     pic.rendered = false;
 }
 
@@ -874,6 +900,53 @@ QRectF circleBox(QPointF c, double r)
 
 } // namespace
 
+void KvShape::strokeEllipse(QPainter *painter, const QRectF &box, bool whole, int start16,
+                            int span16)
+{
+    const QTransform t = painter->combinedTransform();
+    const double scale = std::max(std::fabs(t.m11()), std::fabs(t.m22()));
+    const double a = box.width() / 2, b = box.height() / 2;
+    const double deviceRadius = std::max(std::fabs(a), std::fabs(b)) * scale;
+    if (!painter->testRenderHint(QPainter::Antialiasing) || !painter->pen().isCosmetic() ||
+        t.type() > QTransform::TxScale || !(deviceRadius > 0.5) || !(deviceRadius < 1e5)) {
+        if (whole)
+            painter->drawEllipse(box);
+        else
+            painter->drawArc(box, start16, span16);
+        return;
+    }
+    // Chords of half-angle h whose ends lie a factor k outside the curve and whose
+    // middles lie as far inside: k = 2 / (1 + cos h), straying R tan^2(h / 2).
+    constexpr double tolerance = 0.125;
+    constexpr double pi = 3.14159265358979323846;
+    const double span = whole ? 2 * pi : span16 / 16.0 * pi / 180.0;
+    if (span == 0.0)
+        return;
+    const double h = 2 * std::atan(std::sqrt(tolerance / deviceRadius));
+    const int n = int(std::clamp(std::ceil(std::fabs(span) / (2 * h)), whole ? 8.0 : 1.0, 4096.0));
+    const double step = span / n;
+    const double k = 2 / (1 + std::cos(step / 2));
+    const QPointF c = box.center();
+    const double ka = a * k, kb = b * k;
+    // The points turn counter-clockwise on the screen from three o'clock, as the
+    // painter's curves do, by a rotation per step.
+    const double cs = std::cos(step), sn = std::sin(step);
+    const double a0 = whole ? 0.0 : start16 / 16.0 * pi / 180.0;
+    double x = std::cos(a0), y = std::sin(a0);
+    QPolygonF poly;
+    poly.reserve(n + 1);
+    for (int i = 0; i < n + (whole ? 0 : 1); ++i) {
+        poly << QPointF(c.x() + ka * x, c.y() - kb * y);
+        const double nx = x * cs - y * sn;
+        y = x * sn + y * cs;
+        x = nx;
+    }
+    if (whole)
+        painter->drawPolygon(poly);
+    else
+        painter->drawPolyline(poly);
+}
+
 void KvShape::drawCircle(QPainter *painter, QPointF c, double r)
 {
     if (r >= 0 && std::isfinite(r) && ShapeGeometry::finite(c))
@@ -883,7 +956,7 @@ void KvShape::drawCircle(QPainter *painter, QPointF c, double r)
 void KvShape::drawEllipseIn(QPainter *painter, const QRectF &box)
 {
     if (ShapeGeometry::ordinaryEllipse(box)) {
-        painter->drawEllipse(box.translated(paintOffset()));
+        strokeEllipse(painter, box.translated(paintOffset()), true);
         return;
     }
     const QPointF c = box.center();
@@ -900,7 +973,7 @@ void KvShape::drawArc(QPainter *painter, QPointF c, double r, int start16, int s
         return;
     const QRectF box = circleBox(c, r);
     if (ShapeGeometry::ordinaryEllipse(box)) {
-        painter->drawArc(box.translated(paintOffset()), start16, span16);
+        strokeEllipse(painter, box.translated(paintOffset()), false, start16, span16);
         return;
     }
     // A large arc as its visible parts.

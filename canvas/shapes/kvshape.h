@@ -32,6 +32,32 @@ public:
     virtual void setBar(double lengthPx, double unitFactor) = 0;
 };
 
+// A shape's selection flag: reads and assigns as a bool, and counts every change
+// of any shape's flag, so that a list of the selected shapes can tell it still
+// holds without reading every flag again.
+class ShapeSelectionFlag
+{
+public:
+    ShapeSelectionFlag(bool on = false) : m_on(on) {}
+    ShapeSelectionFlag(const ShapeSelectionFlag &) = default;
+    ShapeSelectionFlag &operator=(bool on)
+    {
+        if (on != m_on) {
+            m_on = on;
+            ++s_changes;
+        }
+        return *this;
+    }
+    ShapeSelectionFlag &operator=(const ShapeSelectionFlag &other) { return *this = other.m_on; }
+    operator bool() const { return m_on; }
+    // Changes of any shape's flag so far.
+    static quint64 changes() { return s_changes; }
+
+private:
+    bool m_on;
+    static inline quint64 s_changes = 0;
+};
+
 // Base of every measurement shape: a plain class in image pixel coordinates
 // (double, origin at the top-left pixel, y downwards). It reads ShapeSpace (image
 // size, paint offset) and measureContext (zoom, calibration, shape defaults).
@@ -144,6 +170,15 @@ public:
     // are drawn as text rather than pushing other pictures out).
     static qint64 labelPictureMemory();
 
+    // What QPainter::drawEllipse(box) (whole) or drawArc(box, start16, span16) draws,
+    // box in the painter's coordinates. Under an antialiased cosmetic pen and a plain
+    // scale the curve goes to the painter as chords that stray at most an eighth of
+    // a device pixel from it either way: the raster engine strokes a few chords far
+    // cheaper than the fine flattening of its own curves, for the same pixels within
+    // antialiasing.
+    static void strokeEllipse(QPainter *painter, const QRectF &box, bool whole, int start16 = 0,
+                              int span16 = 0);
+
     // Whole-pixel region around segment a-b, margin m on every side (clipped to a
     // generous area around the image, so far ends build no giant region).
     static QRegion lineHitRegion(QPointF a, QPointF b, int margin);
@@ -173,7 +208,7 @@ public:
     bool dirty = true;
     bool visible = true;
     bool locked = false;
-    bool selected = true;
+    ShapeSelectionFlag selected = true;
     int penWidth = 0;
     QList<QPointF> points;
     QList<QPointF> auxPoints;
@@ -268,12 +303,13 @@ private:
         // The rows' texts and rectangles of the last paint, with the label text.
         QStringList rowTexts;
         QVector<QRectF> rowRects;
-        // The rendered label of the last drawLabelPieces (cropped to its painted
-        // pixels, origin its offset in the label rectangle; null: nothing painted)
-        // and what it was rendered from.
+        // The rendered label of the last drawLabelPieces, one picture per band of
+        // scanlines that has painted pixels (a text row, usually), each cropped to
+        // its painted pixels, with its offset in the label rectangle (none: nothing
+        // painted), and what it was rendered from.
         bool rendered = false;
-        QImage picture;
-        QPoint origin;
+        QVector<QImage> pictures;
+        QVector<QPoint> origins;
         qint64 bytes = 0; // counted in the pictures' budget
         QStringList texts;
         QVector<QRectF> pieces; // relative to the picture's top-left corner
@@ -284,6 +320,11 @@ private:
         QSize size;
         int hints = 0;
         int flags = 0;
+        // The last text labelLineRect measured, in measuredFont.
+        QString measuredText;
+        QFont measuredFont;
+        int measuredWidth = 0;
+        double measuredLineHeight = 0.0;
     };
     void renderLabelPicture(const QPainter *painter, const QTransform &t, const QSize &size,
                             const QVector<QRectF> &rects, const QStringList &texts, int flags,

@@ -37,6 +37,11 @@ void KvText::drawMeasure(QPainter *painter)
         m_elided.width = width;
         m_elided.font = f;
     }
-    painter->drawText(box.translated(paintOffset()), Qt::AlignHCenter | Qt::AlignTop,
-                      m_elided.shown);
+    // In the shape's own font (as painting the shape sets it) the text is kept as
+    // a picture, as labels are.
+    if (f == font)
+        drawLabelPieces(painter, {box}, {m_elided.shown}, Qt::AlignHCenter | Qt::AlignTop);
+    else
+        painter->drawText(box.translated(paintOffset()), Qt::AlignHCenter | Qt::AlignTop,
+                          m_elided.shown);
 }

@@ -200,6 +200,64 @@ private slots:
         }
     }
 
+    // A painted row follows the table's font and colours, also when they change
+    // (a style or language change): it looks as in a table that had them from
+    // the start.
+    void paintedRowsFollowFontAndPalette_data()
+    {
+        QTest::addColumn<bool>("font");
+        QTest::newRow("font") << true;
+        QTest::newRow("palette") << false;
+    }
+    void paintedRowsFollowFontAndPalette()
+    {
+        QFETCH(bool, font);
+        auto change = [font](InfoTable *t) {
+            if (font) {
+                QFont f = t->font();
+                f.setBold(true);
+                f.setItalic(true);
+                t->setFont(f);
+            } else {
+                QPalette p = t->palette();
+                for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                    p.setColor(QPalette::All, role, Qt::red);
+                p.setColor(QPalette::All, QPalette::Button, QColor(200, 255, 255));
+                t->setPalette(p);
+            }
+        };
+        auto rowImage = [](KvMeasureInfo &info) {
+            QApplication::processEvents();
+            InfoTable *t = info.table();
+            const QRect rect(0, t->rowViewportPosition(0), t->viewport()->width(), t->rowHeight(0));
+            return t->viewport()->grab(rect).toImage();
+        };
+        auto show = [](KvMeasureInfo &info) {
+            info.insertShapeRow(lineRecord(0, {10, 20}, {100, 30}));
+            info.resize(1600, 300);
+            info.show();
+            return QTest::qWaitForWindowExposed(&info);
+        };
+        KvMeasureInfo changed;
+        QVERIFY(show(changed));
+        const QImage before = rowImage(changed);
+        change(changed.table());
+        const QImage after = rowImage(changed);
+        QVERIFY(!changed.hasRowWidgets(0));
+
+        KvMeasureInfo fresh;
+        change(fresh.table());
+        QVERIFY(show(fresh));
+        // The same cell sizes: the changed table keeps the widths it had.
+        InfoTable *t = fresh.table();
+        for (int column = 0; column < t->columnCount(); ++column)
+            t->setColumnWidth(column, changed.table()->columnWidth(column));
+        t->setRowHeight(0, changed.table()->rowHeight(0));
+        const QImage expected = rowImage(fresh);
+        QVERIFY(expected != before);
+        QCOMPARE(after, expected);
+    }
+
     // A press on a painted row's visibility button reaches the button the press
     // makes: one click hides the shape.
     void pressOnPaintedButton()

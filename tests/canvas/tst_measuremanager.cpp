@@ -436,6 +436,40 @@ private slots:
         QCOMPARE(spy.count(), 0);
     }
 
+    // The rows of the selection follow every way it changes: the manager's
+    // selection, a flag set by hand, shapes coming and going above it, undo.
+    void selectedRowsFollowTheSelection()
+    {
+        KvMeasureManager m;
+        for (int i = 0; i < 4; ++i)
+            clickShape(m, ActArbLine, {{10, 10.0 + 30 * i}, {90, 10.0 + 30 * i}});
+        const QList<KvShape *> s = m.shapes();
+        QCOMPARE(m.selectedRows(), QVector<int>({3}));
+        m.selectShapeRange(1, 2);
+        QCOMPARE(m.selectedRows(), QVector<int>({1, 2}));
+        s.at(0)->selected = true;
+        s.at(2)->selected = false;
+        QCOMPARE(m.selectedRows(), QVector<int>({0, 1}));
+        auto *first = new KvArbLine;
+        first->setPoint(0, QPointF(5, 5));
+        first->setPoint(1, QPointF(50, 5));
+        m.insertShape(first, 0); // made current
+        QCOMPARE(m.selectedRows(), QVector<int>({0}));
+        m.selectShapeAtRow(4, false);
+        s.at(1)->selected = true;
+        QCOMPARE(m.selectedRows(), QVector<int>({2, 4}));
+        // The current shape stays, so no flag changes: the rows move up.
+        m.removeShape(s.at(0));
+        QCOMPARE(m.selectedRows(), QVector<int>({1, 3}));
+        m.undoStack()->push(new RemoveShapeCommand(&m, {s.at(1)}, {1}));
+        QCOMPARE(m.selectedRows(), QVector<int>({2}));
+        m.undoStack()->undo(); // back at its row, current
+        QCOMPARE(m.selectedRows(), QVector<int>({1}));
+        m.deselectAll();
+        QCOMPARE(m.selectedRows(), QVector<int>());
+        delete s.at(0);
+    }
+
     // List order decides: the older shape's label wins over a newer outline.
     void hitOrder()
     {

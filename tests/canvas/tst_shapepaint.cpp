@@ -94,6 +94,61 @@ QImage renderShapes(KvMeasureManager &m, QSize size, double zoom, bool antialias
     return img;
 }
 
+// Whether every pixel of a with at least `level` alpha has a pixel of b with some
+// ink within one pixel; *miss gets the first that has none.
+bool inkNear(const QImage &a, const QImage &b, int level, QPoint *miss)
+{
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (qAlpha(a.pixel(x, y)) < level)
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near =
+                        b.rect().contains(x + dx, y + dy) && qAlpha(b.pixel(x + dx, y + dy)) >= 16;
+            if (!near) {
+                *miss = QPoint(x, y);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+qint64 inkSum(const QImage &img)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            sum += qAlpha(img.pixel(x, y));
+    return sum;
+}
+
+// An antialiased painter on a transparent image under a scale, with the one
+// device pixel cosmetic pen the shapes paint with.
+struct CurveCanvas
+{
+    QImage img;
+    QPainter p;
+    CurveCanvas(double scale, Qt::PenStyle style, QSize size = QSize(300, 300))
+        : img(size, QImage::Format_ARGB32_Premultiplied)
+    {
+        img.fill(Qt::transparent);
+        p.begin(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        QPen pen(Qt::black, 1.0, style);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+    }
+    QImage done()
+    {
+        p.end();
+        return img;
+    }
+};
+
 } // namespace
 
 class TestShapePaint : public QObject
@@ -386,6 +441,108 @@ private slots:
         measureContext.zoom = 3.0;
         m.paint(&p);
         QCOMPARE(s->handles.value(0).width(), 2.0);
+    }
+
+    // Curves drawn as chords cover the pixels the painter's own curves cover, within
+    // a pixel either way and with about the same ink: circles small and large,
+    // ellipses, arcs either way round, dashed, at the zooms of a fitted and a
+    // magnified view.
+    void curvesAsChordsKeepThePaintersPixels_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<int>("start16");
+        QTest::addColumn<int>("span16");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("style");
+        const int solid = Qt::SolidLine, dashed = Qt::DashLine;
+        QTest::newRow("circle r 3") << QRectF(20, 20, 6, 6) << true << 0 << 0 << 1.0 << solid;
+        QTest::newRow("circle r 15, fitted")
+            << QRectF(40, 40, 30, 30) << true << 0 << 0 << 0.5 << solid;
+        QTest::newRow("circle r 40") << QRectF(50, 60, 80, 80) << true << 0 << 0 << 1.0 << solid;
+        QTest::newRow("circle r 140") << QRectF(5, 5, 280, 280) << true << 0 << 0 << 1.0 << solid;
+        QTest::newRow("ellipse, magnified")
+            << QRectF(10, 30, 60, 25) << true << 0 << 0 << 3.5 << solid;
+        QTest::newRow("ellipse, dashed")
+            << QRectF(20, 40, 200, 90) << true << 0 << 0 << 1.0 << dashed;
+        QTest::newRow("arc 0 to 90")
+            << QRectF(60, 60, 120, 120) << false << 0 << 90 * 16 << 1.0 << solid;
+        QTest::newRow("arc clockwise")
+            << QRectF(60, 60, 120, 120) << false << 30 * 16 << -200 * 16 << 1.0 << solid;
+        QTest::newRow("angle mark, fitted")
+            << QRectF(100, 100, 40, 40) << false << 200 * 16 << 75 * 16 << 0.5 << dashed;
+        QTest::newRow("arc, magnified")
+            << QRectF(10, 10, 40, 40) << false << -45 * 16 << 130 * 16 << 4.0 << solid;
+    }
+    void curvesAsChordsKeepThePaintersPixels()
+    {
+        QFETCH(QRectF, box);
+        QFETCH(bool, whole);
+        QFETCH(int, start16);
+        QFETCH(int, span16);
+        QFETCH(double, scale);
+        QFETCH(int, style);
+        CurveCanvas chords(scale, Qt::PenStyle(style));
+        KvShape::strokeEllipse(&chords.p, box, whole, start16, span16);
+        const QImage cheap = chords.done();
+        CurveCanvas curve(scale, Qt::PenStyle(style));
+        if (whole)
+            curve.p.drawEllipse(box);
+        else
+            curve.p.drawArc(box, start16, span16);
+        const QImage painter = curve.done();
+        QPoint miss;
+        QVERIFY2(inkNear(cheap, painter, 64, &miss),
+                 qPrintable(QStringLiteral("chords ink at %1,%2").arg(miss.x()).arg(miss.y())));
+        QVERIFY2(
+            inkNear(painter, cheap, 64, &miss),
+            qPrintable(QStringLiteral("curve ink missing at %1,%2").arg(miss.x()).arg(miss.y())));
+        const double ratio = double(inkSum(cheap)) / inkSum(painter);
+        QVERIFY2(ratio > 0.9 && ratio < 1.1, qPrintable(QString::number(ratio)));
+    }
+
+    // The real round shapes, painted by the manager at a fitted and a magnified
+    // zoom, put their outline where the painter's own ellipse of their bounding
+    // box lies, within a pixel.
+    void roundShapesKeepTheirOutline_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("zoom");
+        for (int type :
+             {int(ShapeEllipse), int(ShapeCircle), int(Shape2PtCircle), int(Shape3PtCircle)})
+            for (double zoom : {0.5, 2.0})
+                QTest::newRow(qPrintable(QStringLiteral("type %1 zoom %2").arg(type).arg(zoom)))
+                    << type << zoom;
+    }
+    void roundShapesKeepTheirOutline()
+    {
+        QFETCH(int, type);
+        QFETCH(double, zoom);
+        measureContext.hasView = true;
+        measureContext.zoom = zoom;
+        QList<KvShape *> all = everyShape();
+        KvShape *s = all.takeAt(type);
+        qDeleteAll(all);
+        s->shownBits = 0;
+        s->selected = false;
+        s->move(QPointF(35, 35) - s->boundingRect().center());
+        KvMeasureManager m;
+        m.setShapes({s});
+        QImage shape(int(70 * zoom), int(70 * zoom), QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter p(&shape);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(zoom, zoom);
+            m.paint(&p);
+        }
+        CurveCanvas curve(zoom, Qt::SolidLine, shape.size());
+        curve.p.drawEllipse(s->boundingRect());
+        const QImage painter = curve.done();
+        QPoint miss;
+        QVERIFY2(
+            inkNear(painter, shape, 64, &miss),
+            qPrintable(QStringLiteral("outline missing at %1,%2").arg(miss.x()).arg(miss.y())));
     }
 };
 
