@@ -72,14 +72,19 @@ public:
     void blendRow(const float *depth, const std::vector<const uint16_t *> &levels, size_t offset,
                   uint16_t *out, int n) const
     {
+        // Locals, so that no store to out makes the compiler read them again.
+        const float defocus = defocus_, relief = relief_, cap = cap_;
+        const uint8_t *below = below_.data();
+        const float *step = step_.data();
+        const uint16_t *const *level = levels.data();
         for (int x = 0; x < n; ++x, out += 3) {
-            const float r = radius(depth[x]);
-            const int k = rungBelow(r);
-            const float t = std::clamp((r - float(kLadder[k])) * step_[size_t(k)], 0.0f, 1.0f);
-            const uint16_t *a = levels[size_t(k)] + offset + size_t(x) * 3;
-            const uint16_t *b = levels[size_t(k) + 1] + offset + size_t(x) * 3;
+            const float r = std::min(std::fabs(defocus + relief * depth[x]) / 2.0f, cap);
+            const int k = below[int(r)];
+            const float t = std::clamp((r - float(kLadder[k])) * step[k], 0.0f, 1.0f);
+            const uint16_t *a = level[k] + offset + size_t(x) * 3;
+            const uint16_t *b = level[k + 1] + offset + size_t(x) * 3;
             for (int c = 0; c < 3; ++c)
-                out[c] = uint16_t(a[c] + t * (float(b[c]) - float(a[c])) + 0.5f);
+                out[c] = uint16_t(float(a[c]) + t * (float(b[c]) - float(a[c])) + 0.5f);
         }
     }
 

@@ -388,21 +388,37 @@ bool SpecimenRenderer::ensureScene()
                       t.hue == 0 && t.saturation == 128 && base8_.size() == size_t(stride) * h &&
                       base16_.size() == (high ? size_t(w) * h * 3 : 0);
     const int shift16 = 16 - bits;
+    // The sensor's gain per sample of a row, k(x, y) = A[x] R[y] - B[x] times
+    // the lamp's colour: A and B per sample here, so a row is one run of
+    // multiplies over its samples.
+    std::vector<float> gain3(size_t(w) * 3), shade3(size_t(w) * 3);
+    for (int ux = 0; ux < w; ++ux)
+        for (int c = 0; c < 3; ++c) {
+            gain3[size_t(ux) * 3 + c] = colGain_[size_t(ux)] * toScene[c];
+            shade3[size_t(ux) * 3 + c] = colShade_[size_t(ux)] * toScene[c];
+        }
     // Sensor orientation: flips are applied when the view is made.
     onRows(h, [&](int firstRow, int lastRow) {
+        std::vector<float> k3(size_t(w) * 3);
+        const size_t samples = size_t(w) * 3;
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
-            uint16_t *row = scene_.data() + size_t(uy) * w * 3;
-            const uint16_t *light = light0 + size_t(uy) * w * 3;
+            uint16_t *row = scene_.data() + size_t(uy) * samples;
+            const uint16_t *light = light0 + size_t(uy) * samples;
             const float shadeY = rowShade_[size_t(uy)];
-            for (int ux = 0; ux < w; ++ux) {
-                const float k = colGain_[size_t(ux)] * shadeY - colShade_[size_t(ux)];
-                float r = light[3 * ux] * toScene[0] * k, gg = light[3 * ux + 1] * toScene[1] * k,
-                      b = light[3 * ux + 2] * toScene[2] * k;
-                if (mono)
-                    r = gg = b = 0.3f * r + 0.59f * gg + 0.11f * b;
-                row[3 * ux] = uint16_t(std::min(65535.0f, r));
-                row[3 * ux + 1] = uint16_t(std::min(65535.0f, gg));
-                row[3 * ux + 2] = uint16_t(std::min(65535.0f, b));
+            for (size_t i = 0; i < samples; ++i)
+                k3[i] = gain3[i] * shadeY - shade3[i];
+            if (mono) {
+                for (int ux = 0; ux < w; ++ux) {
+                    const float *k = k3.data() + size_t(ux) * 3;
+                    const uint16_t *l = light + size_t(ux) * 3;
+                    const float v = 0.3f * (l[0] * k[0]) + 0.59f * (l[1] * k[1]) +
+                                    0.11f * (l[2] * k[2]);
+                    row[3 * ux] = row[3 * ux + 1] = row[3 * ux + 2] =
+                        uint16_t(std::min(65535.0f, v));
+                }
+            } else {
+                for (size_t i = 0; i < samples; ++i)
+                    row[i] = uint16_t(std::min(65535.0f, float(light[i]) * k3[i]));
             }
             if (fuse)
                 toneRow(row, base8_.data() + size_t(uy) * stride,
