@@ -129,8 +129,10 @@ void depthField(RowPool &pool, const SpecimenGeometry &g, double scaleX, double 
 
 } // namespace
 
-bool SpecimenRenderer::ensureRelief(int w, int h, double scaleX, double scaleY)
+bool SpecimenRenderer::ensureRelief(int w, int h, double scaleX, double scaleY,
+                                    std::function<void(int, int)> &rows)
 {
+    rows = nullptr;
     const SpecimenGeometry &g = geometry_;
     const ReliefFocus focus(g);
     if (!focus.blurs()) {
@@ -205,11 +207,13 @@ bool SpecimenRenderer::ensureRelief(int w, int h, double scaleX, double scaleY)
         levels[size_t(k)] = cached->second.data();
     }
     optical_.resize(n);
-    onRows(h, [&](int first, int last) {
+    // The caller's pass blends its rows just before it reads them, while they
+    // are still in the cache.
+    rows = [this, focus, levels, w](int first, int last) {
         for (int y = first; y < last; ++y)
             focus.blendRow(depth_.data() + size_t(y) * w, levels, size_t(y) * w * 3,
                            optical_.data() + size_t(y) * w * 3, w);
-    });
+    };
     opticalValid_ = true;
     opticalPanX_ = panX;
     opticalPanY_ = panY;

@@ -371,8 +371,16 @@ bool SpecimenRenderer::ensureScene()
     ensureSensor(w, h);
     // The light as it reaches the sensor: blurred by the relief's defocus.
     const uint16_t *light0 = world_.data();
-    if (g.reliefPx > 0 && ensureRelief(w, h, scaleX, scaleY))
+    std::function<void(int, int)> blurRows;
+    if (g.reliefPx > 0 && ensureRelief(w, h, scaleX, scaleY, blurRows))
         light0 = optical_.data();
+    if (g.reliefPx <= 0 && (!optical_.empty() || !depth_.empty() || !levelCache_.empty())) {
+        // A flat specimen now: what the relief's blur kept is given back.
+        optical_ = {};
+        depth_ = {};
+        levelCache_.clear();
+        opticalValid_ = depthValid_ = false;
+    }
     // Light of the lamp: a little warm, so white balance has work to do.
     static const float lamp[3] = {1.0f, 0.93f, 0.80f};
     const float toScene[3] = {float(lamp[0] * kUnit / 65535.0), float(lamp[1] * kUnit / 65535.0),
@@ -401,6 +409,8 @@ bool SpecimenRenderer::ensureScene()
     onRows(h, [&](int firstRow, int lastRow) {
         std::vector<float> k3(size_t(w) * 3);
         const size_t samples = size_t(w) * 3;
+        if (blurRows)
+            blurRows(firstRow, lastRow);
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
             uint16_t *row = scene_.data() + size_t(uy) * samples;
             const uint16_t *light = light0 + size_t(uy) * samples;

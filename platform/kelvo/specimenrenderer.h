@@ -163,7 +163,10 @@ private:
     // optical_: world_ blurred by each part's distance from the focus plane,
     // moved and completed in the strips that changed when only the place
     // moved; false when the focus blurs nothing (world_ reaches the sensor).
-    bool ensureRelief(int w, int h, double scaleX, double scaleY);
+    // When the whole window is to be blurred, rows is set to make optical_'s
+    // rows [first, last), which the caller calls before reading them.
+    bool ensureRelief(int w, int h, double scaleX, double scaleY,
+                      std::function<void(int, int)> &rows);
     bool ensureGeometry();
     bool ensureTone();
     SpecimenRect clampRect(SpecimenRect r) const;
