@@ -437,6 +437,8 @@ bool SpecimenRenderer::ensureScene()
     });
     if (cancelled()) {
         sceneDirty_ = true;
+        if (blurRows)
+            opticalValid_ = false; // its rows were not all blended
         return false;
     }
     // Hot pixels: fixed sensor sites whose dark current saturates them.
