@@ -144,13 +144,62 @@ void moveWindow(RowPool &pool, uint16_t *plane, int w, int h, long dx, long dy)
             for (int y = firstRow; y < lastRow; ++y)
                 moveRow(y);
         });
-    } else if (dy > 0) {
-        for (int y = 0; y < h; ++y)
-            moveRow(y);
-    } else {
-        for (int y = h - 1; y >= 0; --y)
-            moveRow(y);
+        return;
     }
+    // Rows move in bands, one band a thread. A band reads |dy| rows of the band
+    // next to it, which that band may overwrite first: those are set aside
+    // before the bands start. A move of more than a band's rows goes row by row.
+    constexpr int kBands = 16;
+    const int bandRows = (h + kBands - 1) / kBands;
+    const int steps = int(std::labs(dy));
+    if (steps >= bandRows) {
+        if (dy > 0)
+            for (int y = 0; y < h; ++y)
+                moveRow(y);
+        else
+            for (int y = h - 1; y >= 0; --y)
+                moveRow(y);
+        return;
+    }
+    std::vector<uint16_t> aside(size_t(kBands) * steps * rowSamples);
+    auto band = [&](int b, int &top, int &bottom) {
+        top = std::min(h, b * bandRows);
+        bottom = std::min(h, top + bandRows);
+    };
+    // The rows of the neighbour a band reads: below it when the rows move up
+    // (dy > 0), above it when they move down.
+    for (int b = 0; b < kBands; ++b) {
+        int top = 0, bottom = 0;
+        band(b, top, bottom);
+        for (int j = 0; j < steps; ++j) {
+            const int from = dy > 0 ? bottom + j : top - steps + j;
+            if (from >= 0 && from < h && top < bottom)
+                std::memcpy(aside.data() + (size_t(b) * steps + j) * rowSamples,
+                            plane + size_t(from) * rowSamples, rowSamples * sizeof(uint16_t));
+        }
+    }
+    pool.run(kBands, 1, [&](int firstBand, int lastBand) {
+        for (int b = firstBand; b < lastBand; ++b) {
+            int top = 0, bottom = 0;
+            band(b, top, bottom);
+            for (int k = 0; k < bottom - top; ++k) {
+                const int y = dy > 0 ? top + k : bottom - 1 - k;
+                const long from = y + dy;
+                if (from < 0 || from >= h || first >= last)
+                    continue;
+                const bool inBand = from >= top && from < bottom;
+                const uint16_t *src =
+                    inBand
+                        ? plane + size_t(from) * rowSamples
+                        : aside.data() + (size_t(b) * steps +
+                                          size_t(dy > 0 ? from - bottom : from - (top - steps))) *
+                                             rowSamples;
+                std::memcpy(plane + size_t(y) * rowSamples + size_t(first) * 3,
+                            src + size_t(first + dx) * 3,
+                            size_t(last - first) * 3 * sizeof(uint16_t));
+            }
+        }
+    });
 }
 
 } // namespace specimenblur
