@@ -2,11 +2,11 @@
 
 #include "noisepass.h"
 #include "rowpool.h"
+#include "specimenblur.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -176,120 +176,6 @@ inline double clamp01(double v)
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 
-// Division of window sums by the window's size: by a multiply and a shift,
-// exact for every sum below 2^31 (Granlund and Montgomery), which covers every
-// window of fewer than 32769 samples of 16 bits; larger ones divide.
-class WindowDivider
-{
-public:
-    explicit WindowDivider(uint32_t n) : n_(n), fast_(uint64_t(n) * 65535 < (uint64_t(1) << 31))
-    {
-        int l = 0;
-        while ((uint32_t(1) << l) < n)
-            ++l;
-        shift_ = 31 + l;
-        m_ = (uint64_t(1) << shift_) / n + 1;
-    }
-    uint16_t operator()(uint32_t sum) const
-    {
-        return uint16_t(fast_ ? uint32_t((sum * m_) >> shift_) : sum / n_);
-    }
-
-private:
-    uint32_t n_;
-    bool fast_;
-    int shift_ = 31;
-    uint64_t m_ = 0;
-};
-
-// In-place box blur of one channel-interleaved plane along rows or columns,
-// its lines shared out by the renderer's row pool. The ends are extended.
-// Along rows each line is copied with its ends extended; along columns a band
-// of columns is copied and summed row by row, so both passes read memory in
-// order.
-void boxBlur(RowPool &pool, std::vector<uint16_t> &img, int w, int h, int radius,
-             bool horizontal)
-{
-    if (radius <= 0 || w <= 0 || h <= 0)
-        return;
-    const int len = horizontal ? w : h;
-    // A window wider than the line only adds copies of its end pixels: past the
-    // line's length the picture is as flat as it gets, and the first sum and the
-    // running sum of up to 2 x 16384 + 1 samples of 16 bits stay within 32 bits.
-    radius = std::min(radius, len);
-    const WindowDivider divider(uint32_t(2 * radius + 1));
-    if (horizontal) {
-        pool.run(h, kChunkRows, [&](int first, int last) {
-            const WindowDivider mean = divider; // a local copy: no store reaches it
-            // The row with radius + 1 copies of its last pixel after it and
-            // radius of its first before it.
-            std::vector<uint16_t> line(size_t(len + 2 * radius + 1) * 3);
-            for (int l = first; l < last; ++l) {
-                uint16_t *p = img.data() + size_t(l) * w * 3;
-                for (int j = 0; j < radius; ++j)
-                    std::memcpy(line.data() + size_t(j) * 3, p, 3 * sizeof(uint16_t));
-                std::memcpy(line.data() + size_t(radius) * 3, p, size_t(len) * 3 * sizeof(uint16_t));
-                for (int j = radius + len; j < len + 2 * radius + 1; ++j)
-                    std::memcpy(line.data() + size_t(j) * 3, p + size_t(len - 1) * 3,
-                                3 * sizeof(uint16_t));
-                uint32_t sum[3] = {0, 0, 0};
-                for (int j = 0; j <= 2 * radius; ++j)
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += line[size_t(j) * 3 + c];
-                const uint16_t *in = line.data() + size_t(2 * radius + 1) * 3;
-                const uint16_t *out = line.data();
-                for (int i = 0; i < len; ++i, p += 3, in += 3, out += 3)
-                    for (int c = 0; c < 3; ++c) {
-                        p[c] = mean(sum[c]);
-                        sum[c] += in[c];
-                        sum[c] -= out[c];
-                    }
-            }
-        });
-        return;
-    }
-    pool.run(w, kChunkRows, [&](int first, int last) {
-        const WindowDivider mean = divider;
-        const size_t span = size_t(last - first) * 3, stride = size_t(w) * 3;
-        std::vector<uint16_t> band(size_t(h) * span);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(band.data() + size_t(y) * span, img.data() + y * stride + size_t(first) * 3,
-                        span * sizeof(uint16_t));
-        auto row = [&](int y) { return band.data() + size_t(std::clamp(y, 0, h - 1)) * span; };
-        std::vector<uint32_t> sum(span, 0);
-        for (int k = -radius; k <= radius; ++k) {
-            const uint16_t *r = row(k);
-            for (size_t s = 0; s < span; ++s)
-                sum[s] += r[s];
-        }
-        for (int y = 0; y < h; ++y) {
-            uint16_t *p = img.data() + y * stride + size_t(first) * 3;
-            const uint16_t *in = row(y + radius + 1), *out = row(y - radius);
-            for (size_t s = 0; s < span; ++s) {
-                p[s] = mean(sum[s]);
-                sum[s] += in[s];
-                sum[s] -= out[s];
-            }
-        }
-    });
-}
-
-void blur(RowPool &pool, std::vector<uint16_t> &img, int w, int h, int radius)
-{
-    // Two box passes each way approximate a smooth defocus disc.
-    for (int pass = 0; pass < 2; ++pass) {
-        boxBlur(pool, img, w, h, radius, true);
-        boxBlur(pool, img, w, h, radius, false);
-    }
-}
-
-// The relief's blur radius of a pixel at that depth (-1..1): half its distance
-// from the focus plane, at most cap.
-inline float reliefRadius(float defocus, float relief, float depth, float cap)
-{
-    return std::min(std::fabs(defocus + relief * depth) / 2.0f, cap);
-}
-
 } // namespace
 
 bool SpecimenGeometry::sameScene(const SpecimenGeometry &o) const
@@ -321,6 +207,11 @@ bool SpecimenTone::operator==(const SpecimenTone &o) const
            gamma == o.gamma && toneMapping == o.toneMapping && monochrome == o.monochrome &&
            levelLow == o.levelLow && levelHigh == o.levelHigh && bits == o.bits &&
            highBitDepth == o.highBitDepth && noiseSigma == o.noiseSigma;
+}
+
+float SpecimenRenderer::reliefDepth(double xUm, double yUm, uint32_t seed)
+{
+    return float(2.0 * valueNoise(xUm, yUm, 150.0, seed + 41) - 1.0);
 }
 
 std::array<float, 3> SpecimenRenderer::sampleWorld(double xUm, double yUm, uint32_t seed)
@@ -371,7 +262,10 @@ void SpecimenRenderer::setGeometry(const SpecimenGeometry &g)
 {
     if (g == geometry_)
         return;
-    if (!g.sameScene(geometry_))
+    // The relief's blur is the optics': it acts on the light before the sensor,
+    // so a focus change over a specimen with relief makes the scene again.
+    const bool focusMoved = g.defocusPx != geometry_.defocusPx || g.reliefPx != geometry_.reliefPx;
+    if (!g.sameScene(geometry_) || ((g.reliefPx > 0 || geometry_.reliefPx > 0) && focusMoved))
         sceneDirty_ = true;
     geometry_ = g;
     geometryDirty_ = true;
@@ -435,8 +329,9 @@ void SpecimenRenderer::ensureSensor(int w, int h)
 
 bool SpecimenRenderer::seesScene(const SpecimenGeometry &g)
 {
-    return !g.hflip && !g.vflip && g.reliefPx <= 0 &&
-           std::lround(std::fabs(g.defocusPx) / 2.0) == 0 && g.sharpenStrength <= 0;
+    // With relief the focus blurs the light before the sensor (see ensureRelief).
+    return !g.hflip && !g.vflip && g.sharpenStrength <= 0 &&
+           (g.reliefPx > 0 || std::lround(std::fabs(g.defocusPx) / 2.0) == 0);
 }
 
 void SpecimenRenderer::toneRow(const uint16_t *src, uint8_t *d8, uint16_t *d16, int n,
@@ -474,6 +369,18 @@ bool SpecimenRenderer::ensureScene()
         return false;
     }
     ensureSensor(w, h);
+    // The light as it reaches the sensor: blurred by the relief's defocus.
+    const uint16_t *light0 = world_.data();
+    std::function<void(int, int)> blurRows;
+    if (g.reliefPx > 0 && ensureRelief(w, h, scaleX, scaleY, blurRows))
+        light0 = optical_.data();
+    if (g.reliefPx <= 0 && (!optical_.empty() || !depth_.empty() || !levelCache_.empty())) {
+        // A flat specimen now: what the relief's blur kept is given back.
+        optical_ = {};
+        depth_ = {};
+        levelCache_.clear();
+        opticalValid_ = depthValid_ = false;
+    }
     // Light of the lamp: a little warm, so white balance has work to do.
     static const float lamp[3] = {1.0f, 0.93f, 0.80f};
     const float toScene[3] = {float(lamp[0] * kUnit / 65535.0), float(lamp[1] * kUnit / 65535.0),
@@ -489,21 +396,39 @@ bool SpecimenRenderer::ensureScene()
                       t.hue == 0 && t.saturation == 128 && base8_.size() == size_t(stride) * h &&
                       base16_.size() == (high ? size_t(w) * h * 3 : 0);
     const int shift16 = 16 - bits;
+    // The sensor's gain per sample of a row, k(x, y) = A[x] R[y] - B[x] times
+    // the lamp's colour: A and B per sample here, so a row is one run of
+    // multiplies over its samples.
+    std::vector<float> gain3(size_t(w) * 3), shade3(size_t(w) * 3);
+    for (int ux = 0; ux < w; ++ux)
+        for (int c = 0; c < 3; ++c) {
+            gain3[size_t(ux) * 3 + c] = colGain_[size_t(ux)] * toScene[c];
+            shade3[size_t(ux) * 3 + c] = colShade_[size_t(ux)] * toScene[c];
+        }
     // Sensor orientation: flips are applied when the view is made.
     onRows(h, [&](int firstRow, int lastRow) {
+        std::vector<float> k3(size_t(w) * 3);
+        const size_t samples = size_t(w) * 3;
+        if (blurRows)
+            blurRows(firstRow, lastRow);
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
-            uint16_t *row = scene_.data() + size_t(uy) * w * 3;
-            const uint16_t *light = world_.data() + size_t(uy) * w * 3;
+            uint16_t *row = scene_.data() + size_t(uy) * samples;
+            const uint16_t *light = light0 + size_t(uy) * samples;
             const float shadeY = rowShade_[size_t(uy)];
-            for (int ux = 0; ux < w; ++ux) {
-                const float k = colGain_[size_t(ux)] * shadeY - colShade_[size_t(ux)];
-                float r = light[3 * ux] * toScene[0] * k, gg = light[3 * ux + 1] * toScene[1] * k,
-                      b = light[3 * ux + 2] * toScene[2] * k;
-                if (mono)
-                    r = gg = b = 0.3f * r + 0.59f * gg + 0.11f * b;
-                row[3 * ux] = uint16_t(std::min(65535.0f, r));
-                row[3 * ux + 1] = uint16_t(std::min(65535.0f, gg));
-                row[3 * ux + 2] = uint16_t(std::min(65535.0f, b));
+            for (size_t i = 0; i < samples; ++i)
+                k3[i] = gain3[i] * shadeY - shade3[i];
+            if (mono) {
+                for (int ux = 0; ux < w; ++ux) {
+                    const float *k = k3.data() + size_t(ux) * 3;
+                    const uint16_t *l = light + size_t(ux) * 3;
+                    const float v = 0.3f * (l[0] * k[0]) + 0.59f * (l[1] * k[1]) +
+                                    0.11f * (l[2] * k[2]);
+                    row[3 * ux] = row[3 * ux + 1] = row[3 * ux + 2] =
+                        uint16_t(std::min(65535.0f, v));
+                }
+            } else {
+                for (size_t i = 0; i < samples; ++i)
+                    row[i] = uint16_t(std::min(65535.0f, float(light[i]) * k3[i]));
             }
             if (fuse)
                 toneRow(row, base8_.data() + size_t(uy) * stride,
@@ -512,6 +437,8 @@ bool SpecimenRenderer::ensureScene()
     });
     if (cancelled()) {
         sceneDirty_ = true;
+        if (blurRows)
+            opticalValid_ = false; // its rows were not all blended
         return false;
     }
     // Hot pixels: fixed sensor sites whose dark current saturates them.
@@ -531,19 +458,21 @@ bool SpecimenRenderer::ensureScene()
 bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, bool supersample)
 {
     const SpecimenGeometry &g = geometry_;
-    const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
     const SpecimenWindow place = windowPlace(g);
     const long panX = place.x, panY = place.y;
     // The light of one output pixel: the average of its samples.
     auto sample = [&](int ux, int uy, uint16_t *p) {
-        const double sx = (ux + 0.5) * scaleX, sy = (uy + 0.5) * scaleY;
+        // Reckoned from the pixel's place on the slide (an integer), so that a
+        // pixel moved into view has the value a window placed there samples.
+        const double sx = (double(ux + panX) + 0.5) * scaleX;
+        const double sy = (double(uy + panY) + 0.5) * scaleY;
         std::array<float, 3> v{{0, 0, 0}};
         const int samples = supersample ? 4 : 1;
         for (int s = 0; s < samples; ++s) {
             const double ox = supersample ? ((s & 1) ? 0.25 : -0.25) * scaleX : 0.0;
             const double oy = supersample ? ((s & 2) ? 0.25 : -0.25) * scaleY : 0.0;
-            const double wx = (sx + ox - 0.5 * g.sensorWidth) * g.umPerSensorPixel + panX * pxUmX;
-            const double wy = (sy + oy - 0.5 * g.sensorHeight) * g.umPerSensorPixel + panY * pxUmY;
+            const double wx = (sx + ox - 0.5 * g.sensorWidth) * g.umPerSensorPixel;
+            const double wy = (sy + oy - 0.5 * g.sensorHeight) * g.umPerSensorPixel;
             const std::array<float, 3> t = sampleWorld(wx, wy, g.seed);
             for (int c = 0; c < 3; ++c)
                 v[size_t(c)] += t[size_t(c)];
@@ -561,35 +490,14 @@ bool SpecimenRenderer::ensureWorld(int w, int h, double scaleX, double scaleY, b
                       std::labs(dx) < w && std::labs(dy) < h;
     if (keep && dx == 0 && dy == 0)
         return true;
-    // What was in view already moves, in place: along each row when the slide
-    // moved sideways only, else row by row in the order that reads a row
-    // before it is overwritten. What came into view is sampled.
+    // What was in view already moves; what came into view is sampled.
     if (!keep)
         world_.resize(n);
+    else
+        specimenblur::moveWindow(pool(), world_.data(), w, h, dx, dy);
     const size_t rowSamples = size_t(w) * 3;
     const int first = keep ? int(std::max(0L, -dx)) : w;
     const int last = keep ? int(std::min(long(w), w - dx)) : w;
-    auto moveRow = [&](int uy) {
-        const long from = uy + dy;
-        if (from < 0 || from >= h || first >= last)
-            return;
-        std::memmove(world_.data() + size_t(uy) * rowSamples + size_t(first) * 3,
-                     world_.data() + size_t(from) * rowSamples + size_t(first + dx) * 3,
-                     size_t(last - first) * 3 * sizeof(uint16_t));
-    };
-    if (keep && dy == 0) {
-        onRows(h, [&](int firstRow, int lastRow) {
-            for (int uy = firstRow; uy < lastRow; ++uy)
-                moveRow(uy);
-        });
-    } else if (keep) {
-        if (dy > 0)
-            for (int uy = 0; uy < h; ++uy)
-                moveRow(uy);
-        else
-            for (int uy = h - 1; uy >= 0; --uy)
-                moveRow(uy);
-    }
     onRows(h, [&](int firstRow, int lastRow) {
         for (int uy = firstRow; uy < lastRow && !cancelled(); ++uy) {
             uint16_t *row = world_.data() + size_t(uy) * rowSamples;
@@ -618,118 +526,12 @@ void SpecimenRenderer::releaseStillWorld()
 {
     // A still slide needs the window's light only to make the scene: its
     // 16-bit samples (119 MB at 20 MP) are given back.
-    if (slideMoves_)
+    // Over a specimen with relief it is the sharp picture the focus blurs.
+    if (slideMoves_ || geometry_.reliefPx > 0)
         return;
     world_.clear();
     world_.shrink_to_fit();
     worldValid_ = false;
-}
-
-void SpecimenRenderer::reliefBlur(int w, int h)
-{
-    const SpecimenGeometry &g = geometry_;
-    if (w <= 0 || h <= 0)
-        return;
-    // What the relief's blur depends on but the focus: the picture as seen and
-    // the depth field under it. While only the focus changes (a focus sweep)
-    // both stay, and so do the blur levels made of them.
-    SpecimenGeometry key = g;
-    key.defocusPx = 0;
-    key.reliefPx = 0;
-    if (!reliefValid_ || key != reliefKey_ || depth_.size() != size_t(w) * h) {
-        reliefValid_ = false;
-        levelCache_.clear();
-        sharp_ = linear_;
-        // Each view pixel's depth, -1..1: a smooth field over the slide.
-        const double scaleX = double(g.binX) * g.sensorWidth / std::max(1, g.resWidth);
-        const double scaleY = double(g.binY) * g.sensorHeight / std::max(1, g.resHeight);
-        const double pxUmX = scaleX * g.umPerSensorPixel, pxUmY = scaleY * g.umPerSensorPixel;
-        const SpecimenWindow place = windowPlace(g);
-        const double panX = place.x * pxUmX, panY = place.y * pxUmY;
-        depth_.resize(size_t(w) * h);
-        std::mutex extentMutex;
-        depthMin_ = 1.0f;
-        depthMax_ = -1.0f;
-        onRows(h, [&](int firstRow, int lastRow) {
-            float lo = 1.0f, hi = -1.0f;
-            for (int fy = firstRow; fy < lastRow; ++fy) {
-                const int uy = g.vflip ? h - 1 - fy : fy;
-                const double wy =
-                    ((uy + 0.5) * scaleY - 0.5 * g.sensorHeight) * g.umPerSensorPixel + panY;
-                for (int fx = 0; fx < w; ++fx) {
-                    const int ux = g.hflip ? w - 1 - fx : fx;
-                    const double wx =
-                        ((ux + 0.5) * scaleX - 0.5 * g.sensorWidth) * g.umPerSensorPixel + panX;
-                    const float d = float(2.0 * valueNoise(wx, wy, 150.0, g.seed + 41) - 1.0);
-                    depth_[size_t(fy) * w + fx] = d;
-                    lo = std::min(lo, d);
-                    hi = std::max(hi, d);
-                }
-            }
-            std::lock_guard<std::mutex> lock(extentMutex);
-            depthMin_ = std::min(depthMin_, lo);
-            depthMax_ = std::max(depthMax_, hi);
-        });
-        reliefKey_ = key;
-        reliefValid_ = true;
-    }
-    // Blur radius a pixel: half its distance from the focus plane in pixels.
-    const float defocus = float(g.defocusPx), relief = float(g.reliefPx);
-    const float most = (std::fabs(defocus) + relief) / 2.0f;
-    if (!(most >= 0.5f)) {
-        linear_ = sharp_;
-        return;
-    }
-    // Levels at a ladder of radii, each made once while the picture stays;
-    // a pixel blends the two around its own radius.
-    static const int ladder[] = {0,    1,    2,    3,    4,    6,    8,    11,    16,   22,
-                                 32,   45,   64,   90,   128,  181,  256,  362,   512,  724,
-                                 1024, 1448, 2048, 2896, 4096, 5793, 8192, 11585, 16384};
-    constexpr int rungs = int(sizeof ladder / sizeof ladder[0]);
-    int top = 1;
-    while (top < rungs - 1 && ladder[top] < most)
-        ++top;
-    const float cap = float(ladder[top]);
-    // The lower of the two rungs a pixel of that radius blends.
-    auto rungBelow = [&](float r) {
-        int k = 0;
-        while (k < top - 1 && ladder[k + 1] <= r)
-            ++k;
-        return k;
-    };
-    // Only the rungs some pixel reads: the radii lie between those of the
-    // depth field's extremes (0 where the focus plane cuts the relief).
-    const float nearR = reliefRadius(defocus, relief, depthMin_, cap),
-                farR = reliefRadius(defocus, relief, depthMax_, cap);
-    const bool crosses = (defocus + relief * depthMin_) * (defocus + relief * depthMax_) <= 0;
-    const int lowest = rungBelow(crosses ? 0.0f : std::min(nearR, farR));
-    const int highest = rungBelow(std::max(nearR, farR)) + 1;
-    std::vector<const uint16_t *> levels(size_t(top) + 1, nullptr);
-    for (int k = lowest; k <= highest; ++k) {
-        if (ladder[k] == 0) {
-            levels[size_t(k)] = sharp_.data(); // the sharp picture itself
-            continue;
-        }
-        auto cached = levelCache_.find(ladder[k]);
-        if (cached == levelCache_.end()) {
-            std::vector<uint16_t> level = sharp_;
-            blur(pool(), level, w, h, ladder[k]);
-            cached = levelCache_.emplace(ladder[k], std::move(level)).first;
-        }
-        levels[size_t(k)] = cached->second.data();
-    }
-    linear_.resize(sharp_.size());
-    onRows(h, [&](int firstRow, int lastRow) {
-        for (size_t i = size_t(firstRow) * w; i < size_t(lastRow) * w; ++i) {
-            const float r = reliefRadius(defocus, relief, depth_[i], cap);
-            const int k = rungBelow(r);
-            const float t =
-                std::clamp((r - ladder[k]) / float(ladder[k + 1] - ladder[k]), 0.0f, 1.0f);
-            const uint16_t *a = levels[size_t(k)] + i * 3, *b = levels[size_t(k) + 1] + i * 3;
-            for (int c = 0; c < 3; ++c)
-                linear_[i * 3 + c] = uint16_t(a[c] + t * (float(b[c]) - float(a[c])) + 0.5f);
-        }
-    });
 }
 
 bool SpecimenRenderer::ensureGeometry()
@@ -762,16 +564,13 @@ bool SpecimenRenderer::ensureGeometry()
         for (int fx = 0; fx < w; ++fx)
             std::memcpy(dst + size_t(fx) * 3, src + size_t(w - 1 - fx) * 3, 3 * sizeof(uint16_t));
     }
-    if (g.reliefPx > 0) {
-        reliefBlur(w, h);
-    } else {
-        const int radius = int(std::lround(std::fabs(g.defocusPx) / 2.0));
-        if (radius > 0)
-            blur(pool(), linear_, w, h, radius);
-    }
+    // Over a specimen with relief the scene is blurred already.
+    const int radius = g.reliefPx > 0 ? 0 : int(std::lround(std::fabs(g.defocusPx) / 2.0));
+    if (radius > 0)
+        specimenblur::blur(pool(), linear_, w, h, radius);
     if (g.sharpenStrength > 0) {
         std::vector<uint16_t> soft = linear_;
-        blur(pool(), soft, w, h, std::max(1, g.sharpenRadius / 2));
+        specimenblur::blur(pool(), soft, w, h, std::max(1, g.sharpenRadius / 2));
         const double amount = g.sharpenStrength / 100.0;
         for (size_t i = 0; i < linear_.size(); ++i) {
             const double v = linear_[i] + amount * (double(linear_[i]) - soft[i]);

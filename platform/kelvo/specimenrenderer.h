@@ -6,9 +6,13 @@
 // it is bare glass. Rendering runs
 // in three stages, each cached until its inputs change:
 //   1. geometry: the scene, i.e. the field of view sampled at the output size
-//      (resolution, binning, sampling mode) with vignetting, column pattern
-//      and hot pixels, in sensor orientation; then the view of it: flips,
-//      defocus blur and sharpening -> linear 16-bit RGB;
+//      (resolution, binning, sampling mode), over a specimen with relief
+//      blurred by each part's distance from the focus plane, with vignetting,
+//      column pattern and hot pixels, in sensor orientation; then the view of
+//      it: flips, defocus blur (without relief) and sharpening -> linear 16-bit
+//      RGB. While the slide moves by whole pixels the window's light and its
+//      relief blur are moved and only what came into view (and, for the blur,
+//      its reach around it) is made;
 //   2. tone: exposure, gains, white and black balance, black level, hue,
 //      saturation, brightness, contrast, gamma, tone mapping, levels,
 //      monochrome -> the 8-bit picture and the high-bit-depth picture;
@@ -141,6 +145,8 @@ public:
     static constexpr double kSmearHalfUm = 2000.0;
     // The specimen's transmitted light at a world point (micrometres), 0..1.
     static std::array<float, 3> sampleWorld(double xUm, double yUm, uint32_t seed);
+    // The specimen's depth at a world point, -1..1 of its relief: a smooth field.
+    static float reliefDepth(double xUm, double yUm, uint32_t seed);
 
 private:
     bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
@@ -154,8 +160,13 @@ private:
     // world_ for the window as the geometry places it, shifted and completed when
     // only the place moved by whole pixels; false when cancelled.
     bool ensureWorld(int w, int h, double scaleX, double scaleY, bool supersample);
-    // Blur that grows with each part's distance from the focus plane.
-    void reliefBlur(int w, int h);
+    // optical_: world_ blurred by each part's distance from the focus plane,
+    // moved and completed in the strips that changed when only the place
+    // moved; false when the focus blurs nothing (world_ reaches the sensor).
+    // When the whole window is to be blurred, rows is set to make optical_'s
+    // rows [first, last), which the caller calls before reading them.
+    bool ensureRelief(int w, int h, double scaleX, double scaleY,
+                      std::function<void(int, int)> &rows);
     bool ensureGeometry();
     bool ensureTone();
     SpecimenRect clampRect(SpecimenRect r) const;
@@ -187,15 +198,24 @@ private:
     static bool seesScene(const SpecimenGeometry &g);
     // One run of pixels through the per-channel tables (no colour matrix).
     void toneRow(const uint16_t *src, uint8_t *d8, uint16_t *d16, int n, int shift16) const;
-    // The relief's blur: the sharp picture as seen, the depth under each pixel
-    // and the blur levels by radius (only those a pixel reads are made; the
-    // sharp picture serves as radius 0), kept while only the focus changes.
-    bool reliefValid_ = false;
-    SpecimenGeometry reliefKey_;
-    std::vector<uint16_t> sharp_;
+    // The relief's blur, in sensor orientation and in the window's place of
+    // world_: the light as the sensor gets it, the depth under each pixel and
+    // the blur levels of world_ by radius (only those a pixel reads are made;
+    // world_ itself serves as radius 0). The depth field and the levels are
+    // kept while only the focus changes (a focus sweep); a move of the slide
+    // drops them and moves optical_, making only what the move changed.
+    SpecimenGeometry reliefGeometry_; // what they were made for (sameWorld)
+    std::vector<uint16_t> optical_;
+    bool opticalValid_ = false;
+    long opticalPanX_ = 0, opticalPanY_ = 0;
+    double opticalDefocus_ = 0, opticalRelief_ = 0;
     std::vector<float> depth_;
+    bool depthValid_ = false;
+    long depthPanX_ = 0, depthPanY_ = 0;
     float depthMin_ = 0, depthMax_ = 0; // the depth field's extremes
     std::map<int, std::vector<uint16_t>> levelCache_;
+    // optical_ over the rectangle, its blur levels made from world_ around it.
+    void blurStrip(const SpecimenRect &r, int w, int h, double scaleX, double scaleY);
     const std::vector<uint16_t> &seen() const { return linearIsScene_ ? scene_ : linear_; }
     // The tone's tables, kept while the tone stays (a moving slide reuses them).
     bool tablesValid_ = false;

@@ -355,6 +355,57 @@ private slots:
         QVERIFY2(best.size() >= 2, "one focus setting was the sharpest everywhere");
     }
 
+    // Over a specimen with relief a renderer that followed the slide's walk
+    // keeps what stayed in view and makes the rest; each place shows what a
+    // fresh renderer shows there, to the last bit of both pictures.
+    void reliefWalkShowsWhatAFreshWindowShows_data()
+    {
+        QTest::addColumn<double>("defocus");
+        QTest::addColumn<bool>("hflip");
+        QTest::newRow("near focus") << 1.0 << false;
+        QTest::newRow("far out of focus") << -9.0 << false;
+        QTest::newRow("mirrored") << 3.0 << true;
+        // The blur reaches 90 pixels: most of the window changes at a step.
+        QTest::newRow("blur wider than the steps") << 60.0 << false;
+    }
+    void reliefWalkShowsWhatAFreshWindowShows()
+    {
+        QFETCH(double, defocus);
+        QFETCH(bool, hflip);
+        SpecimenGeometry g = smallGeometry(); // vignetting and hot pixels stay on
+        g.reliefPx = 6;
+        g.defocusPx = defocus;
+        g.hflip = hflip;
+        SpecimenTone t = quietTone();
+        t.highBitDepth = true;
+        t.bits = 12;
+        SpecimenRenderer walking;
+        walking.setTone(t);
+        walking.setGeometry(g);
+        render(walking);
+        // One output pixel is 1 um: steps along a row, larger than the blur's
+        // reach, diagonal, back, along a column, across most of the window;
+        // then the focus moves at the last place.
+        struct Step
+        {
+            double x, y, focus;
+        };
+        const Step steps[] = {{3, 0, 0},    {20, 0, 0}, {5, 4, 0},   {-7, -3, 0}, {0, -12, 0},
+                              {-30, 25, 0}, {1, 1, 0},  {260, 0, 0}, {0, 0, 2.5}, {-2, -1, 0}};
+        for (const Step &s : steps) {
+            g.panXUm += s.x;
+            g.panYUm += s.y;
+            g.defocusPx += s.focus;
+            walking.setGeometry(g);
+            const Frame walked = render(walking);
+            const Frame fresh = render(g, t);
+            const QByteArray place =
+                QByteArray::number(g.panXUm) + ", " + QByteArray::number(g.panYUm);
+            QVERIFY2(walked.pixels == fresh.pixels, place.constData());
+            QVERIFY2(walked.deep == fresh.deep, place.constData());
+        }
+    }
+
     void statisticsForBalances()
     {
         SpecimenRenderer r;
