@@ -104,30 +104,29 @@ BENCHMARK(BM_LibpngDirect)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Argument 1: with a measurement record of 8 kB, as a still with shapes is saved.
-void BM_SaveTiff(benchmark::State &state)
+// The still saved by the writer to a file of the given name; argument 1: with a
+// measurement record of 8 kB, as a still with shapes is saved.
+void saveStill(benchmark::State &state, const char *name)
 {
     const QImage &image = still();
-    const QString path = tempPath("bench_still.tif");
+    const QString path = tempPath(name);
     const QByteArray note = state.range(0) ? QByteArray(8192, 'm') : QByteArray();
     for (auto _ : state)
         benchmark::DoNotOptimize(ImageFileWriter::save(path, image, 0, note));
     state.counters["MB"] = double(fileSize(path)) / 1e6;
     QFile::remove(path);
 }
+
+void BM_SaveTiff(benchmark::State &state)
+{
+    saveStill(state, "bench_still.tif");
+}
 BENCHMARK(BM_SaveTiff)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// JPEG through the toolkit's encoder at quality 100, as the writer saves it;
-// argument 1: with the 8 kB record.
+// JPEG through the toolkit's encoder at quality 100, as the writer saves it.
 void BM_SaveJpeg(benchmark::State &state)
 {
-    const QImage &image = still();
-    const QString path = tempPath("bench_still.jpg");
-    const QByteArray note = state.range(0) ? QByteArray(8192, 'm') : QByteArray();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ImageFileWriter::save(path, image, 0, note));
-    state.counters["MB"] = double(fileSize(path)) / 1e6;
-    QFile::remove(path);
+    saveStill(state, "bench_still.jpg");
 }
 BENCHMARK(BM_SaveJpeg)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -197,9 +197,7 @@ private slots:
     // under it, whether one or many are held.
     void sharedFramesStayAsShown_data()
     {
-        QTest::addColumn<bool>("keepAll");
-        QTest::newRow("the view holds the last") << false;
-        QTest::newRow("every frame held") << true;
+        SharingCameraHost::addKeepRows();
     }
     void sharedFramesStayAsShown()
     {

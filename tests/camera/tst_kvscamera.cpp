@@ -144,9 +144,7 @@ private slots:
     // converting frames meanwhile, never writes into one the view still holds.
     void sharedFramesStayAsShown_data()
     {
-        QTest::addColumn<bool>("keepAll");
-        QTest::newRow("the view holds the last") << false;
-        QTest::newRow("every frame held") << true;
+        SharingCameraHost::addKeepRows();
     }
     void sharedFramesStayAsShown()
     {

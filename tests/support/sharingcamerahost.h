@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QtTest>
 
 // A camera host that keeps the frame images it is given, as the live view does,
 // and a deep copy of each taken when it was handed over: a frame image the camera
@@ -23,6 +24,14 @@ public:
         snapshots << frame.copy();
         ++framesShown;
         return true;
+    }
+    // The rows of a test's data table: the host holds the last frame, or every one
+    // (as a capture still in flight would); column "keepAll".
+    static void addKeepRows()
+    {
+        QTest::addColumn<bool>("keepAll");
+        QTest::newRow("the view holds the last") << false;
+        QTest::newRow("every frame held") << true;
     }
     // Each kept image is still what it was when it was handed over.
     bool keptAsShown() const
