@@ -20,6 +20,7 @@
 namespace {
 
 const QByteArray variantPrefix = QByteArrayLiteral("@Variant(");
+const QByteArray dateTimePrefix = QByteArrayLiteral("@DateTime(");
 
 // The types the program stores as "@Variant" values: colours, and the floating
 // types that the toolkit may write that way. The store's data stream keeps the
@@ -101,15 +102,39 @@ QList<QByteArray> valueElements(const QByteArray &value)
     return elements;
 }
 
+// The type id at the head of a stored variant's bytes, or -1 when fewer than four
+// bytes are stored (or the id is beyond any type).
+int typeOfStoredBytes(const QByteArray &bytes)
+{
+    if (bytes.size() < 4)
+        return -1;
+    const auto b = [&](int i) { return quint32(quint8(bytes.at(i))); };
+    const quint32 type = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+    return type > 0x7FFFFFFF ? -1 : int(type);
+}
+
+// The toolkit decodes with its data-stream reader every element that reads, once
+// its quotes are taken away and its escapes resolved, as "@Variant(" or
+// "@DateTime(" followed by the stored bytes; so the prefix is looked for in that
+// form, not in the file's text ("@Vari""ant(" and "\x40Variant(" are read so too).
 bool carriesForeignVariant(const QByteArray &value)
 {
-    if (!value.contains(variantPrefix))
+    if (!value.contains('@') && !value.contains('\\'))
         return false;
     for (const QByteArray &element : valueElements(value)) {
-        if (!element.startsWith(variantPrefix))
+        // Resolving escapes never makes an element longer.
+        const QByteArray text = unescapeBytes(element, element.size());
+        bool dateTime = false;
+        if (text.startsWith(dateTimePrefix))
+            dateTime = true;
+        else if (!text.startsWith(variantPrefix))
             continue;
-        const int type = storedVariantType(element.mid(variantPrefix.size()));
-        if (!writtenByProgram(type))
+        const QByteArray payload = text.mid(dateTime ? dateTimePrefix.size() : variantPrefix.size());
+        const int type = typeOfStoredBytes(payload);
+        if (type < 0)
+            continue; // too short for the reader to decode a type
+        const bool ours = dateTime ? type == QMetaType::QDateTime : writtenByProgram(type);
+        if (!ours)
             return true;
     }
     return false;
@@ -119,12 +144,7 @@ bool carriesForeignVariant(const QByteArray &value)
 
 int storedVariantType(const QByteArray &escapedPayload)
 {
-    const QByteArray bytes = unescapeBytes(escapedPayload, 4);
-    if (bytes.size() < 4)
-        return -1;
-    const auto b = [&](int i) { return quint32(quint8(bytes.at(i))); };
-    const quint32 type = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
-    return type > 0x7FFFFFFF ? -1 : int(type);
+    return typeOfStoredBytes(unescapeBytes(escapedPayload, 4));
 }
 
 QByteArray dropForeignVariants(const QByteArray &ini, QStringList *dropped)
@@ -231,7 +251,7 @@ SettingsFileCheck checkSettingsFile(const QString &path)
         check.readable = false;
         return check;
     }
-    if (!ini.contains(variantPrefix))
+    if (!ini.contains('@') && !ini.contains('\\'))
         return check;
     const QByteArray kept = dropForeignVariants(ini, &check.dropped);
     if (check.dropped.isEmpty())

@@ -70,6 +70,57 @@ private slots:
         QVERIFY(kept.contains("SettingLang=de"));
     }
 
+    // Hand-edited forms of a foreign value that the toolkit still decodes as one:
+    // the prefix split by quotes, written with an escape, the whole value quoted,
+    // and the date-time prefix, which goes through the same reader. Each is
+    // first shown to reach the toolkit's decoder (it reads back a polygon), then
+    // dropped by the guard.
+    void dropsEveryFormTheToolkitDecodes_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<bool>("dateTime");
+        QTest::newRow("prefix split by quotes") << QByteArray("@Variant(") << QByteArray("@Vari\"\"ant(") << false;
+        QTest::newRow("escaped at sign") << QByteArray("@Variant(") << QByteArray("\\x40Variant(") << false;
+        QTest::newRow("quoted whole") << QByteArray("=@Variant(") << QByteArray("=\"@Variant(") << false;
+        QTest::newRow("date-time prefix") << QByteArray("@Variant(") << QByteArray("@DateTime(") << true;
+    }
+    void dropsEveryFormTheToolkitDecodes()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(bool, dateTime);
+        const QString path = writeStore(
+            QStringLiteral("edited.conf"),
+            {{"Group/value", QVariant(QPolygon(QVector<QPoint>{QPoint(7, 5), QPoint(1, 2)}))},
+             {"SettingLang", "de"}});
+        QByteArray text = read(path);
+        QVERIFY(text.contains(from));
+        text.replace(from, to);
+        if (QTest::currentDataTag() == QByteArray("quoted whole"))
+            text.replace(")\n", ")\"\n");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        }
+        {
+            QSettings store(path, QSettings::IniFormat);
+            const QVariant decoded = store.value("Group/value");
+            // The date-time prefix reads its bytes with a newer stream version; the
+            // value is decoded either way, a polygon or garbage of its type.
+            if (!dateTime)
+                QCOMPARE(decoded.userType(), int(QMetaType::QPolygon));
+            else
+                QVERIFY(decoded.userType() != int(QMetaType::QString));
+        }
+        QStringList keys;
+        const QByteArray kept = dropForeignVariants(text, &keys);
+        QCOMPARE(keys, QStringList{"Group/value"});
+        QVERIFY(kept.contains("SettingLang=de"));
+        QVERIFY(!kept.contains("value="));
+    }
+
     // The file is rewritten without the foreign value; the toolkit then reads the
     // rest as before, and a second start finds nothing to drop.
     void fileRewrittenOnce()
