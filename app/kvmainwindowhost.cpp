@@ -253,7 +253,7 @@ void KvMainWindowHost::reportSaveFailed(const QString &path)
             mainWindow,
             [path] {
                 if (mainWindow)
-                    mainWindow->showMessage(i18nFormat("ids_savefilefail2", {path}));
+                    mainWindow->showMessage(i18nFormat("ids_savefilefail2", {path.toHtmlEscaped()}));
             },
             Qt::QueuedConnection);
 }

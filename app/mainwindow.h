@@ -166,7 +166,6 @@ public:
     QString makeSavePath(bool video);
 
     // --- Files, help and measurement rows.
-    QImage readTiffStripImage(const QString &path);
     // The shapes and resolution of the measurement record a saved image carries;
     // none and 0 without one (*damaged set when it is there but unreadable). The
     // caller owns the shapes.

@@ -26,7 +26,6 @@
 #include "canvas/files/imagefilereader.h"
 #include "canvas/files/imagefilewriter.h"
 #include "canvas/files/measurenoteio.h"
-#include "canvas/files/tiffstripreader.h"
 #include "canvas/kvcalibmanagerpanel.h"
 #include "canvas/kvcanvasservices.h"
 #include "canvas/kvimageview.h"
@@ -135,12 +134,6 @@ QString MainWindow::makeSavePath(bool video)
 }
 
 // --- Files and help ---------------------------------------------------------------
-
-QImage MainWindow::readTiffStripImage(const QString &path)
-{
-    // A TIFF whose first frame's strips hold one JPEG stream.
-    return TiffStripReader::readJpegImage(path);
-}
 
 bool MainWindow::findHelpFile()
 {

@@ -52,7 +52,7 @@ QString saveFailureText(const QString &path, ImageFileWriter::Failure why, int n
     switch (why) {
     case ImageFileWriter::Failure::NoteTooLarge:
         return i18nFormat("ids_savefail_notetoolarge",
-                          {shown, QString::number((noteBytes + 1023) / 1024),
+                          {shown, QString::number((qint64(noteBytes) + 1023) / 1024),
                            QString::number(ImageFileWriter::jpegExifLimit / 1024)});
     case ImageFileWriter::Failure::NoteUnsupported:
         return i18nFormat("ids_savefail_noteunsupported",

@@ -10,6 +10,8 @@
 // The library's 0.27 interface hands images out in std::auto_ptr.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <png.h>
 #include <tiffio.h>
@@ -562,6 +564,21 @@ bool ImageFileWriter::embedMakerNote(QByteArray &bytes, const QByteArray &makerN
     return true;
 }
 
+namespace {
+
+// fsync of the file or folder at path; false when it cannot be opened or synced.
+bool syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
 bool ImageFileWriter::save(const QString &path, const QImage &image, double resolution,
                            const QByteArray &makerNote, Failure *failure)
 {
@@ -612,6 +629,11 @@ bool ImageFileWriter::save(const QString &path, const QImage &image, double reso
         if (fileNoteOf(partPath) != makerNote)
             return fail(format == "jpg" ? Failure::NoteTooLarge : Failure::Encode);
     }
+    // On disk before it takes the old one's place, so that a crash after the rename
+    // leaves the old file or the whole new one (the MakerNote's rewrite may have
+    // put a new file under the passing name: it is synced by that name).
+    if (!syncToDisk(partPath))
+        return fail(Failure::Write);
     const QFile::Permissions mode =
         target.exists() ? QFile(path).permissions()
                         : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
@@ -621,5 +643,6 @@ bool ImageFileWriter::save(const QString &path, const QImage &image, double reso
     if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(Failure::Write);
     part.setAutoRemove(false);
+    syncToDisk(target.absolutePath()); // the rename itself
     return true;
 }

@@ -25,7 +25,7 @@ void convertRowBands(const uint8_t *src, size_t srcStride, int srcType, uint8_t 
     const size_t rowBytes = size_t(width) * size_t(CV_ELEM_SIZE(dstType));
     const size_t srcRowBytes = size_t(width) * size_t(CV_ELEM_SIZE(srcType));
     const auto convertBands = [&](const cv::Range &range) {
-        std::vector<uint8_t> scratch(rowBytes * kBandRows);
+        std::vector<uint8_t> scratch(reverseRows ? rowBytes * kBandRows : 0);
         std::vector<uint8_t> mirrored(mirror ? srcRowBytes * kBandRows : 0);
         for (int b = range.start; b < range.end; ++b) {
             const int y0 = b * kBandRows;

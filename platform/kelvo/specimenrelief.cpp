@@ -192,6 +192,12 @@ bool SpecimenRenderer::ensureRelief(int w, int h, double scaleX, double scaleY,
         depthPanY_ = panY;
     }
     const std::pair<int, int> rungs = focus.rungs(depthMin_, depthMax_);
+    // Levels kept while the slide stands serve the next focus steps, which read the
+    // rungs beside these; any farther is given back (each is a whole picture).
+    const int keepLow = kLadder[std::max(0, rungs.first - 1)];
+    const int keepHigh = kLadder[std::min(kRungs - 1, rungs.second + 1)];
+    for (auto it = levelCache_.begin(); it != levelCache_.end();)
+        it = it->first < keepLow || it->first > keepHigh ? levelCache_.erase(it) : std::next(it);
     std::vector<const uint16_t *> levels(size_t(focus.levels()), nullptr);
     for (int k = rungs.first; k <= rungs.second; ++k) {
         if (kLadder[k] == 0) {

@@ -36,6 +36,8 @@ public:
 
     bool holdsDisplay() const { return m_display.held; }
     bool holdsMachine() const { return m_machine.held; }
+    // A call is out and its answer not yet in.
+    bool answering() const { return m_display.pending || m_machine.pending; }
 
 private:
     struct Hold

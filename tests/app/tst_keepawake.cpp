@@ -359,9 +359,9 @@ void TestKeepAwake::inhibitorsAsTheServicesAnswer()
         QTRY_COMPARE(bus->log.calls().size(), asked);
         QTRY_COMPARE(inhibitor.holdsDisplay(), holdsDisplay);
         QTRY_COMPARE(inhibitor.holdsMachine(), holdsMachine);
-        QTest::qWait(50); // every answer in
+        QTRY_VERIFY(!inhibitor.answering()); // every answer in
         inhibitor.want(display, machine);
-        QTest::qWait(50);
+        QTRY_VERIFY(!inhibitor.answering());
         inhibitor.releaseAll();
         QVERIFY(!inhibitor.holdsDisplay());
         QVERIFY(!inhibitor.holdsMachine());

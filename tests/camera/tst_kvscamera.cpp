@@ -14,6 +14,7 @@
 #include "support/videoprobe.h"
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <QtTest>
@@ -61,6 +62,7 @@ class TestKvSCamera : public QObject
 {
     Q_OBJECT
     SdkBinding binding;
+    QTemporaryDir files; // this run's own: suites of other trees run beside it
 
 private slots:
     void initTestCase()
@@ -422,8 +424,7 @@ private slots:
     void snapshotIsSavedOnTheGuiThread()
     {
         FakeCameraHost host;
-        const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                                 .filePath(QStringLiteral("scmos-snap.png"));
+        const QString path = files.filePath(QStringLiteral("scmos-snap.png"));
         host.paths << path;
         CameraRig c(SimPersonality::Model);
         QCOMPARE(c.camera->open(), 0);
@@ -444,8 +445,7 @@ private slots:
     void recordsEveryFrameWhileTheWindowIsBusy()
     {
         FakeCameraHost host;
-        const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                                 .filePath(QStringLiteral("scmos-rec.mp4"));
+        const QString path = files.filePath(QStringLiteral("scmos-rec.mp4"));
         host.paths << path;
         CameraRig c(SimPersonality::Model);
         QCOMPARE(c.camera->open(), 0);
